@@ -1,0 +1,476 @@
+#include "platform/core/Scene.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "engine/core/Scheduler.h"
+#include "platform/core/ComponentType.h"
+
+namespace pinfall {
+
+Scene::Scene(std::uint64_t seed) : scheduler_(std::make_unique<Scheduler>()), random_(seed) {}
+
+Scene::~Scene() {
+    tearingDown_ = true;
+    for (const auto& object : objects_) {
+        if (object == nullptr) {
+            continue;
+        }
+        for (const auto& c : object->components_) {
+            if (c->enableCalled_) {
+                c->enableCalled_ = false;
+                c->OnDisable();
+            }
+        }
+    }
+    for (const auto& object : objects_) {
+        if (object == nullptr) {
+            continue;
+        }
+        for (const auto& c : object->components_) {
+            if (c->created_) {
+                c->OnDestroy();
+            }
+        }
+    }
+    scheduler_.reset();  // coroutine frames go before the components they belong to
+    objects_.clear();
+    services_.clear();
+}
+
+void Scene::ServiceMissing(const char* typeName) {
+    throw std::logic_error(std::string("the scene has no service of type ") + typeName);
+}
+
+void Scene::AddService(std::unique_ptr<SceneService> service) {
+    services_.push_back(std::move(service));
+}
+
+Object& Scene::NewObject(std::string name, Transform* parent) {
+    if (parent != nullptr && &parent->GetObject().GetScene() != this) {
+        throw std::invalid_argument("the parent of '" + name + "' belongs to another scene");
+    }
+    objects_.push_back(std::unique_ptr<Object>(new Object(*this, std::move(name), nextSequence_++)));
+    Object& object = *objects_.back();
+    ++liveObjects_;
+    Transform& t = object.transform_;
+    if (parent != nullptr) {
+        t.parent_ = parent;
+        parent->children_.push_back(&t);
+        Object& p = parent->GetObject();
+        object.inTemplate_ = p.inTemplate_;
+        object.activeInHierarchy_ = p.activeInHierarchy_;
+    } else {
+        roots_.push_back(&object);
+        object.activeInHierarchy_ = true;
+    }
+    return object;
+}
+
+Object& Scene::CreateObject(std::string name, Transform* parent) {
+    return NewObject(std::move(name), parent);
+}
+
+Object& Scene::CreateTemplate(std::string name) {
+    Object& object = NewObject(std::move(name), nullptr);
+    object.templateRoot_ = true;
+    object.inTemplate_ = true;
+    object.activeInHierarchy_ = false;
+    return object;
+}
+
+std::vector<Object*> Scene::Roots() const { return roots_; }
+
+Object* Scene::FindWithTag(std::string_view tag) const {
+    for (const auto& object : objects_) {
+        if (object != nullptr && object->ActiveInHierarchy() && object->tag_ == tag) {
+            return object.get();
+        }
+    }
+    return nullptr;
+}
+
+const Material& Scene::AddMaterial(Material material) {
+    materials_.push_back(std::make_unique<Material>(std::move(material)));
+    return *materials_.back();
+}
+
+const Material* Scene::FindMaterial(std::string_view name) const {
+    for (const auto& m : materials_) {
+        if (m->name == name) {
+            return m.get();
+        }
+    }
+    return nullptr;
+}
+
+void Scene::AttachComponent(Object& object, std::unique_ptr<Component> component) {
+    Component& c = *component;
+    c.object_ = &object;
+    c.life_ = new Lifeline;
+    c.sequence_ = nextSequence_++;
+    object.components_.push_back(std::move(component));
+    if (!building_ && object.activeInHierarchy_) {
+        ActivateComponent(c);
+    }
+}
+
+void Scene::Start() {
+    if (started_) {
+        return;
+    }
+    for (const auto& service : services_) {
+        service->OnSceneStarted();
+    }
+    building_ = false;
+    started_ = true;
+    // Index loop: creation hooks may make new objects, which run their own hooks at once.
+    const std::size_t count = objects_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Object* object = objects_[i].get();
+        if (object == nullptr) {
+            continue;
+        }
+        for (std::size_t k = 0; k < object->components_.size(); ++k) {
+            if (object->activeInHierarchy_) {
+                ActivateComponent(*object->components_[k]);
+            }
+        }
+    }
+}
+
+void Scene::ActivateComponent(Component& c) {
+    if (!c.created_) {
+        c.created_ = true;
+        c.OnCreate();
+    }
+    if (!c.enabled_ || c.enableCalled_ || !c.object_->activeInHierarchy_ || c.destroyPending_) {
+        return;
+    }
+    c.enableCalled_ = true;
+    c.OnEnable();
+    if (!c.started_ && !c.firstFramePending_) {
+        c.firstFramePending_ = true;
+        firstFramePending_.push_back(&c);
+    }
+    UpdateRunList(c);
+}
+
+void Scene::DeactivateComponent(Component& c) {
+    if (c.enableCalled_) {
+        c.enableCalled_ = false;
+        c.OnDisable();
+    }
+    UpdateRunList(c);
+}
+
+void Scene::UpdateRunList(Component& c) {
+    bool runs = c.started_ && c.enableCalled_;
+    if (runs && !c.inRunList_) {
+        c.inRunList_ = true;
+        runListAdditions_.push_back(&c);
+    } else if (!runs && c.inRunList_) {
+        runListDirty_ = true;  // dropped at the next flush, never during a hook pass
+    }
+}
+
+void Scene::FlushRunList() {
+    auto bySequence = [](const Component* a, const Component* b) {
+        return a->sequence_ < b->sequence_;
+    };
+    if (runListDirty_) {
+        std::erase_if(runList_, [](Component* c) {
+            if (c->started_ && c->enableCalled_) {
+                return false;
+            }
+            c->inRunList_ = false;
+            return true;
+        });
+        runListDirty_ = false;
+    }
+    if (!runListAdditions_.empty()) {
+        std::sort(runListAdditions_.begin(), runListAdditions_.end(), bySequence);
+        auto middle = runList_.insert(runList_.end(), runListAdditions_.begin(),
+                                      runListAdditions_.end());
+        std::inplace_merge(runList_.begin(), middle, runList_.end(), bySequence);
+        runListAdditions_.clear();
+    }
+}
+
+void Scene::RefreshActivation(Object& object) {
+    Transform* parent = object.transform_.parent_;
+    bool parentActive = parent == nullptr || parent->GetObject().activeInHierarchy_;
+    bool parentInTemplate = parent != nullptr && parent->GetObject().inTemplate_;
+    RefreshActivation(object, parentActive, parentInTemplate);
+}
+
+void Scene::RefreshActivation(Object& root, bool parentActive, bool parentInTemplate) {
+    // First settle every flag of the subtree, then run the hooks, so that a hook sees the
+    // whole subtree in its new state.
+    std::vector<Object*> changed;
+    auto settle = [&](auto& self, Object& o, bool active, bool inTemplate) -> void {
+        o.inTemplate_ = o.templateRoot_ || inTemplate;
+        bool now = !o.inTemplate_ && active && o.activeSelf_;
+        if (now != o.activeInHierarchy_) {
+            o.activeInHierarchy_ = now;
+            changed.push_back(&o);
+        }
+        for (Transform* child : o.transform_.children_) {
+            self(self, child->GetObject(), now, o.inTemplate_);
+        }
+    };
+    settle(settle, root, parentActive, parentInTemplate);
+    if (building_) {
+        return;
+    }
+    std::vector<Ref<Object>> order(changed.begin(), changed.end());
+    for (const Ref<Object>& ref : order) {
+        Object* o = ref.Get();
+        if (o == nullptr) {
+            continue;
+        }
+        // Index loop: an enable hook may add components to its own object.
+        for (std::size_t k = 0; k < o->components_.size(); ++k) {
+            Component& c = *o->components_[k];
+            if (o->activeInHierarchy_) {
+                ActivateComponent(c);
+            } else {
+                DeactivateComponent(c);
+                c.StopAllRoutines();
+            }
+        }
+    }
+}
+
+void Scene::RunFirstFrameHooks() {
+    firstFrameBatch_.swap(firstFramePending_);
+    firstFramePending_.clear();
+    for (Component* c : firstFrameBatch_) {
+        if (!c->firstFramePending_) {
+            continue;  // destroyed meanwhile
+        }
+        c->firstFramePending_ = false;
+        if (!c->enableCalled_ || c->started_) {
+            continue;  // deactivated before its first frame: queued again on enable
+        }
+        c->started_ = true;
+        c->OnFirstFrame();
+        UpdateRunList(*c);
+    }
+    firstFrameBatch_.clear();
+}
+
+void Scene::RunFrameHooks() {
+    FlushRunList();
+    const std::size_t count = runList_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = runList_[i];
+        if (c->enableCalled_) {
+            c->OnFrame();
+        }
+    }
+}
+
+void Scene::RunLateFrameHooks() {
+    FlushRunList();
+    const std::size_t count = runList_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = runList_[i];
+        if (c->enableCalled_) {
+            c->OnLateFrame();
+        }
+    }
+}
+
+void Scene::Destroy(Object& object) {
+    if (&object.scene_ != this || object.destroyPending_) {
+        return;
+    }
+    object.destroyPending_ = true;
+    destroyObjects_.push_back(&object);
+}
+
+void Scene::Destroy(Component& component) {
+    if (component.destroyPending_) {
+        return;
+    }
+    component.destroyPending_ = true;
+    destroyComponents_.push_back(&component);
+}
+
+namespace {
+void CollectSubtree(Object& o, std::vector<Object*>& out) {
+    out.push_back(&o);
+    for (Transform* child : o.GetTransform().Children()) {
+        CollectSubtree(child->GetObject(), out);
+    }
+}
+}  // namespace
+
+void Scene::FlushDestruction() {
+    auto bySequence = [](const Component* a, const Component* b) {
+        return a->sequence_ < b->sequence_;
+    };
+    std::vector<Object*> roots;
+    std::vector<Object*> doomed;
+    std::vector<Component*> lone;
+    std::vector<Component*> dying;
+    // A destroy hook may destroy more; keep going until nothing is left.
+    while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+        roots.clear();
+        doomed.clear();
+        lone.clear();
+        dying.clear();
+        // Settle the batch before any hook runs: the topmost doomed objects, their subtrees,
+        // and the components destroyed on their own.
+        for (Object* o : destroyObjects_) {
+            bool underDoomed = false;
+            for (Transform* p = o->transform_.parent_; p != nullptr; p = p->parent_) {
+                underDoomed = underDoomed || p->GetObject().destroyPending_;
+            }
+            if (!underDoomed) {
+                roots.push_back(o);
+                CollectSubtree(*o, doomed);
+            }
+        }
+        destroyObjects_.clear();
+        for (Object* o : doomed) {
+            o->destroyPending_ = true;
+            for (const auto& c : o->components_) {
+                c->destroyPending_ = true;
+                dying.push_back(c.get());
+            }
+        }
+        for (Component* c : destroyComponents_) {
+            if (!c->object_->destroyPending_) {
+                lone.push_back(c);
+                dying.push_back(c);
+            }
+        }
+        destroyComponents_.clear();
+        std::sort(dying.begin(), dying.end(), bySequence);
+
+        for (Component* c : dying) {
+            if (c->enableCalled_) {
+                c->enableCalled_ = false;
+                c->OnDisable();
+            }
+            c->StopAllRoutines();
+            scheduler_->CancelAll(*c);
+            if (c->created_) {
+                c->OnDestroy();
+            }
+            // Anything the hooks scheduled on a dying component goes too.
+            c->StopAllRoutines();
+            scheduler_->CancelAll(*c);
+            c->life_->alive = false;
+        }
+        auto dead = [](Component* c) { return !c->life_->alive; };
+        std::erase_if(runList_, dead);
+        std::erase_if(runListAdditions_, dead);
+        std::erase_if(firstFramePending_, dead);
+
+        for (Component* c : lone) {
+            auto& list = c->object_->components_;
+            list.erase(std::find_if(list.begin(), list.end(),
+                                    [c](const auto& owned) { return owned.get() == c; }));
+        }
+        for (Object* root : roots) {
+            root->transform_.DetachFromParent();
+        }
+        for (Object* o : doomed) {
+            o->transform_.children_.clear();
+            o->transform_.parent_ = nullptr;
+            o->life_->alive = false;
+        }
+        if (!doomed.empty()) {
+            std::erase_if(objects_, [](const std::unique_ptr<Object>& o) {
+                return !o->life_->alive;
+            });
+            liveObjects_ = objects_.size();
+        }
+    }
+}
+
+Object& Scene::CopySubtree(const Object& original, Transform* parent,
+                           std::vector<std::pair<const Object*, Object*>>& objectMap,
+                           std::vector<std::pair<const Component*, Component*>>& componentMap) {
+    Object& copy = NewObject(original.name_, parent);
+    copy.tag_ = original.tag_;
+    copy.layer_ = original.layer_;
+    copy.activeSelf_ = original.activeSelf_;
+    copy.transform_.localPosition_ = original.transform_.localPosition_;
+    copy.transform_.localRotation_ = original.transform_.localRotation_;
+    copy.transform_.localScale_ = original.transform_.localScale_;
+    objectMap.emplace_back(&original, &copy);
+    for (const auto& c : original.components_) {
+        const ComponentType& type = c->Type();
+        if (!type.create) {
+            throw std::logic_error("component class '" + type.name + "' cannot be copied");
+        }
+        std::unique_ptr<Component> made = type.create();
+        made->enabled_ = c->enabled_;
+        componentMap.emplace_back(c.get(), made.get());
+        AttachComponent(copy, std::move(made));  // hooks wait: the copy is not settled yet
+    }
+    for (const Transform* child : original.transform_.children_) {
+        CopySubtree(child->GetObject(), &copy.transform_, objectMap, componentMap);
+    }
+    return copy;
+}
+
+Object& Scene::Copy(const Object& original, Transform* parent) {
+    if (&original.scene_ != this) {
+        throw std::invalid_argument("cannot copy an object of another scene");
+    }
+    std::vector<std::pair<const Object*, Object*>> objectList;
+    std::vector<std::pair<const Component*, Component*>> componentList;
+    bool wasBuilding = building_;
+    building_ = true;  // no hooks until every field is in place
+    Object* copyRoot = nullptr;
+    try {
+        copyRoot = &CopySubtree(original, parent, objectList, componentList);
+    } catch (...) {
+        building_ = wasBuilding;
+        throw;
+    }
+    std::unordered_map<const Object*, Object*> objectMap(objectList.begin(), objectList.end());
+    std::unordered_map<const Component*, Component*> componentMap(componentList.begin(),
+                                                                  componentList.end());
+    auto remap = [&](FieldScalar& value) {
+        if (auto* o = std::get_if<Object*>(&value); o != nullptr && *o != nullptr) {
+            if (auto it = objectMap.find(*o); it != objectMap.end()) {
+                *o = it->second;
+            }
+        } else if (auto* t = std::get_if<Transform*>(&value); t != nullptr && *t != nullptr) {
+            if (auto it = objectMap.find(&(*t)->GetObject()); it != objectMap.end()) {
+                *t = &it->second->GetTransform();
+            }
+        } else if (auto* c = std::get_if<Component*>(&value); c != nullptr && *c != nullptr) {
+            if (auto it = componentMap.find(*c); it != componentMap.end()) {
+                *c = it->second;
+            }
+        }
+    };
+    for (const auto& [from, to] : componentList) {
+        for (const FieldInfo& field : from->Type().fields) {
+            FieldValue value = field.get(*from);
+            for (FieldScalar& v : value) {
+                remap(v);
+            }
+            field.set(*to, value);
+        }
+    }
+    building_ = wasBuilding;
+    // The copy's root is never a template itself, even when copied from one.
+    copyRoot->templateRoot_ = false;
+    copyRoot->activeInHierarchy_ = false;
+    for (auto& [from, to] : objectList) {
+        to->activeInHierarchy_ = false;
+    }
+    RefreshActivation(*copyRoot);
+    return *copyRoot;
+}
+
+}  // namespace pinfall

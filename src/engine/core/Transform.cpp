@@ -1,0 +1,153 @@
+#include "platform/core/Transform.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+
+namespace pinfall {
+
+Lifeline* Transform::GetLifeline() const { return object_.GetLifeline(); }
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    Vec3 p = localRotation_ * Scale(localScale_, local) + localPosition_;
+    return parent_ != nullptr ? parent_->TransformPoint(p) : p;
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    Vec3 p = parent_ != nullptr ? parent_->InverseTransformPoint(world) : world;
+    p = localRotation_.Inverse() * (p - localPosition_);
+    auto divide = [](float v, float s) { return s != 0.0f ? v / s : 0.0f; };
+    return {divide(p.x, localScale_.x), divide(p.y, localScale_.y), divide(p.z, localScale_.z)};
+}
+
+Vec3 Transform::Position() const {
+    return parent_ != nullptr ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+Quat Transform::Rotation() const {
+    return parent_ != nullptr ? (parent_->Rotation() * localRotation_).Normalized()
+                              : localRotation_;
+}
+
+Vec3 Transform::LossyScale() const {
+    return parent_ != nullptr ? Scale(parent_->LossyScale(), localScale_) : localScale_;
+}
+
+Mat4 Transform::LocalToWorld() const {
+    Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
+    return parent_ != nullptr ? parent_->LocalToWorld() * local : local;
+}
+
+void Transform::SetPosition(Vec3 world) {
+    localPosition_ = parent_ != nullptr ? parent_->InverseTransformPoint(world) : world;
+}
+
+void Transform::SetRotation(Quat world) {
+    world = world.Normalized();
+    localRotation_ =
+        parent_ != nullptr ? (parent_->Rotation().Inverse() * world).Normalized() : world;
+}
+
+void Transform::LookAt(Vec3 target, Vec3 worldUp) {
+    Vec3 direction = target - Position();
+    if (direction.SquaredLength() < 1e-12f) {
+        return;
+    }
+    SetRotation(Quat::LookRotation(direction, worldUp));
+}
+
+Transform& Transform::Root() {
+    Transform* t = this;
+    while (t->parent_ != nullptr) {
+        t = t->parent_;
+    }
+    return *t;
+}
+
+std::size_t Transform::SiblingIndex() const {
+    if (parent_ == nullptr) {
+        return 0;
+    }
+    auto& siblings = parent_->children_;
+    return static_cast<std::size_t>(
+        std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+void Transform::SetAsFirstSibling() {
+    if (parent_ == nullptr) {
+        return;
+    }
+    auto& siblings = parent_->children_;
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    std::rotate(siblings.begin(), it, it + 1);
+}
+
+void Transform::SetAsLastSibling() {
+    if (parent_ == nullptr) {
+        return;
+    }
+    auto& siblings = parent_->children_;
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    std::rotate(it, it + 1, siblings.end());
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t != nullptr; t = t->parent_) {
+        if (t == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Transform::DetachFromParent() {
+    if (parent_ != nullptr) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+        parent_ = nullptr;
+    } else {
+        auto& roots = object_.GetScene().roots_;
+        auto it = std::find(roots.begin(), roots.end(), &object_);
+        if (it != roots.end()) {
+            roots.erase(it);
+        }
+    }
+}
+
+void Transform::SetParent(Transform* parent, bool keepWorld) {
+    if (parent == parent_) {
+        return;
+    }
+    if (parent != nullptr && parent->IsChildOf(*this)) {
+        throw std::invalid_argument("SetParent: '" + object_.Name() +
+                                    "' cannot be placed under itself or its own child");
+    }
+    if (parent != nullptr && &parent->object_.GetScene() != &object_.GetScene()) {
+        throw std::invalid_argument("SetParent: the parent belongs to another scene");
+    }
+    Vec3 worldPosition = Position();
+    Quat worldRotation = Rotation();
+    Vec3 worldScale = LossyScale();
+
+    DetachFromParent();
+    parent_ = parent;
+    if (parent != nullptr) {
+        parent->children_.push_back(this);
+    } else {
+        object_.GetScene().roots_.push_back(&object_);
+    }
+
+    if (keepWorld) {
+        SetPosition(worldPosition);
+        SetRotation(worldRotation);
+        Vec3 parentScale = parent != nullptr ? parent->LossyScale() : Vec3::One();
+        auto divide = [](float v, float s) { return s != 0.0f ? v / s : 0.0f; };
+        localScale_ = {divide(worldScale.x, parentScale.x), divide(worldScale.y, parentScale.y),
+                       divide(worldScale.z, parentScale.z)};
+    }
+    object_.GetScene().RefreshActivation(object_);
+}
+
+}  // namespace pinfall

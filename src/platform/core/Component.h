@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+
+namespace pinfall {
+
+class Object;
+class Scene;
+class Transform;
+struct ComponentType;
+
+// Base of every behaviour on a scene object. The engine calls the hooks below; a class
+// declares its fields and named operations once, in its ComponentType (PINFALL_COMPONENT).
+class Component {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component();
+
+    // The class's own field and operation table.
+    virtual const ComponentType& Type() const = 0;
+
+    Lifeline* GetLifeline() const { return life_; }
+    Object& GetObject() const { return *object_; }
+    Transform& GetTransform() const;
+    Scene& GetScene() const;
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled and its object active in the hierarchy: the component receives hooks.
+    bool IsActiveAndEnabled() const;
+    bool IsDestroyPending() const { return destroyPending_; }
+
+    // Calls the named operation of this component's class now; an unknown name throws.
+    void CallOperation(std::string_view name);
+
+    // Delayed call: runs the named operation after `delay` seconds of game time.
+    void Invoke(std::string_view operation, float delay);
+    // Repeating call: first after `delay`, then every `interval` seconds.
+    void InvokeRepeating(std::string_view operation, float delay, float interval);
+    // Cancels every pending delayed or repeating call of that name on this component.
+    void CancelInvoke(std::string_view operation);
+    void CancelAllInvokes();
+    bool IsInvoking(std::string_view operation) const;
+
+    // Starts a frame routine owned by this component; its first step runs at once. It ends
+    // by itself, by StopRoutine, or when this component's object is deactivated or destroyed.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+    bool IsRoutineRunning(RoutineHandle handle) const;
+
+protected:
+    // Creation hook: once, when the object is first active in the hierarchy.
+    virtual void OnCreate() {}
+    // Enable hook: each time the component becomes active and enabled.
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    // First-frame hook: once, before the component's first frame hook.
+    virtual void OnFirstFrame() {}
+    // Frame hook: every frame.
+    virtual void OnFrame() {}
+    // Late-frame hook: every frame, after all frame hooks, routines and navigation.
+    virtual void OnLateFrame() {}
+    // Runs once when the component is removed at the end of a frame (or with the scene).
+    virtual void OnDestroy() {}
+
+private:
+    friend class Scene;
+    friend class Object;
+    friend class Scheduler;
+    void ForgetRoutine(RoutineHandle handle);
+
+    Object* object_ = nullptr;
+    Lifeline* life_ = nullptr;
+    std::uint64_t sequence_ = 0;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    bool firstFramePending_ = false;
+    bool inRunList_ = false;
+    bool destroyPending_ = false;
+    std::vector<RoutineHandle> routines_;
+};
+
+}  // namespace pinfall
+
+// Declares the class's field and operation table; define StaticType() in the .cpp file with
+// ComponentTypeBuilder. Leaves the class body in private access.
+#define PINFALL_COMPONENT(ClassName)                                         \
+public:                                                                      \
+    static const ::pinfall::ComponentType& StaticType();                     \
+    const ::pinfall::ComponentType& Type() const override { return StaticType(); } \
+                                                                             \
+private:

@@ -1,0 +1,296 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Material.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
+
+namespace pinfall {
+
+struct ComponentType;
+
+// What a field holds; a list field holds any number of these.
+enum class FieldKind {
+    Bool,
+    Int,
+    Float,
+    String,
+    Vec3,
+    Quat,  // Euler degrees in scene files
+    Color,
+    Enum,  // an int with names
+    ObjectRef,
+    TransformRef,
+    ComponentRef,  // a component of `FieldInfo::target` (or one that implements it)
+    MaterialRef,
+};
+
+// One value of a field. References are raw pointers here: a FieldValue lives only while
+// a field is read or written.
+using FieldScalar = std::variant<bool, int, float, std::string, Vec3, Quat, Color, Object*,
+                                 Transform*, Component*, const Material*>;
+
+// A field's whole value: exactly one scalar for a plain field, any number for a list.
+using FieldValue = std::vector<FieldScalar>;
+
+// The names of an enumeration's values, for fields of kind Enum.
+struct EnumInfo {
+    std::vector<std::pair<std::string, int>> values;
+    const std::string* NameOf(int value) const;
+    std::optional<int> ValueOf(std::string_view name) const;
+};
+
+// Specialise for every enumeration used as a field: `static const EnumInfo& Get();`.
+template <class E>
+struct EnumNames;
+
+// Limits the loader checks a numeric field against (inclusive).
+struct FieldLimits {
+    std::optional<double> min;
+    std::optional<double> max;
+};
+
+// One entry of a component class's field table: its name in scene files, what it holds,
+// and how to read and write it on a component. Serves loading, copying and dumping.
+struct FieldInfo {
+    std::string name;
+    FieldKind kind = FieldKind::Float;
+    bool list = false;
+    FieldLimits limits;
+    const EnumInfo* enumInfo = nullptr;
+    // For ComponentRef: the name of the class or interface asked for, and whether a
+    // component fits.
+    std::string targetName;
+    std::function<bool(const Component*)> accepts;
+    std::function<FieldValue(const Component&)> get;
+    std::function<void(Component&, const FieldValue&)> set;
+};
+
+// A named operation: a member function without arguments, callable by its name from
+// delayed calls, repeating calls and animation events.
+struct OperationInfo {
+    std::string name;
+    std::function<void(Component&)> call;
+};
+
+// Everything the engine knows about one component class: its name, how to make one, its
+// fields in declared order (the base class's first) and its named operations.
+struct ComponentType {
+    std::string name;
+    const ComponentType* base = nullptr;
+    std::function<std::unique_ptr<Component>()> create;  // empty for abstract classes
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+
+    const FieldInfo* FindField(std::string_view fieldName) const;
+    const OperationInfo* FindOperation(std::string_view operationName) const;
+    bool IsA(const ComponentType& other) const;
+};
+
+namespace detail {
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+    using Target = T;
+};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {
+    using Element = T;
+};
+
+// How one C++ member type maps to a field kind and back.
+template <class M>
+struct FieldCodec {
+    static void Describe(FieldInfo& info) {
+        if constexpr (std::is_same_v<M, bool>) {
+            info.kind = FieldKind::Bool;
+        } else if constexpr (std::is_same_v<M, int>) {
+            info.kind = FieldKind::Int;
+        } else if constexpr (std::is_same_v<M, float>) {
+            info.kind = FieldKind::Float;
+        } else if constexpr (std::is_same_v<M, std::string>) {
+            info.kind = FieldKind::String;
+        } else if constexpr (std::is_same_v<M, Vec3>) {
+            info.kind = FieldKind::Vec3;
+        } else if constexpr (std::is_same_v<M, Quat>) {
+            info.kind = FieldKind::Quat;
+        } else if constexpr (std::is_same_v<M, Color>) {
+            info.kind = FieldKind::Color;
+        } else if constexpr (std::is_enum_v<M>) {
+            info.kind = FieldKind::Enum;
+            info.enumInfo = &EnumNames<M>::Get();
+        } else if constexpr (std::is_same_v<M, const Material*>) {
+            info.kind = FieldKind::MaterialRef;
+        } else if constexpr (IsRef<M>::value) {
+            using T = typename IsRef<M>::Target;
+            if constexpr (std::is_same_v<T, Object>) {
+                info.kind = FieldKind::ObjectRef;
+            } else if constexpr (std::is_same_v<T, Transform>) {
+                info.kind = FieldKind::TransformRef;
+            } else {
+                info.kind = FieldKind::ComponentRef;
+                if constexpr (requires { T::StaticType(); }) {
+                    info.targetName = T::StaticType().name;
+                } else {
+                    info.targetName = T::kInterfaceName;
+                }
+                info.accepts = [](const Component* c) {
+                    return dynamic_cast<const T*>(c) != nullptr;
+                };
+            }
+        } else {
+            static_assert(sizeof(M) == 0, "this member type cannot be a field");
+        }
+    }
+    static FieldScalar Get(const M& value) {
+        if constexpr (std::is_enum_v<M>) {
+            return static_cast<int>(value);
+        } else if constexpr (IsRef<M>::value) {
+            using T = typename IsRef<M>::Target;
+            T* target = value.Get();
+            if constexpr (std::is_same_v<T, Object> || std::is_same_v<T, Transform>) {
+                return target;
+            } else {
+                return static_cast<Component*>(dynamic_cast<Component*>(target));
+            }
+        } else {
+            return value;
+        }
+    }
+    static void Set(M& member, const FieldScalar& value) {
+        if constexpr (std::is_enum_v<M>) {
+            member = static_cast<M>(std::get<int>(value));
+        } else if constexpr (IsRef<M>::value) {
+            using T = typename IsRef<M>::Target;
+            if constexpr (std::is_same_v<T, Object> || std::is_same_v<T, Transform>) {
+                member = std::get<T*>(value);
+            } else {
+                member = dynamic_cast<T*>(std::get<Component*>(value));
+            }
+        } else {
+            member = std::get<M>(value);
+        }
+    }
+};
+
+}  // namespace detail
+
+// Builds a class's ComponentType: its fields in declared order and its named operations.
+//
+//   const ComponentType& Player::StaticType() {
+//       static const ComponentType type = ComponentTypeBuilder<Player>("Player", &Character::StaticType())
+//           .Field("_speed", &Player::_speed)
+//           .Operation("CooldownTakeBallDone", &Player::CooldownTakeBallDone)
+//           .Build();
+//       return type;
+//   }
+template <class C>
+class ComponentTypeBuilder {
+public:
+    explicit ComponentTypeBuilder(std::string name, const ComponentType* base = nullptr) {
+        type_.name = std::move(name);
+        type_.base = base;
+        if (base != nullptr) {
+            type_.fields = base->fields;
+            type_.operations = base->operations;
+        }
+        if constexpr (!std::is_abstract_v<C>) {
+            type_.create = [] { return std::unique_ptr<Component>(new C()); };
+        }
+    }
+
+    template <class M, class Owner>
+    ComponentTypeBuilder& Field(std::string name, M Owner::*member, FieldLimits limits = {}) {
+        static_assert(std::is_base_of_v<Owner, C>);
+        FieldInfo info;
+        info.name = std::move(name);
+        info.limits = limits;
+        if constexpr (detail::IsVector<M>::value) {
+            using E = typename detail::IsVector<M>::Element;
+            info.list = true;
+            detail::FieldCodec<E>::Describe(info);
+            info.get = [member](const Component& c) {
+                FieldValue out;
+                for (const E& e : static_cast<const C&>(c).*member) {
+                    out.push_back(detail::FieldCodec<E>::Get(e));
+                }
+                return out;
+            };
+            info.set = [member](Component& c, const FieldValue& v) {
+                M& list = static_cast<C&>(c).*member;
+                list.clear();
+                list.resize(v.size());
+                for (std::size_t i = 0; i < v.size(); ++i) {
+                    detail::FieldCodec<E>::Set(list[i], v[i]);
+                }
+            };
+        } else {
+            detail::FieldCodec<M>::Describe(info);
+            info.get = [member](const Component& c) {
+                return FieldValue{detail::FieldCodec<M>::Get(static_cast<const C&>(c).*member)};
+            };
+            info.set = [member](Component& c, const FieldValue& v) {
+                detail::FieldCodec<M>::Set(static_cast<C&>(c).*member, v.at(0));
+            };
+        }
+        Replace(type_.fields, std::move(info));
+        return *this;
+    }
+
+    template <class Owner>
+    ComponentTypeBuilder& Operation(std::string name, void (Owner::*fn)()) {
+        static_assert(std::is_base_of_v<Owner, C>);
+        Replace(type_.operations, OperationInfo{std::move(name), [fn](Component& c) {
+                                                    (static_cast<C&>(c).*fn)();
+                                                }});
+        return *this;
+    }
+
+    ComponentType Build() { return std::move(type_); }
+
+private:
+    // A subclass may redeclare a base entry (an override); it keeps the base's place.
+    template <class Entry>
+    static void Replace(std::vector<Entry>& entries, Entry entry) {
+        for (Entry& e : entries) {
+            if (e.name == entry.name) {
+                e = std::move(entry);
+                return;
+            }
+        }
+        entries.push_back(std::move(entry));
+    }
+
+    ComponentType type_;
+};
+
+// All component classes by name, for the scene loader. Engine and game register theirs
+// explicitly at start-up (RegisterEngineComponents, RegisterGameComponents).
+class ComponentRegistry {
+public:
+    static ComponentRegistry& Instance();
+    void Register(const ComponentType& type);
+    const ComponentType* Find(std::string_view name) const;
+    const std::vector<const ComponentType*>& All() const { return ordered_; }
+
+private:
+    std::unordered_map<std::string, const ComponentType*> byName_;
+    std::vector<const ComponentType*> ordered_;
+};
+
+}  // namespace pinfall

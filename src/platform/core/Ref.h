@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+namespace pinfall {
+
+// The shared liveness record of one scene object or component. The owner holds one count
+// while it lives; every Ref holds one more. Once the owner is gone `alive` is false and the
+// record stays until the last Ref lets go, so a Ref never points at freed memory.
+struct Lifeline {
+    std::uint32_t count = 1;
+    bool alive = true;
+
+    void Retain() { ++count; }
+    void Release() {
+        if (--count == 0) {
+            delete this;
+        }
+    }
+};
+
+// A checked reference to a scene object, transform or component: it reads as absent (null)
+// once its target has been destroyed. T provides `Lifeline* GetLifeline() const`.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) { Reset(target); }
+    template <class U>
+        requires std::is_convertible_v<U*, T*>
+    Ref(const Ref<U>& other) {
+        Reset(other.Get());
+    }
+    Ref(const Ref& other) { Reset(other.Get()); }
+    Ref(Ref&& other) noexcept
+        : target_(std::exchange(other.target_, nullptr)),
+          life_(std::exchange(other.life_, nullptr)) {}
+    Ref& operator=(const Ref& other) {
+        if (this != &other) {
+            Reset(other.Get());
+        }
+        return *this;
+    }
+    Ref& operator=(Ref&& other) noexcept {
+        if (this != &other) {
+            Drop();
+            target_ = std::exchange(other.target_, nullptr);
+            life_ = std::exchange(other.life_, nullptr);
+        }
+        return *this;
+    }
+    Ref& operator=(T* target) {
+        Reset(target);
+        return *this;
+    }
+    ~Ref() { Drop(); }
+
+    // The target, or null once it has been destroyed.
+    T* Get() const { return life_ != nullptr && life_->alive ? target_ : nullptr; }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool operator==(const Ref& other) const { return Get() == other.Get(); }
+    bool operator==(const T* other) const { return Get() == other; }
+
+private:
+    void Reset(T* target) {
+        Drop();
+        if (target != nullptr) {
+            target_ = target;
+            life_ = target->GetLifeline();
+            life_->Retain();
+        }
+    }
+    void Drop() {
+        if (life_ != nullptr) {
+            life_->Release();
+        }
+        target_ = nullptr;
+        life_ = nullptr;
+    }
+
+    T* target_ = nullptr;
+    Lifeline* life_ = nullptr;
+};
+
+}  // namespace pinfall

@@ -1,0 +1,23 @@
+#pragma once
+
+namespace pinfall {
+
+class Scene;
+struct Time;
+
+// An engine service that lives with a scene (physics, navigation, animation) and takes part
+// in the frame at its fixed stages. The frame's order itself lives in FrameLoop.
+class SceneService {
+public:
+    virtual ~SceneService() = default;
+    // Once, after the scene's objects have been loaded and their creation hooks have run.
+    virtual void OnSceneStarted() {}
+    // Physics stage: before the first-frame hooks.
+    virtual void StepPhysics(const Time&) {}
+    // After the frame hooks, delayed calls and routines.
+    virtual void StepNavigation(const Time&) {}
+    // After navigation, before the late-frame hooks.
+    virtual void StepAnimation(const Time&) {}
+};
+
+}  // namespace pinfall

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+
+namespace pinfall {
+
+class Object;
+
+// Where an object is: local position, rotation and scale under its parent, and the tree of
+// parents and children. World values are computed through every ancestor on request.
+class Transform {
+public:
+    explicit Transform(Object& owner) : object_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    Object& GetObject() const { return object_; }
+    Lifeline* GetLifeline() const;
+
+    Vec3 LocalPosition() const { return localPosition_; }
+    Quat LocalRotation() const { return localRotation_; }
+    Vec3 LocalScale() const { return localScale_; }
+    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalRotation(Quat r) { localRotation_ = r.Normalized(); }
+    void SetLocalScale(Vec3 s) { localScale_ = s; }
+
+    Vec3 Position() const;
+    Quat Rotation() const;
+    // The product of the local scales up the tree (exact for uniform or unrotated scales).
+    Vec3 LossyScale() const;
+    void SetPosition(Vec3 world);
+    void SetRotation(Quat world);
+
+    // Euler angles of the world rotation in degrees, each in [0, 360).
+    Vec3 EulerAngles() const { return Rotation().Euler(); }
+    void SetEulerAngles(Vec3 degrees) { SetRotation(Quat::FromEuler(degrees)); }
+
+    // The object's own axes in world space.
+    Vec3 Forward() const { return Rotation() * Vec3::Forward(); }
+    Vec3 Right() const { return Rotation() * Vec3::Right(); }
+    Vec3 Up() const { return Rotation() * Vec3::Up(); }
+
+    // Turns the object so that its forward axis points at `target`, its up toward `worldUp`.
+    void LookAt(Vec3 target, Vec3 worldUp = Vec3::Up());
+
+    // Local space of this transform to world space and back.
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
+    Mat4 LocalToWorld() const;
+
+    Transform* Parent() const { return parent_; }
+    // Moves this object under `parent` (null: to the scene's top level). With `keepWorld`
+    // the world pose stays and the local values change; otherwise the local values stay.
+    void SetParent(Transform* parent, bool keepWorld = true);
+    Transform& Root();
+    std::size_t ChildCount() const { return children_.size(); }
+    Transform& Child(std::size_t index) const { return *children_.at(index); }
+    const std::vector<Transform*>& Children() const { return children_; }
+    std::size_t SiblingIndex() const;
+    void SetAsFirstSibling();
+    void SetAsLastSibling();
+    // True when `ancestor` is this transform or one above it.
+    bool IsChildOf(const Transform& ancestor) const;
+
+private:
+    friend class Scene;
+    void DetachFromParent();
+
+    Object& object_;
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_ = Vec3::One();
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+}  // namespace pinfall
