@@ -1,24 +1,29 @@
 #pragma once
 
 #include <cmath>
+#include <memory>
 
 #include "engine/input/PointerTimeline.h"
-#include "platform/EngineSetup.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Scene.h"
 
 namespace pinfall::test {
 
-// A small world for tests: a scene with every engine service, a frame loop at the fixed
-// headless frame time and a scripted pointer. Build objects, call Start(), then step.
+// A small world for tests: a scene, a frame loop at the fixed headless frame time and a
+// scripted pointer. Add the services a test needs, build objects, Start(), then step.
 class TestWorld {
 public:
     explicit TestWorld(std::uint64_t seed = 1) : scene(seed), loop(scene) {
-        RegisterEngineComponents();
-        InstallEngineServices(scene);
         loop.SetPointerSource(&pointer);
     }
 
+    template <class S, class... Args>
+    S& AddService(Args&&... args) {
+        auto service = std::make_unique<S>(std::forward<Args>(args)...);
+        S& added = *service;
+        scene.AddService(std::move(service));
+        return added;
+    }
     void Start() { scene.Start(); }
     // Runs `frames` frames of 1/60 s.
     void Step(int frames = 1) {

@@ -1,9 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "platform/core/Scene.h"
-
-TEST(Smoke, SceneBuilds) {
-    pinfall::Scene scene;
-    scene.CreateObject("a");
-    EXPECT_EQ(scene.ObjectCount(), 1u);
-}
