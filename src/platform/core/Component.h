@@ -36,6 +36,8 @@ public:
     // Enabled and its object active in the hierarchy: the component receives hooks.
     bool IsActiveAndEnabled() const;
     bool IsDestroyPending() const { return destroyPending_; }
+    // Creation order across the scene: the stable order of hooks and of query results.
+    std::uint64_t Sequence() const { return sequence_; }
 
     // Calls the named operation of this component's class now; an unknown name throws.
     void CallOperation(std::string_view name);

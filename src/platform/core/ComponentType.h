@@ -92,6 +92,9 @@ struct ComponentType {
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract classes
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    // Checks a loaded component before the scene starts (its object and siblings exist,
+    // no hooks have run); each problem is one line for the designer. May be empty.
+    std::function<void(const Component&, std::vector<std::string>& problems)> validate;
 
     const FieldInfo* FindField(std::string_view fieldName) const;
     const OperationInfo* FindOperation(std::string_view operationName) const;
@@ -258,6 +261,16 @@ public:
         Replace(type_.operations, OperationInfo{std::move(name), [fn](Component& c) {
                                                     (static_cast<C&>(c).*fn)();
                                                 }});
+        return *this;
+    }
+
+    // A check of a loaded component; see ComponentType::validate.
+    ComponentTypeBuilder& Validate(
+        std::function<void(const C&, std::vector<std::string>& problems)> check) {
+        type_.validate = [check = std::move(check)](const Component& c,
+                                                    std::vector<std::string>& problems) {
+            check(static_cast<const C&>(c), problems);
+        };
         return *this;
     }
 
