@@ -12,7 +12,7 @@ namespace pinfall::test {
 // A small world for tests: a scene, a frame loop at the fixed headless frame time and a
 // scripted pointer. Add the services a test needs, build objects, Start(), then step.
 class TestWorld {
-public:
+  public:
     explicit TestWorld(std::uint64_t seed = 1) : scene(seed), loop(scene) {
         loop.SetPointerSource(&pointer);
     }

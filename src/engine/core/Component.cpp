@@ -29,8 +29,12 @@ Component::~Component() {
     }
 }
 
-Transform& Component::GetTransform() const { return object_->GetTransform(); }
-Scene& Component::GetScene() const { return object_->GetScene(); }
+Transform& Component::GetTransform() const {
+    return object_->GetTransform();
+}
+Scene& Component::GetScene() const {
+    return object_->GetScene();
+}
 
 bool Component::IsActiveAndEnabled() const {
     return enabled_ && object_ != nullptr && object_->ActiveInHierarchy();
@@ -51,7 +55,9 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-void Component::CallOperation(std::string_view name) { RequireOperation(*this, name).call(*this); }
+void Component::CallOperation(std::string_view name) {
+    RequireOperation(*this, name).call(*this);
+}
 
 void Component::Invoke(std::string_view operation, float delay) {
     Scene& scene = GetScene();
@@ -73,7 +79,9 @@ void Component::CancelInvoke(std::string_view operation) {
     GetScene().GetScheduler().Cancel(*this, RequireOperation(*this, operation));
 }
 
-void Component::CancelAllInvokes() { GetScene().GetScheduler().CancelAll(*this); }
+void Component::CancelAllInvokes() {
+    GetScene().GetScheduler().CancelAll(*this);
+}
 
 bool Component::IsInvoking(std::string_view operation) const {
     return GetScene().GetScheduler().IsPending(*this, RequireOperation(*this, operation));

@@ -9,7 +9,10 @@
 namespace pinfall {
 
 Object::Object(Scene& scene, std::string name, std::uint64_t sequence)
-    : scene_(scene), life_(new Lifeline), transform_(*this), name_(std::move(name)),
+    : scene_(scene),
+      life_(new Lifeline),
+      transform_(*this),
+      name_(std::move(name)),
       sequence_(sequence) {}
 
 Object::~Object() {

@@ -9,7 +9,7 @@
 
 namespace pinfall {
 
-Scene::Scene(std::uint64_t seed) : scheduler_(std::make_unique<Scheduler>()), random_(seed) {}
+Scene::Scene(std::uint64_t seed) : scheduler_(std::make_unique<Scheduler>(time_)), random_(seed) {}
 
 Scene::~Scene() {
     tearingDown_ = true;
@@ -51,7 +51,8 @@ Object& Scene::NewObject(std::string name, Transform* parent) {
     if (parent != nullptr && &parent->GetObject().GetScene() != this) {
         throw std::invalid_argument("the parent of '" + name + "' belongs to another scene");
     }
-    objects_.push_back(std::unique_ptr<Object>(new Object(*this, std::move(name), nextSequence_++)));
+    objects_.push_back(
+        std::unique_ptr<Object>(new Object(*this, std::move(name), nextSequence_++)));
     Object& object = *objects_.back();
     ++liveObjects_;
     Transform& t = object.transform_;
@@ -80,7 +81,9 @@ Object& Scene::CreateTemplate(std::string name) {
     return object;
 }
 
-std::vector<Object*> Scene::Roots() const { return roots_; }
+std::vector<Object*> Scene::Roots() const {
+    return roots_;
+}
 
 Object* Scene::FindWithTag(std::string_view tag) const {
     for (const auto& object : objects_) {
@@ -191,8 +194,8 @@ void Scene::FlushRunList() {
     }
     if (!runListAdditions_.empty()) {
         std::sort(runListAdditions_.begin(), runListAdditions_.end(), bySequence);
-        auto middle = runList_.insert(runList_.end(), runListAdditions_.begin(),
-                                      runListAdditions_.end());
+        auto middle =
+            runList_.insert(runList_.end(), runListAdditions_.begin(), runListAdditions_.end());
         std::inplace_merge(runList_.begin(), middle, runList_.end(), bySequence);
         runListAdditions_.clear();
     }
@@ -385,9 +388,8 @@ void Scene::FlushDestruction() {
             o->life_->alive = false;
         }
         if (!doomed.empty()) {
-            std::erase_if(objects_, [](const std::unique_ptr<Object>& o) {
-                return !o->life_->alive;
-            });
+            std::erase_if(objects_,
+                          [](const std::unique_ptr<Object>& o) { return !o->life_->alive; });
             liveObjects_ = objects_.size();
         }
     }

@@ -17,8 +17,8 @@ Scheduler::~Scheduler() {
     }
 }
 
-void Scheduler::Schedule(Component& owner, const OperationInfo& operation, double now,
-                         double delay, double interval) {
+void Scheduler::Schedule(Component& owner, const OperationInfo& operation, double now, double delay,
+                         double interval) {
     Key key{now + std::max(delay, 0.0), nextSequence_++};
     queue_.emplace(key, Call{&owner, &operation, interval});
     byOwner_[&owner].push_back(key);
@@ -128,7 +128,7 @@ RoutineHandle Scheduler::Start(Component& owner, Routine routine) {
     slot.owner = &owner;
     slot.live = true;
     slot.stopping = false;
-    slot.fresh = !resuming_;
+    slot.startFrame = time_.frameCount;
     root.promise().run = &slot.run;
     order_.push_back({index, slot.generation});
     ++liveRoutines_;
@@ -186,12 +186,11 @@ void Scheduler::Stop(RoutineHandle handle) {
 }
 
 bool Scheduler::IsRunning(RoutineHandle handle) const {
-    return handle.generation != 0 && handle.slot < slots_.size() &&
-           slots_[handle.slot].live && slots_[handle.slot].generation == handle.generation;
+    return handle.generation != 0 && handle.slot < slots_.size() && slots_[handle.slot].live &&
+           slots_[handle.slot].generation == handle.generation;
 }
 
 void Scheduler::ResumeRoutines(const Time& time) {
-    resuming_ = true;
     const std::size_t count = order_.size();
     for (std::size_t i = 0; i < count; ++i) {
         const RoutineHandle entry = order_[i];
@@ -200,14 +199,13 @@ void Scheduler::ResumeRoutines(const Time& time) {
         }
         const std::uint32_t index = entry.slot;
         Slot& slot = slots_[index];
-        if (slot.fresh) {
-            slot.fresh = false;
+        if (slot.startFrame == time.frameCount) {
             continue;
         }
         RoutineRun& run = slot.run;
         if (run.wait == WaitKind::GameSeconds || run.wait == WaitKind::RealSeconds) {
-            run.remaining -= run.wait == WaitKind::GameSeconds ? time.deltaTime
-                                                               : time.unscaledDeltaTime;
+            run.remaining -=
+                run.wait == WaitKind::GameSeconds ? time.deltaTime : time.unscaledDeltaTime;
             // Summed float deltas land a hair short of round numbers; allow for that.
             if (run.remaining > 1e-6) {
                 continue;
@@ -215,7 +213,6 @@ void Scheduler::ResumeRoutines(const Time& time) {
         }
         Resume(index);
     }
-    resuming_ = false;
     // Drop the entries of routines that ended; keep start order.
     if (order_.size() != liveRoutines_) {
         std::erase_if(order_, [this](RoutineHandle entry) { return !IsRunning(entry); });

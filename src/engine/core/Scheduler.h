@@ -18,8 +18,8 @@ struct Time;
 // components started. Scheduling and cancelling are O(log n); each frame resumes what is
 // due in time order, then steps every waiting routine once.
 class Scheduler {
-public:
-    Scheduler() = default;
+  public:
+    explicit Scheduler(const Time& time) : time_(time) {}
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
     ~Scheduler();
@@ -42,7 +42,7 @@ public:
     void ResumeRoutines(const Time& time);
     std::size_t RoutineCount() const { return liveRoutines_; }
 
-private:
+  private:
     struct Key {
         double due;
         std::uint64_t sequence;
@@ -62,7 +62,7 @@ private:
         std::uint32_t generation = 1;
         bool live = false;
         bool stopping = false;
-        bool fresh = false;  // started outside the routine step: its first step already ran
+        std::uint64_t startFrame = 0;  // its first step ran in this frame: no second one
     };
 
     void RemoveFromIndex(Component* owner, const Key& key);
@@ -77,7 +77,7 @@ private:
     std::vector<std::uint32_t> freeSlots_;
     std::vector<RoutineHandle> order_;  // started routines in start order
     std::size_t liveRoutines_ = 0;
-    bool resuming_ = false;
+    const Time& time_;
     std::uint32_t current_ = UINT32_MAX;  // the slot being resumed, if any
 };
 

@@ -8,7 +8,9 @@
 
 namespace pinfall {
 
-Lifeline* Transform::GetLifeline() const { return object_.GetLifeline(); }
+Lifeline* Transform::GetLifeline() const {
+    return object_.GetLifeline();
+}
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
     Vec3 p = localRotation_ * Scale(localScale_, local) + localPosition_;
@@ -71,8 +73,8 @@ std::size_t Transform::SiblingIndex() const {
         return 0;
     }
     auto& siblings = parent_->children_;
-    return static_cast<std::size_t>(
-        std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+    return static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), this) -
+                                    siblings.begin());
 }
 
 void Transform::SetAsFirstSibling() {

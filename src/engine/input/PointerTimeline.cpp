@@ -83,8 +83,8 @@ bool PointerTimeline::Parse(std::string_view text, PointerTimeline& out, std::st
             return false;
         };
         if (words.size() != 4) {
-            return fail("expected 'TIME down|move|up X Y', found " +
-                        std::to_string(words.size()) + " words");
+            return fail("expected 'TIME down|move|up X Y', found " + std::to_string(words.size()) +
+                        " words");
         }
         double time;
         double x;
@@ -104,7 +104,8 @@ bool PointerTimeline::Parse(std::string_view text, PointerTimeline& out, std::st
         } else if (words[1] == "up") {
             action = Action::Up;
         } else {
-            return fail("unknown action '" + std::string(words[1]) + "', expected down, move or up");
+            return fail("unknown action '" + std::string(words[1]) +
+                        "', expected down, move or up");
         }
         if (!Number(words[2], x) || !Number(words[3], y)) {
             return fail("the position '" + std::string(words[2]) + " " + std::string(words[3]) +

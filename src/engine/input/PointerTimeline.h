@@ -16,7 +16,7 @@ namespace pinfall {
 //   0.60 move 370 300
 //   1.20 up   370 300
 class PointerTimeline : public PointerSource {
-public:
+  public:
     enum class Action { Down, Move, Up };
     struct Event {
         double time;
@@ -36,7 +36,7 @@ public:
     bool Finished() const { return next_ >= events_.size(); }
     const std::vector<Event>& Events() const { return events_; }
 
-private:
+  private:
     std::vector<Event> events_;
     std::size_t next_ = 0;
 };

@@ -12,7 +12,7 @@ namespace pinfall {
 // the assets folder ("animation/player.json"). Paths that are absolute or climb out of the
 // folder ("..") are refused. A scene service, so components reach it through their scene.
 class AssetStore : public SceneService {
-public:
+  public:
     // The file's contents, or nothing when it does not exist or the path is refused.
     virtual std::optional<std::string> Read(std::string_view relativePath) const = 0;
     // Why `relativePath` cannot name an asset, or empty when it can.

@@ -17,7 +17,7 @@ struct ComponentType;
 // Base of every behaviour on a scene object. The engine calls the hooks below; a class
 // declares its fields and named operations once, in its ComponentType (PINFALL_COMPONENT).
 class Component {
-public:
+  public:
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -58,7 +58,7 @@ public:
     void StopAllRoutines();
     bool IsRoutineRunning(RoutineHandle handle) const;
 
-protected:
+  protected:
     // Creation hook: once, when the object is first active in the hierarchy.
     virtual void OnCreate() {}
     // Enable hook: each time the component becomes active and enabled.
@@ -73,7 +73,7 @@ protected:
     // Runs once when the component is removed at the end of a frame (or with the scene).
     virtual void OnDestroy() {}
 
-private:
+  private:
     friend class Scene;
     friend class Object;
     friend class Scheduler;
@@ -96,9 +96,11 @@ private:
 
 // Declares the class's field and operation table; define StaticType() in the .cpp file with
 // ComponentTypeBuilder. Leaves the class body in private access.
-#define PINFALL_COMPONENT(ClassName)                                         \
-public:                                                                      \
-    static const ::pinfall::ComponentType& StaticType();                     \
-    const ::pinfall::ComponentType& Type() const override { return StaticType(); } \
-                                                                             \
-private:
+#define PINFALL_COMPONENT(ClassName)                        \
+  public:                                                   \
+    static const ::pinfall::ComponentType& StaticType();    \
+    const ::pinfall::ComponentType& Type() const override { \
+        return StaticType();                                \
+    }                                                       \
+                                                            \
+  private:

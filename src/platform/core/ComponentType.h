@@ -69,9 +69,10 @@ struct FieldInfo {
     bool list = false;
     FieldLimits limits;
     const EnumInfo* enumInfo = nullptr;
-    // For ComponentRef: the name of the class or interface asked for, and whether a
+    // For ComponentRef: the name of the class or interface asked for (a function, because a
+    // class may refer to its own kind while its table is being built), and whether a
     // component fits.
-    std::string targetName;
+    std::function<std::string()> targetName;
     std::function<bool(const Component*)> accepts;
     std::function<FieldValue(const Component&)> get;
     std::function<void(Component&, const FieldValue&)> set;
@@ -148,9 +149,9 @@ struct FieldCodec {
             } else {
                 info.kind = FieldKind::ComponentRef;
                 if constexpr (requires { T::StaticType(); }) {
-                    info.targetName = T::StaticType().name;
+                    info.targetName = [] { return T::StaticType().name; };
                 } else {
-                    info.targetName = T::kInterfaceName;
+                    info.targetName = [] { return std::string(T::kInterfaceName); };
                 }
                 info.accepts = [](const Component* c) {
                     return dynamic_cast<const T*>(c) != nullptr;
@@ -196,7 +197,8 @@ struct FieldCodec {
 // Builds a class's ComponentType: its fields in declared order and its named operations.
 //
 //   const ComponentType& Player::StaticType() {
-//       static const ComponentType type = ComponentTypeBuilder<Player>("Player", &Character::StaticType())
+//       static const ComponentType type = ComponentTypeBuilder<Player>("Player",
+//       &Character::StaticType())
 //           .Field("_speed", &Player::_speed)
 //           .Operation("CooldownTakeBallDone", &Player::CooldownTakeBallDone)
 //           .Build();
@@ -204,7 +206,7 @@ struct FieldCodec {
 //   }
 template <class C>
 class ComponentTypeBuilder {
-public:
+  public:
     explicit ComponentTypeBuilder(std::string name, const ComponentType* base = nullptr) {
         type_.name = std::move(name);
         type_.base = base;
@@ -258,9 +260,8 @@ public:
     template <class Owner>
     ComponentTypeBuilder& Operation(std::string name, void (Owner::*fn)()) {
         static_assert(std::is_base_of_v<Owner, C>);
-        Replace(type_.operations, OperationInfo{std::move(name), [fn](Component& c) {
-                                                    (static_cast<C&>(c).*fn)();
-                                                }});
+        Replace(type_.operations,
+                OperationInfo{std::move(name), [fn](Component& c) { (static_cast<C&>(c).*fn)(); }});
         return *this;
     }
 
@@ -276,7 +277,7 @@ public:
 
     ComponentType Build() { return std::move(type_); }
 
-private:
+  private:
     // A subclass may redeclare a base entry (an override); it keeps the base's place.
     template <class Entry>
     static void Replace(std::vector<Entry>& entries, Entry entry) {
@@ -295,13 +296,13 @@ private:
 // All component classes by name, for the scene loader. Engine and game register theirs
 // explicitly at start-up (RegisterEngineComponents, RegisterGameComponents).
 class ComponentRegistry {
-public:
+  public:
     static ComponentRegistry& Instance();
     void Register(const ComponentType& type);
     const ComponentType* Find(std::string_view name) const;
     const std::vector<const ComponentType*>& All() const { return ordered_; }
 
-private:
+  private:
     std::unordered_map<std::string, const ComponentType*> byName_;
     std::vector<const ComponentType*> ordered_;
 };

@@ -19,13 +19,13 @@ class Scene;
 //   9. destruction    objects and components destroyed this frame go; refs read absent
 //  10. render         (window only, outside this class)
 class FrameLoop {
-public:
+  public:
     explicit FrameLoop(Scene& scene) : scene_(scene) {}
     void SetPointerSource(PointerSource* source) { source_ = source; }
     // Runs one frame that lasted `realSeconds` of real time (scaled by the time scale).
     void Step(float realSeconds);
 
-private:
+  private:
     Scene& scene_;
     PointerSource* source_ = nullptr;
 };

@@ -48,17 +48,27 @@ struct Vec3 {
     static constexpr Vec3 Forward() { return {0, 0, 1}; }
 };
 
-constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
-constexpr float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+constexpr Vec3 operator*(float s, Vec3 v) {
+    return v * s;
+}
+constexpr float Dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 constexpr Vec3 Cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-constexpr Vec3 Scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-inline float Distance(Vec3 a, Vec3 b) { return (a - b).Length(); }
+constexpr Vec3 Scale(Vec3 a, Vec3 b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+inline float Distance(Vec3 a, Vec3 b) {
+    return (a - b).Length();
+}
 // Linear interpolation with the factor clamped to [0, 1].
 Vec3 Lerp(Vec3 a, Vec3 b, float t);
 // Linear interpolation with the factor as given.
-constexpr Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+constexpr Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
 
 // A rotation. Euler angles are degrees, applied z, then x, then y (roll, pitch, yaw).
 struct Quat {
@@ -71,7 +81,9 @@ struct Quat {
 
     static constexpr Quat Identity() { return {0, 0, 0, 1}; }
     static Quat FromEuler(Vec3 degrees);
-    static Quat FromEuler(float pitch, float yaw, float roll) { return FromEuler({pitch, yaw, roll}); }
+    static Quat FromEuler(float pitch, float yaw, float roll) {
+        return FromEuler({pitch, yaw, roll});
+    }
     static Quat AngleAxis(float degrees, Vec3 axis);
     // The rotation whose forward (+z) is `forward` and whose up leans toward `up`.
     static Quat LookRotation(Vec3 forward, Vec3 up = Vec3::Up());
@@ -84,7 +96,9 @@ struct Quat {
 
 Quat operator*(Quat a, Quat b);
 Vec3 operator*(Quat q, Vec3 v);
-constexpr float Dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+constexpr float Dot(Quat a, Quat b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
 // Spherical interpolation along the shorter arc, factor clamped to [0, 1].
 Quat Slerp(Quat a, Quat b, float t);
 // Normalised linear interpolation along the shorter arc, factor clamped to [0, 1].
@@ -94,7 +108,9 @@ float Angle(Quat a, Quat b);
 // Turns `from` toward `to` by at most `maxDegrees`.
 Quat RotateTowards(Quat from, Quat to, float maxDegrees);
 // atan2 in degrees.
-inline float Atan2Deg(float y, float x) { return std::atan2(y, x) * kRadToDeg; }
+inline float Atan2Deg(float y, float x) {
+    return std::atan2(y, x) * kRadToDeg;
+}
 
 // A colour: red, green, blue, alpha in [0, 1].
 struct Color {
@@ -120,7 +136,11 @@ Mat4 operator*(const Mat4& a, const Mat4& b);
 // The point with w = 1 through the matrix, divided by the resulting w.
 Vec3 TransformPoint(const Mat4& m, Vec3 p);
 
-inline float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline float Clamp01(float v) {
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
+inline float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 }  // namespace pinfall

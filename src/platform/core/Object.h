@@ -18,7 +18,7 @@ struct ComponentType;
 // A thing in the scene: a name, a tag, a physics layer, an own active flag, a transform
 // and the components that give it behaviour. Made and destroyed only through Scene.
 class Object {
-public:
+  public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     ~Object();
@@ -109,7 +109,7 @@ public:
         }
     }
 
-private:
+  private:
     friend class Scene;
     friend class Transform;
     Object(Scene& scene, std::string name, std::uint64_t sequence);

@@ -7,7 +7,7 @@ namespace pinfall {
 // The one pointer (a touch or the primary mouse button), as seen during one frame.
 // Positions are in drawable pixels with the origin bottom-left.
 class Pointer {
-public:
+  public:
     bool WentDown() const { return wentDown_; }
     bool IsHeld() const { return held_; }
     bool CameUp() const { return cameUp_; }
@@ -31,7 +31,7 @@ public:
         }
     }
 
-private:
+  private:
     bool wentDown_ = false;
     bool held_ = false;
     bool cameUp_ = false;
@@ -40,7 +40,7 @@ private:
 
 // Where pointer events come from: the window's mouse and touches, or a scripted timeline.
 class PointerSource {
-public:
+  public:
     virtual ~PointerSource() = default;
     // Applies every event up to game time `now` to `pointer`.
     virtual void Poll(double now, Pointer& pointer) = 0;

@@ -6,7 +6,7 @@ namespace pinfall {
 
 // The scene's seedable random numbers, so that a run with the same seed repeats exactly.
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed = 1) { Seed(seed); }
     void Seed(std::uint64_t seed);
     // A uniform integer in [min, max); min when max <= min.
@@ -17,7 +17,7 @@ public:
     float Value() { return Range(0.0f, 1.0f); }
     std::uint64_t Next();
 
-private:
+  private:
     std::uint64_t state_[4] = {};
 };
 

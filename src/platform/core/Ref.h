@@ -26,15 +26,12 @@ struct Lifeline {
 // once its target has been destroyed. T provides `Lifeline* GetLifeline() const`.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) { Reset(target); }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) {
-        Reset(other.Get());
-    }
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) { Reset(other.Get()); }
     Ref(const Ref& other) { Reset(other.Get()); }
     Ref(Ref&& other) noexcept
         : target_(std::exchange(other.target_, nullptr)),
@@ -67,7 +64,7 @@ public:
     bool operator==(const Ref& other) const { return Get() == other.Get(); }
     bool operator==(const T* other) const { return Get() == other; }
 
-private:
+  private:
     void Reset(T* target) {
         Drop();
         if (target != nullptr) {

@@ -15,7 +15,7 @@ struct RoutineRun;
 // `co_await NextFrame{}`, `co_await Seconds{t}`, `co_await RealSeconds{t}`, or
 // `co_await` another Routine to run it to its end first.
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineRun* run = nullptr;  // the started routine this step belongs to
         std::coroutine_handle<> continuation;
@@ -71,7 +71,7 @@ public:
         }
     }
 
-private:
+  private:
     void Reset() {
         if (handle_) {
             handle_.destroy();

@@ -23,7 +23,7 @@ class FrameLoop;
 // The world of one run: every object and template, their components, the clock, the
 // random numbers, the pointer and the engine services. One thread uses it.
 class Scene {
-public:
+  public:
     explicit Scene(std::uint64_t seed = 1);
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -123,7 +123,7 @@ public:
     void AddService(std::unique_ptr<SceneService> service);
     const std::vector<std::unique_ptr<SceneService>>& Services() const { return services_; }
 
-private:
+  private:
     friend class Object;
     friend class Component;
     friend class Transform;

@@ -8,7 +8,7 @@ struct Time;
 // An engine service that lives with a scene (physics, navigation, animation) and takes part
 // in the frame at its fixed stages. The frame's order itself lives in FrameLoop.
 class SceneService {
-public:
+  public:
     virtual ~SceneService() = default;
     // Once, after the scene's objects have been loaded and their creation hooks have run.
     virtual void OnSceneStarted() {}

@@ -13,7 +13,7 @@ class Object;
 // Where an object is: local position, rotation and scale under its parent, and the tree of
 // parents and children. World values are computed through every ancestor on request.
 class Transform {
-public:
+  public:
     explicit Transform(Object& owner) : object_(owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -67,7 +67,7 @@ public:
     // True when `ancestor` is this transform or one above it.
     bool IsChildOf(const Transform& ancestor) const;
 
-private:
+  private:
     friend class Scene;
     void DetachFromParent();
 

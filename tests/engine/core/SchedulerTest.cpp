@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "Probe.h"
+#include "engine/core/Scheduler.h"
+#include "support/TestWorld.h"
+
+namespace pinfall::test {
+namespace {
+
+class SchedulerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        object = &world.scene.CreateObject("door");
+        probe = &AddProbe(*object, "door");
+        world.Start();
+        world.Step();
+    }
+    // Frames until the probe's log shows `entry`, or -1 within `limit` frames.
+    int FramesUntil(const std::string& entry, int limit = 600) {
+        for (int frame = 1; frame <= limit; ++frame) {
+            log.Take();
+            world.Step();
+            for (const auto& e : log.entries) {
+                if (e == entry) {
+                    return frame;
+                }
+            }
+            auto taken = log.Take();
+            for (const auto& e : taken) {
+                if (e == entry) {
+                    return frame;
+                }
+            }
+        }
+        return -1;
+    }
+
+    ProbeLog log;
+    TestWorld world;
+    Object* object = nullptr;
+    Probe* probe = nullptr;
+};
+
+TEST_F(SchedulerTest, DelayedCallRunsOnceAfterItsDelay) {
+    probe->Invoke("Ping", 0.5f);
+    EXPECT_TRUE(probe->IsInvoking("Ping"));
+    EXPECT_EQ(FramesUntil("door:Ping"), 30);
+    EXPECT_FALSE(probe->IsInvoking("Ping"));
+    world.Step(60);
+    EXPECT_EQ(probe->pings, 1);
+}
+
+TEST_F(SchedulerTest, CancelAndRescheduleByNamePushesTheCallBack) {
+    // The door: open, schedule the close in 1.5 s; opened again after 1 s, the old close is
+    // cancelled and a new one scheduled, so the door closes 2.5 s after the first opening.
+    probe->Invoke("Close", 1.5f);
+    world.RunSeconds(1.0);
+    probe->CancelInvoke("Close");
+    probe->Invoke("Close", 1.5f);
+    EXPECT_EQ(FramesUntil("door:Close"), 90);
+    EXPECT_FALSE(probe->IsInvoking("Close"));
+}
+
+TEST_F(SchedulerTest, CancelByNameLeavesOtherNamesAlone) {
+    probe->Invoke("Close", 0.2f);
+    probe->Invoke("Ping", 0.2f);
+    probe->CancelInvoke("Close");
+    world.RunSeconds(0.5);
+    EXPECT_EQ(probe->pings, 1);
+    EXPECT_FALSE(probe->IsInvoking("Close"));
+}
+
+TEST_F(SchedulerTest, RepeatingCallRunsAtItsIntervalUntilCancelled) {
+    probe->InvokeRepeating("Ping", 0.0f, 0.25f);
+    world.RunSeconds(1.0);
+    // At 0 (first frame after scheduling), 0.25, 0.5, 0.75 and 1.0.
+    EXPECT_EQ(probe->pings, 5);
+    probe->CancelInvoke("Ping");
+    world.RunSeconds(1.0);
+    EXPECT_EQ(probe->pings, 5);
+}
+
+TEST_F(SchedulerTest, DelayedCallsKeepRunningWhileTheObjectIsInactive) {
+    probe->Invoke("Ping", 0.1f);
+    object->SetActive(false);
+    world.RunSeconds(0.2);
+    EXPECT_EQ(probe->pings, 1);
+}
+
+TEST_F(SchedulerTest, DelayedCallsEndWithTheirComponent) {
+    probe->Invoke("Ping", 0.1f);
+    world.scene.Destroy(*object);
+    world.Step();
+    EXPECT_EQ(world.scene.GetScheduler().PendingCount(), 0u);
+    world.RunSeconds(0.2);  // would touch freed memory under the sanitizer if it fired
+}
+
+TEST_F(SchedulerTest, UnknownOperationNameIsAnError) {
+    EXPECT_THROW(probe->Invoke("Pnig", 1.0f), std::invalid_argument);
+    EXPECT_THROW(probe->CallOperation("Nothing"), std::invalid_argument);
+    EXPECT_THROW(probe->InvokeRepeating("Ping", 0.0f, 0.0f), std::invalid_argument);
+}
+
+TEST_F(SchedulerTest, ZeroDelayScheduledFromACallWaitsForTheNextFrame) {
+    // A call that reschedules itself with no delay must not loop within one frame.
+    probe->Invoke("Ping", 0.0f);
+    world.Step();
+    EXPECT_EQ(probe->pings, 1);
+}
+
+}  // namespace
+}  // namespace pinfall::test

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "support/TestWorld.h"
+
+namespace pinfall::test {
+namespace {
+
+void ExpectNear(Vec3 a, Vec3 b, float tolerance = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+}
+void ExpectSameRotation(Quat a, Quat b) {
+    EXPECT_NEAR(std::fabs(Dot(a, b)), 1.0f, 1e-5f);
+}
+
+TEST(Transform, WorldPoseComposesThroughEveryParent) {
+    TestWorld world;
+    Object& a = world.scene.CreateObject("a");
+    Object& b = world.scene.CreateObject("b", &a.GetTransform());
+    Object& c = world.scene.CreateObject("c", &b.GetTransform());
+    a.GetTransform().SetLocalPosition({10, 0, 0});
+    a.GetTransform().SetLocalRotation(Quat::FromEuler(0, 90, 0));
+    a.GetTransform().SetLocalScale({2, 2, 2});
+    b.GetTransform().SetLocalPosition({0, 0, 1});  // 2 units along a's +z = world +x
+    c.GetTransform().SetLocalPosition({0, 1, 0});
+
+    ExpectNear(b.GetTransform().Position(), {12, 0, 0});
+    ExpectNear(c.GetTransform().Position(), {12, 2, 0});
+    ExpectNear(c.GetTransform().Forward(), {1, 0, 0});
+    EXPECT_EQ(&c.GetTransform().Root(), &a.GetTransform());
+
+    c.GetTransform().SetPosition({0, 0, 0});
+    ExpectNear(c.GetTransform().Position(), {0, 0, 0});
+    ExpectNear(c.GetTransform().InverseTransformPoint(c.GetTransform().TransformPoint({1, 2, 3})),
+               {1, 2, 3});
+}
+
+TEST(Transform, SetParentKeepsOrKeepsNotTheWorldPose) {
+    TestWorld world;
+    Object& parent = world.scene.CreateObject("parent");
+    parent.GetTransform().SetLocalPosition({3, 1, -2});
+    parent.GetTransform().SetLocalRotation(Quat::FromEuler(30, 45, 10));
+    parent.GetTransform().SetLocalScale({2, 2, 2});
+    Object& item = world.scene.CreateObject("item");
+    item.GetTransform().SetLocalPosition({1, 2, 3});
+    item.GetTransform().SetLocalRotation(Quat::FromEuler(0, 120, 0));
+
+    item.GetTransform().SetParent(&parent.GetTransform(), true);
+    ExpectNear(item.GetTransform().Position(), {1, 2, 3});
+    ExpectSameRotation(item.GetTransform().Rotation(), Quat::FromEuler(0, 120, 0));
+    ExpectNear(item.GetTransform().LossyScale(), {1, 1, 1});
+
+    item.GetTransform().SetParent(nullptr, true);
+    ExpectNear(item.GetTransform().Position(), {1, 2, 3});
+    ExpectNear(item.GetTransform().LocalScale(), {1, 1, 1});
+
+    item.GetTransform().SetParent(&parent.GetTransform(), false);
+    ExpectNear(item.GetTransform().LocalPosition(), {1, 2, 3});
+    EXPECT_THROW(parent.GetTransform().SetParent(&item.GetTransform()), std::invalid_argument);
+}
+
+TEST(Transform, SiblingOrderAndChildrenByIndex) {
+    TestWorld world;
+    Object& shelf = world.scene.CreateObject("shelf");
+    Object& a = world.scene.CreateObject("a", &shelf.GetTransform());
+    Object& b = world.scene.CreateObject("b", &shelf.GetTransform());
+    b.GetTransform().SetAsFirstSibling();
+    EXPECT_EQ(&shelf.GetTransform().Child(0), &b.GetTransform());
+    EXPECT_EQ(a.GetTransform().SiblingIndex(), 1u);
+}
+
+TEST(Transform, LookAtPointsForwardAtTheTarget) {
+    TestWorld world;
+    Object& arrow = world.scene.CreateObject("arrow");
+    arrow.GetTransform().SetPosition({1, 0, 1});
+    arrow.GetTransform().LookAt({1, 0, 5});
+    ExpectNear(arrow.GetTransform().Forward(), {0, 0, 1});
+    arrow.GetTransform().LookAt({-3, 0, 1});
+    ExpectNear(arrow.GetTransform().Forward(), {-1, 0, 0});
+    ExpectNear(arrow.GetTransform().Up(), {0, 1, 0});
+    EXPECT_NEAR(arrow.GetTransform().EulerAngles().y, 270.0f, 1e-3f);
+}
+
+TEST(Transform, ActiveInHierarchyFollowsEveryAncestor) {
+    TestWorld world;
+    Object& area = world.scene.CreateObject("area");
+    Object& lane = world.scene.CreateObject("lane", &area.GetTransform());
+    world.Start();
+    area.SetActive(false);
+    EXPECT_TRUE(lane.ActiveSelf());
+    EXPECT_FALSE(lane.ActiveInHierarchy());
+    lane.GetTransform().SetParent(nullptr);
+    EXPECT_TRUE(lane.ActiveInHierarchy());
+}
+
+}  // namespace
+}  // namespace pinfall::test
