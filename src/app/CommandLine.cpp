@@ -1,0 +1,158 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace pinfall {
+
+const char* CommandLine::Usage() {
+    return "usage:\n"
+           "  pinfall [--scene FILE] [--seed N]\n"
+           "      open the window and play (the embedded alley unless --scene is given)\n"
+           "  pinfall --headless --seconds S [--seed N] [--input FILE] [--scene FILE] [--dump FILE]\n"
+           "      run S seconds of game time without a window, as fast as possible;\n"
+           "      --input replays a pointer timeline, --dump writes the scene at the end\n"
+           "  pinfall --check-scene FILE\n"
+           "      validate a scene file: prints ok (exit 0) or its problems (exit 2)\n"
+           "  pinfall --screenshot FILE.png [--seconds S] [--size WxH] [--scene FILE] [--seed N]\n"
+           "      run S seconds (default 2), draw one frame into a PNG and exit\n"
+           "  pinfall --bench-render [--seconds S]\n"
+           "      draw the alley for S seconds and report frame times\n"
+           "  pinfall --help\n";
+}
+
+namespace {
+
+bool ParseSeconds(const std::string& text, double& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out) &&
+           out >= 0.0 && out <= 1e7;
+}
+
+bool ParseSeed(const std::string& text, std::uint64_t& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+    auto x = text.find('x');
+    if (x == std::string::npos) {
+        return false;
+    }
+    const char* begin = text.data();
+    auto [wEnd, wEc] = std::from_chars(begin, begin + x, width);
+    auto [hEnd, hEc] = std::from_chars(begin + x + 1, begin + text.size(), height);
+    return wEc == std::errc() && hEc == std::errc() && wEnd == begin + x &&
+           hEnd == begin + text.size() && width >= 16 && height >= 16 && width <= 8192 &&
+           height <= 8192;
+}
+
+}  // namespace
+
+bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
+                        std::string& error) {
+    CommandLine c;
+    bool headless = false;
+    std::optional<Mode> mode;
+    auto setMode = [&](Mode m, const std::string& flag) {
+        if (mode && *mode != m) {
+            error = flag + " cannot be combined with the other mode given";
+            return false;
+        }
+        mode = m;
+        return true;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                error = arg + " needs a value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            c.mode = Mode::Help;
+            out = c;
+            return true;
+        } else if (arg == "--headless") {
+            headless = true;
+            if (!setMode(Mode::Headless, arg)) {
+                return false;
+            }
+        } else if (arg == "--seconds") {
+            double s;
+            if (!value(v)) {
+                return false;
+            }
+            if (!ParseSeconds(v, s)) {
+                error = "--seconds '" + v + "' is not a number of seconds from 0 to 10000000";
+                return false;
+            }
+            c.seconds = s;
+        } else if (arg == "--seed") {
+            if (!value(v)) {
+                return false;
+            }
+            if (!ParseSeed(v, c.seed)) {
+                error = "--seed '" + v + "' is not a whole number from 0 to 18446744073709551615";
+                return false;
+            }
+        } else if (arg == "--input") {
+            if (!value(v)) {
+                return false;
+            }
+            c.inputPath = v;
+        } else if (arg == "--scene") {
+            if (!value(v)) {
+                return false;
+            }
+            c.scenePath = v;
+        } else if (arg == "--dump") {
+            if (!value(v)) {
+                return false;
+            }
+            c.dumpPath = v;
+        } else if (arg == "--check-scene") {
+            if (!value(v) || !setMode(Mode::CheckScene, arg)) {
+                return false;
+            }
+            c.checkPath = v;
+        } else if (arg == "--screenshot") {
+            if (!value(v) || !setMode(Mode::Screenshot, arg)) {
+                return false;
+            }
+            c.screenshotPath = v;
+        } else if (arg == "--size") {
+            if (!value(v)) {
+                return false;
+            }
+            if (!ParseSize(v, c.width, c.height)) {
+                error = "--size '" + v + "' is not WIDTHxHEIGHT in pixels (16 to 8192 each)";
+                return false;
+            }
+        } else if (arg == "--bench-render") {
+            if (!setMode(Mode::BenchRender, arg)) {
+                return false;
+            }
+        } else {
+            error = "unknown argument '" + arg + "'";
+            return false;
+        }
+    }
+    c.mode = mode.value_or(Mode::Window);
+    if (c.mode == Mode::Headless && !c.seconds) {
+        error = "--headless needs --seconds S";
+        return false;
+    }
+    if ((c.inputPath || c.dumpPath) && !headless) {
+        error = std::string(c.inputPath ? "--input" : "--dump") + " works only with --headless";
+        return false;
+    }
+    out = c;
+    return true;
+}
+
+}  // namespace pinfall

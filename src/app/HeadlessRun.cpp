@@ -1,0 +1,67 @@
+#include "app/HeadlessRun.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "engine/input/PointerTimeline.h"
+#include "platform/EngineSetup.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/core/Scene.h"
+
+namespace pinfall {
+
+namespace {
+bool ReadFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+}  // namespace
+
+int RunHeadless(const CommandLine& options) {
+    PointerTimeline timeline;
+    if (options.inputPath) {
+        std::string text;
+        std::string error;
+        if (!ReadFile(*options.inputPath, text)) {
+            std::fprintf(stderr, "pinfall: cannot read the input timeline %s\n",
+                         options.inputPath->c_str());
+            return 2;
+        }
+        if (!PointerTimeline::Parse(text, timeline, error)) {
+            std::fprintf(stderr, "pinfall: %s: %s\n%s", options.inputPath->c_str(), error.c_str(),
+                         CommandLine::Usage());
+            return 2;
+        }
+    }
+
+    auto wallStart = std::chrono::steady_clock::now();
+    RegisterEngineComponents();
+    Scene scene(options.seed);
+    InstallEngineServices(scene);
+    scene.Start();
+
+    FrameLoop loop(scene);
+    loop.SetPointerSource(&timeline);
+    const double seconds = options.seconds.value_or(0.0);
+    const auto frames = static_cast<std::uint64_t>(std::llround(seconds / kHeadlessFrameSeconds));
+    for (std::uint64_t i = 0; i < frames; ++i) {
+        loop.Step(kHeadlessFrameSeconds);
+    }
+    double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    std::printf("frames %llu, game seconds %.3f, wall seconds %.3f\n",
+                static_cast<unsigned long long>(scene.GetTime().frameCount), scene.GetTime().time,
+                wall);
+    return 0;
+}
+
+}  // namespace pinfall
