@@ -12,7 +12,7 @@ namespace {
 // A component with empty hooks and one operation, the cheapest thing the frame can run.
 class Idle : public Component {
     PINFALL_COMPONENT(Idle)
-public:
+  public:
     void Tick() {}
     Routine Wait() {
         for (;;) {
@@ -20,7 +20,7 @@ public:
         }
     }
 
-protected:
+  protected:
     void OnFrame() override {}
     void OnLateFrame() override {}
 };
@@ -63,10 +63,7 @@ void ScheduleAndCancelAmongPending(benchmark::State& state) {
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(ScheduleAndCancelAmongPending)
-    ->RangeMultiplier(4)
-    ->Range(1 << 10, 1 << 17)
-    ->Complexity();
+BENCHMARK(ScheduleAndCancelAmongPending)->RangeMultiplier(4)->Range(1 << 10, 1 << 17)->Complexity();
 
 // One frame that resumes 10,000 routines waiting for the next frame.
 void ResumeTenThousandRoutines(benchmark::State& state) {

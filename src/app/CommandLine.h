@@ -12,12 +12,12 @@ struct CommandLine {
     enum class Mode { Window, Headless, CheckScene, Screenshot, BenchRender, Help };
 
     Mode mode = Mode::Window;
-    std::optional<std::string> scenePath;   // --scene: a file instead of the embedded alley
-    std::optional<std::string> inputPath;   // --input: a pointer timeline to replay
-    std::optional<std::string> dumpPath;    // --dump: the live scene as JSON at the end
-    std::optional<std::string> checkPath;   // --check-scene
+    std::optional<std::string> scenePath;  // --scene: a file instead of the embedded alley
+    std::optional<std::string> inputPath;  // --input: a pointer timeline to replay
+    std::optional<std::string> dumpPath;   // --dump: the live scene as JSON at the end
+    std::optional<std::string> checkPath;  // --check-scene
     std::optional<std::string> screenshotPath;
-    std::optional<double> seconds;          // game seconds to run
+    std::optional<double> seconds;  // game seconds to run
     std::uint64_t seed = 1;
     int width = 540;
     int height = 960;

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct ProgramRun {
+    int status;
+    std::string output;  // standard output and error together
+};
+
+// Runs the pinfall program with `args` and collects what it printed.
+ProgramRun Pinfall(const std::string& args) {
+    std::string command = std::string(PINFALL_EXE) + " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ProgramRun run{-1, {}};
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) {
+        run.output.append(buffer, n);
+    }
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string WriteTemp(const std::string& name, const std::string& text) {
+    std::string path = ::testing::TempDir() + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+TEST(CommandLine, HeadlessRunReportsFramesAndGameSeconds) {
+    ProgramRun run = Pinfall("--headless --seconds 1.5 --seed 3");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("frames 90, game seconds 1.500, wall seconds "), std::string::npos)
+        << run.output;
+}
+
+TEST(CommandLine, BadArgumentsSayWhatIsWrongAndExitTwo) {
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    for (Case c : {Case{"--bogus", "unknown argument '--bogus'"},
+                   Case{"--headless", "--headless needs --seconds S"},
+                   Case{"--headless --seconds -2", "--seconds '-2' is not a number"},
+                   Case{"--headless --seconds 1 --seed x", "--seed 'x' is not a whole number"},
+                   Case{"--seconds", "--seconds needs a value"},
+                   Case{"--screenshot a.png --size 10", "--size '10' is not WIDTHxHEIGHT"},
+                   Case{"--input t.txt", "--input works only with --headless"}}) {
+        ProgramRun run = Pinfall(c.args);
+        EXPECT_EQ(run.status, 2) << c.args;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.args << "\n" << run.output;
+        EXPECT_NE(run.output.find("usage:"), std::string::npos) << c.args;
+    }
+    ProgramRun help = Pinfall("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--headless --seconds S"), std::string::npos);
+}
+
+TEST(CommandLine, MalformedTimelineLineIsReportedWithItsNumber) {
+    std::string path = WriteTemp("bad-timeline.txt", "0.1 down 10 10\n0.2 wiggle 10 10\n");
+    ProgramRun run = Pinfall("--headless --seconds 1 --input " + path);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("line 2: unknown action 'wiggle'"), std::string::npos) << run.output;
+
+    ProgramRun missing = Pinfall("--headless --seconds 1 --input /nonexistent/timeline.txt");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.output.find("cannot read"), std::string::npos) << missing.output;
+}
+
+}  // namespace
