@@ -1,0 +1,20 @@
+#include "platform/ui/MeshRenderer.h"
+
+namespace pinfall {
+
+const EnumInfo& EnumNames<MeshRenderer::Shape>::Get() {
+    static const EnumInfo info{
+        {{"box", 0}, {"sphere", 1}, {"cylinder", 2}, {"capsule", 3}, {"plane", 4}, {"pin", 5}}};
+    return info;
+}
+
+const ComponentType& MeshRenderer::StaticType() {
+    static const ComponentType type = ComponentTypeBuilder<MeshRenderer>("MeshRenderer")
+                                          .Field("shape", &MeshRenderer::_shape)
+                                          .Field("size", &MeshRenderer::_size, {.min = 0.0})
+                                          .Field("material", &MeshRenderer::_material)
+                                          .Build();
+    return type;
+}
+
+}  // namespace pinfall

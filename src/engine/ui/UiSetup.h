@@ -1,0 +1,13 @@
+#pragma once
+
+namespace pinfall {
+
+class Scene;
+
+// Registers the UI model and visual components (Canvas, RectTransform, Text, Image,
+// WorldText, Camera, MeshRenderer, ParticleEffect).
+void RegisterUiComponents();
+// Adds the Screen to a new scene.
+void InstallUiServices(Scene& scene);
+
+}  // namespace pinfall

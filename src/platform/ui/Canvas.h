@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
+
+namespace pinfall {
+
+// The root of a user-interface layer. A screen-space overlay canvas holds screen elements
+// measured in pixels, origin bottom-left (keep its own transform at the origin, unrotated,
+// unit scale); a world-space canvas holds world texts placed in the 3D scene. A scene has
+// one of each.
+class Canvas : public Component {
+    PINFALL_COMPONENT(Canvas)
+  public:
+    // How the canvas's elements are placed.
+    enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+
+    RenderMode GetRenderMode() const { return _renderMode; }
+    void SetRenderMode(RenderMode mode) { _renderMode = mode; }
+    bool IsScreenOverlay() const { return _renderMode == RenderMode::ScreenSpaceOverlay; }
+    // Draw order among canvases of the same mode; higher draws later (on top).
+    int SortOrder() const { return _sortOrder; }
+
+  private:
+    RenderMode _renderMode = RenderMode::ScreenSpaceOverlay;  // scene field
+    int _sortOrder = 0;                                       // scene field
+};
+
+template <>
+struct EnumNames<Canvas::RenderMode> {
+    static const EnumInfo& Get();
+};
+
+}  // namespace pinfall
