@@ -10,7 +10,7 @@ struct Time;
 class SceneService {
   public:
     virtual ~SceneService() = default;
-    // Once, after the scene's objects have been loaded and their creation hooks have run.
+    // Once, after the scene's objects have been loaded, before their creation hooks run.
     virtual void OnSceneStarted() {}
     // Physics stage: before the first-frame hooks.
     virtual void StepPhysics(const Time&) {}

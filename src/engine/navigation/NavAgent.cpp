@@ -1,0 +1,86 @@
+#include "platform/navigation/NavAgent.h"
+
+#include "engine/navigation/NavigationCore.h"
+#include "platform/core/Scene.h"
+
+namespace pinfall {
+
+const ComponentType& NavAgent::StaticType() {
+    static const ComponentType type =
+        ComponentTypeBuilder<NavAgent>("NavAgent")
+            .Field("speed", &NavAgent::_speed, {.min = 0.0})
+            .Field("acceleration", &NavAgent::_acceleration, {.min = 0.0})
+            .Field("angularSpeed", &NavAgent::_angularSpeed, {.min = 0.0})
+            .Field("stoppingDistance", &NavAgent::_stoppingDistance, {.min = 0.0})
+            .Field("radius", &NavAgent::_radius, {.min = 0.01})
+            .Field("height", &NavAgent::_height, {.min = 0.01})
+            .Field("avoidancePriority", &NavAgent::_avoidancePriority, {.min = 0, .max = 99})
+            .Field("updatePosition", &NavAgent::_updatePosition)
+            .Field("updateRotation", &NavAgent::_updateRotation)
+            .Build();
+    return type;
+}
+
+NavigationCore* NavAgent::Core() const {
+    return &GetScene().Service<NavigationWorld>().Core();
+}
+
+Vec3 NavAgent::Destination() const {
+    if (!registered_ || !IsActiveAndEnabled()) {
+        return kNowhere;
+    }
+    return destination_;
+}
+
+bool NavAgent::SetDestination(Vec3 target) {
+    return Core()->AgentSetDestination(*this, target);
+}
+
+void NavAgent::SetStopped(bool stopped) {
+    _isStopped = stopped;
+}
+
+void NavAgent::SetSpeed(float speed) {
+    _speed = speed;
+    paramsDirty_ = true;
+}
+
+void NavAgent::SetAcceleration(float acceleration) {
+    _acceleration = acceleration;
+    paramsDirty_ = true;
+}
+
+void NavAgent::SetRadius(float radius) {
+    _radius = radius;
+    paramsDirty_ = true;
+}
+
+void NavAgent::SetHeight(float height) {
+    _height = height;
+    paramsDirty_ = true;
+}
+
+void NavAgent::SetNextPosition(Vec3 position) {
+    if (!registered_) {
+        position_ = position;
+        return;
+    }
+    Core()->AgentSetNextPosition(*this, position);
+}
+
+void NavAgent::SetUpdatePosition(bool update) {
+    if (update && !_updatePosition) {
+        snapObject_ = true;
+    }
+    _updatePosition = update;
+}
+
+void NavAgent::OnEnable() {
+    Core()->AgentEnabled(*this);
+}
+
+void NavAgent::OnDisable() {
+    Core()->AgentDisabled(*this);
+}
+
+}  // namespace pinfall
