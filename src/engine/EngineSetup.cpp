@@ -2,8 +2,10 @@
 
 #include "platform/core/Scene.h"
 #include "engine/animation/AnimationSetup.h"
+#include "engine/physics/PhysicsSetup.h"
 #include "engine/services/OutsideServicesSetup.h"
 #include "engine/ui/UiSetup.h"
+#include "platform/navigation/NavigationWorld.h"
 
 namespace pinfall {
 
@@ -11,13 +13,17 @@ namespace pinfall {
 
 void RegisterEngineComponents() {
     RegisterAnimationComponents();
+    RegisterPhysicsComponents();
     RegisterUiComponents();
+    RegisterNavigationComponents();
 }
 
 void InstallEngineServices(Scene& scene) {
     InstallAnimationServices(scene);
+    InstallPhysicsServices(scene);
     InstallUiServices(scene);
     InstallOutsideServices(scene);
+    scene.AddService(std::make_unique<NavigationWorld>(scene));
     (void)scene;
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+
+// The Bullet side of one Rigidbody in the world. Private to the physics engine.
+
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace pinfall {
+
+class Rigidbody;
+struct ColliderProxy;
+
+struct BodyProxy {
+    Rigidbody* rigidbody = nullptr;
+    std::unique_ptr<btRigidBody> body;
+    // The body's shape when it is more than one collider or one set off its centre.
+    std::unique_ptr<btCompoundShape> compound;
+    // The shape of a body without colliders.
+    std::unique_ptr<btEmptyShape> empty;
+    // The colliders that make the body's shape, in component order (compound child order).
+    std::vector<ColliderProxy*> colliders;
+    // Index in the world's list of bodies, for removal in constant time.
+    std::size_t index = 0;
+    // The pose and scale last exchanged with Bullet.
+    Vec3 syncedPosition;
+    Quat syncedRotation;
+    Vec3 syncedScale;
+    // Awake after the previous stage: its pose must be read back once more after it sleeps.
+    bool wasAwake = false;
+};
+
+}  // namespace pinfall

@@ -1,0 +1,52 @@
+#include "platform/physics/CylinderCollider.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "platform/core/Object.h"
+
+namespace pinfall {
+
+const ComponentType& CylinderCollider::StaticType() {
+    static const ComponentType type =
+        ComponentTypeBuilder<CylinderCollider>("CylinderCollider", &Collider::StaticType())
+            .Field("radius", &CylinderCollider::_radius, {.min = 0.0})
+            .Field("height", &CylinderCollider::_height, {.min = 0.0})
+            .Build();
+    return type;
+}
+
+void CylinderCollider::SetRadius(float radius) {
+    if (!(radius >= 0.0f)) {
+        throw std::invalid_argument("radius of '" + GetObject().Name() +
+                                    "' must be 0 or more, not " + std::to_string(radius));
+    }
+    if (_radius != radius) {
+        _radius = radius;
+        ShapeChanged();
+    }
+}
+
+void CylinderCollider::SetHeight(float height) {
+    if (!(height >= 0.0f)) {
+        throw std::invalid_argument("height of '" + GetObject().Name() +
+                                    "' must be 0 or more, not " + std::to_string(height));
+    }
+    if (_height != height) {
+        _height = height;
+        ShapeChanged();
+    }
+}
+
+Collider::ScaledShape CylinderCollider::Scaled(Vec3 scale) const {
+    ScaledShape shape;
+    shape.kind = ShapeKind::Cylinder;
+    shape.radius = _radius * std::max(std::fabs(scale.x), std::fabs(scale.z));
+    shape.height = _height * std::fabs(scale.y);
+    shape.halfExtents = {shape.radius, 0.5f * shape.height, shape.radius};
+    return shape;
+}
+
+}  // namespace pinfall

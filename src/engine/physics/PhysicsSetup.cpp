@@ -1,0 +1,29 @@
+#include "engine/physics/PhysicsSetup.h"
+
+#include <memory>
+
+#include "platform/core/ComponentType.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/CylinderCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+
+namespace pinfall {
+
+void RegisterPhysicsComponents() {
+    ComponentRegistry& registry = ComponentRegistry::Instance();
+    registry.Register(Rigidbody::StaticType());
+    registry.Register(BoxCollider::StaticType());
+    registry.Register(SphereCollider::StaticType());
+    registry.Register(CapsuleCollider::StaticType());
+    registry.Register(CylinderCollider::StaticType());
+}
+
+void InstallPhysicsServices(Scene& scene) {
+    scene.AddService(std::make_unique<PhysicsWorld>());
+}
+
+}  // namespace pinfall

@@ -1,0 +1,682 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "engine/physics/BodyProxy.h"
+#include "engine/physics/BulletConvert.h"
+#include "engine/physics/ColliderProxy.h"
+#include "platform/core/Object.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace pinfall {
+
+namespace {
+
+// Collision groups: bodies meet bodies and fixed colliders, fixed colliders meet bodies
+// only, and triggers meet nothing in the simulation (queries find them all the same).
+constexpr int kBodyGroup = 1;
+constexpr int kFixedGroup = 2;
+constexpr int kTriggerGroup = 4;
+constexpr int kBodyMask = kBodyGroup | kFixedGroup;
+constexpr int kFixedMask = kBodyGroup;
+constexpr int kTriggerMask = 0;
+
+// Below this a dimension is treated as this, so that no shape degenerates.
+constexpr float kMinDimension = 1e-3f;
+
+// Bullet rounds convex shapes by a margin; small shapes (pins) get a smaller one so that
+// their edges stay sharp enough to stand on.
+float MarginFor(float smallestHalfDimension) {
+    return std::min(0.04f, 0.2f * smallestHalfDimension);
+}
+
+float MinComponent(Vec3 v) {
+    return std::min(v.x, std::min(v.y, v.z));
+}
+
+Vec3 AtLeastMin(Vec3 v) {
+    return {std::max(std::fabs(v.x), kMinDimension), std::max(std::fabs(v.y), kMinDimension),
+            std::max(std::fabs(v.z), kMinDimension)};
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const Collider::ScaledShape& s) {
+    switch (s.kind) {
+        case Collider::ShapeKind::Box: {
+            Vec3 half = AtLeastMin(s.halfExtents);
+            auto box = std::make_unique<btBoxShape>(ToBullet(half));
+            box->setMargin(MarginFor(MinComponent(half)));
+            return box;
+        }
+        case Collider::ShapeKind::Sphere:
+            return std::make_unique<btSphereShape>(std::max(s.radius, kMinDimension));
+        case Collider::ShapeKind::Capsule: {
+            float radius = std::max(s.radius, kMinDimension);
+            return std::make_unique<btCapsuleShape>(radius,
+                                                    std::max(0.0f, s.height - 2.0f * radius));
+        }
+        case Collider::ShapeKind::Cylinder: {
+            float radius = std::max(s.radius, kMinDimension);
+            float halfHeight = std::max(0.5f * s.height, kMinDimension);
+            auto cylinder =
+                std::make_unique<btCylinderShape>(btVector3(radius, halfHeight, radius));
+            cylinder->setMargin(MarginFor(std::min(radius, halfHeight)));
+            return cylinder;
+        }
+    }
+    throw std::logic_error("unknown collider shape kind");
+}
+
+// An object's pose as the physics sees it.
+struct Pose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+};
+
+Pose ReadPose(const Transform& t) {
+    return {t.Position(), t.Rotation(), t.LossyScale()};
+}
+
+// Where a fixed collider's shape stands: its object's pose moved by the scaled centre.
+btTransform FixedTransform(const Collider& c, const Pose& pose) {
+    Vec3 offset = pose.rotation * Scale(c.Center(), pose.scale);
+    return ToBullet(pose.position + offset, pose.rotation);
+}
+
+Rigidbody* BodyInWorldOn(const Object& object) {
+    for (const auto& component : object.Components()) {
+        if (auto* body = dynamic_cast<Rigidbody*>(component.get());
+            body != nullptr && body->IsInWorld()) {
+            return body;
+        }
+    }
+    return nullptr;
+}
+
+// Collects the colliders an overlap query touches, each once.
+class OverlapCallback : public btCollisionWorld::ContactResultCallback {
+  public:
+    OverlapCallback(const btCollisionObject& query, std::uint32_t layerMask, std::uint64_t stamp,
+                    std::vector<Collider*>& out)
+        : query_(query), layerMask_(layerMask), stamp_(stamp), out_(out) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (object == &query_) {
+            return false;
+        }
+        const Object* owner = nullptr;
+        if (object->getUserIndex() == kFixedColliderProxy) {
+            owner = &static_cast<ColliderProxy*>(object->getUserPointer())->collider->GetObject();
+        } else if (object->getUserIndex() == kBodyProxy) {
+            owner = &static_cast<BodyProxy*>(object->getUserPointer())->rigidbody->GetObject();
+        }
+        return owner != nullptr && ((layerMask_ >> owner->Layer()) & 1u) != 0;
+    }
+
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int,
+                             int, const btCollisionObjectWrapper* wrap1, int, int) override {
+        if (point.getDistance() > 0.0f) {
+            return 0.0f;  // near, not touching
+        }
+        const btCollisionObjectWrapper* other =
+            wrap0->getCollisionObject() == &query_ ? wrap1 : wrap0;
+        ColliderProxy* hit = Resolve(*other);
+        if (hit != nullptr && hit->queryStamp != stamp_) {
+            hit->queryStamp = stamp_;
+            out_.push_back(hit->collider);
+        }
+        return 0.0f;
+    }
+
+  private:
+    static ColliderProxy* Resolve(const btCollisionObjectWrapper& wrap) {
+        const btCollisionObject* object = wrap.getCollisionObject();
+        if (object->getUserIndex() == kFixedColliderProxy) {
+            return static_cast<ColliderProxy*>(object->getUserPointer());
+        }
+        auto* body = static_cast<BodyProxy*>(object->getUserPointer());
+        if (body->colliders.empty()) {
+            return nullptr;
+        }
+        // A compound body reports which of its children was touched.
+        if (body->compound != nullptr && wrap.m_index >= 0 &&
+            static_cast<std::size_t>(wrap.m_index) < body->colliders.size()) {
+            return body->colliders[static_cast<std::size_t>(wrap.m_index)];
+        }
+        return body->colliders.front();
+    }
+
+    const btCollisionObject& query_;
+    std::uint32_t layerMask_;
+    std::uint64_t stamp_;
+    std::vector<Collider*>& out_;
+};
+
+}  // namespace
+
+struct PhysicsWorld::State {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+    std::vector<BodyProxy*> bodies;
+    // Fixed colliders and triggers, and those of them that have been seen moving.
+    std::vector<ColliderProxy*> fixed;
+    std::vector<ColliderProxy*> mobile;
+
+    btCollisionObject queryObject;
+    std::optional<btBoxShape> queryBox;
+    btSphereShape querySphere{1.0f};
+    std::vector<Collider*> results;
+    std::uint64_t queryStamp = 0;
+    std::size_t awakeBodies = 0;
+
+    void AddFixed(ColliderProxy& p, const Pose& pose) {
+        const Collider& c = *p.collider;
+        auto object = std::make_unique<btCollisionObject>();
+        object->setCollisionShape(p.shape.get());
+        object->setWorldTransform(FixedTransform(c, pose));
+        object->setFriction(c.Friction());
+        object->setRestitution(c.Restitution());
+        object->setRollingFriction(c.RollingFriction());
+        object->setUserPointer(&p);
+        object->setUserIndex(kFixedColliderProxy);
+        int group = kFixedGroup;
+        int mask = kFixedMask;
+        if (c.IsTrigger()) {
+            object->setCollisionFlags(object->getCollisionFlags() |
+                                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            group = kTriggerGroup;
+            mask = kTriggerMask;
+        } else {
+            // Kinematic, so that when game code moves it, it wakes what it pushes.
+            object->setCollisionFlags(object->getCollisionFlags() |
+                                      btCollisionObject::CF_KINEMATIC_OBJECT);
+        }
+        object->setActivationState(ISLAND_SLEEPING);
+        world.addCollisionObject(object.get(), group, mask);
+        p.fixed = std::move(object);
+        p.body = nullptr;
+        p.fixedIndex = fixed.size();
+        fixed.push_back(&p);
+    }
+
+    void RemoveFixed(ColliderProxy& p) {
+        world.removeCollisionObject(p.fixed.get());
+        p.fixed.reset();
+        ColliderProxy* last = fixed.back();
+        fixed[p.fixedIndex] = last;
+        last->fixedIndex = p.fixedIndex;
+        fixed.pop_back();
+        if (p.mobile) {
+            std::erase(mobile, &p);
+            p.mobile = false;
+        }
+        p.movedLastStage = false;
+    }
+
+    // Brings a fixed collider to its object's pose. A move is remembered until the next
+    // physics stage, which keeps the collider awake so that it wakes what it pushes.
+    void SyncFixed(ColliderProxy& p) {
+        Pose pose = ReadPose(p.collider->GetTransform());
+        if (pose.scale != p.syncedScale) {
+            // A new size: a new shape, and a fresh entry in the broadphase.
+            p.syncedScale = pose.scale;
+            btCollisionObject& object = *p.fixed;
+            world.removeCollisionObject(&object);
+            p.shape = MakeShape(p.collider->Scaled(pose.scale));
+            object.setCollisionShape(p.shape.get());
+            bool trigger = p.collider->IsTrigger();
+            world.addCollisionObject(&object, trigger ? kTriggerGroup : kFixedGroup,
+                                     trigger ? kTriggerMask : kFixedMask);
+        } else if (pose.position == p.syncedPosition && pose.rotation == p.syncedRotation) {
+            return;
+        }
+        p.syncedPosition = pose.position;
+        p.syncedRotation = pose.rotation;
+        p.fixed->setWorldTransform(FixedTransform(*p.collider, pose));
+        world.updateSingleAabb(p.fixed.get());
+        p.movedSinceStage = true;
+        if (!p.mobile) {
+            p.mobile = true;
+            mobile.push_back(&p);
+        }
+    }
+
+    // Makes the body's Bullet shape from its colliders (with `reshape`, the colliders' own
+    // shapes anew for the object's scale) and (re)enters the body into the world.
+    void BuildBodyShape(BodyProxy& bp, bool reshape = false) {
+        if (bp.body->getBroadphaseHandle() != nullptr) {
+            world.removeRigidBody(bp.body.get());
+        }
+        if (reshape) {
+            for (ColliderProxy* c : bp.colliders) {
+                c->shape = MakeShape(c->collider->Scaled(bp.syncedScale));
+                c->syncedScale = bp.syncedScale;
+            }
+        }
+        btCollisionShape* shape = nullptr;
+        bp.compound.reset();
+        if (bp.colliders.empty()) {
+            if (bp.empty == nullptr) {
+                bp.empty = std::make_unique<btEmptyShape>();
+            }
+            shape = bp.empty.get();
+        } else if (bp.colliders.size() == 1 && bp.colliders.front()->collider->Center() == Vec3{}) {
+            shape = bp.colliders.front()->shape.get();
+        } else {
+            bp.compound =
+                std::make_unique<btCompoundShape>(false, static_cast<int>(bp.colliders.size()));
+            for (ColliderProxy* c : bp.colliders) {
+                Vec3 offset = Scale(c->collider->Center(), bp.syncedScale);
+                btTransform local(btQuaternion::getIdentity(), ToBullet(offset));
+                bp.compound->addChildShape(local, c->shape.get());
+            }
+            shape = bp.compound.get();
+        }
+        bp.body->setCollisionShape(shape);
+        ApplyBodySettings(bp);
+        world.addRigidBody(bp.body.get(), kBodyGroup, kBodyMask);
+        if (bp.rigidbody->IsKinematic()) {
+            bp.body->setActivationState(ISLAND_SLEEPING);  // frozen until game code moves it
+        } else {
+            bp.body->activate(true);
+        }
+    }
+
+    void ApplyGravity(BodyProxy& bp) {
+        const Rigidbody& rb = *bp.rigidbody;
+        bp.body->setGravity(rb.UseGravity() && !rb.IsKinematic() ? world.getGravity()
+                                                                 : btVector3(0, 0, 0));
+    }
+
+    // Mass, kinematic flag, damping, surface and continuous collision from the component.
+    void ApplyBodySettings(BodyProxy& bp) {
+        btRigidBody& body = *bp.body;
+        const Rigidbody& rb = *bp.rigidbody;
+        int flags = body.getCollisionFlags();
+        if (rb.IsKinematic()) {
+            // No inverse mass, so contacts never push it; but not flagged static, which
+            // would drop it from the bodies Bullet integrates once it is dynamic again.
+            body.setMassProps(0.0f, btVector3(0, 0, 0));
+            body.setCollisionFlags((flags & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                   btCollisionObject::CF_KINEMATIC_OBJECT);
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+        } else {
+            body.setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+            btVector3 inertia(0, 0, 0);
+            if (!bp.colliders.empty()) {
+                body.getCollisionShape()->calculateLocalInertia(rb.Mass(), inertia);
+            }
+            body.setMassProps(rb.Mass(), inertia);
+        }
+        body.updateInertiaTensor();
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body.setDamping(rb.Drag(), rb.AngularDrag());
+        ApplyGravity(bp);
+        if (!bp.colliders.empty()) {
+            const Collider& first = *bp.colliders.front()->collider;
+            body.setFriction(first.Friction());
+            body.setRestitution(first.Restitution());
+            body.setRollingFriction(first.RollingFriction());
+        }
+        // Continuous collision: once a step moves the body further than its smallest half
+        // size, Bullet sweeps a sphere inside it along the step, so that small fast bodies
+        // (balls, flying pins) cannot pass through a pin or a wall between two steps. Below
+        // that, the overlap a step leaves is shallow enough to be pushed back the right way.
+        float smallest = 0.0f;
+        if (bp.colliders.size() == 1 && bp.compound == nullptr) {
+            Collider::ScaledShape s = bp.colliders.front()->collider->Scaled(bp.syncedScale);
+            smallest = s.kind == Collider::ShapeKind::Box ? MinComponent(AtLeastMin(s.halfExtents))
+                                                          : std::max(s.radius, kMinDimension);
+            if (s.kind == Collider::ShapeKind::Cylinder || s.kind == Collider::ShapeKind::Capsule) {
+                smallest = std::min(smallest, std::max(0.5f * s.height, kMinDimension));
+            }
+        }
+        body.setCcdMotionThreshold(smallest);
+        body.setCcdSweptSphereRadius(0.9f * smallest);
+    }
+
+    void PlaceBody(BodyProxy& bp, const Pose& pose) {
+        btTransform t = ToBullet(pose.position, pose.rotation);
+        bp.body->setWorldTransform(t);
+        bp.body->setInterpolationWorldTransform(t);
+        bp.body->activate(true);
+        world.updateSingleAabb(bp.body.get());
+    }
+};
+
+PhysicsWorld::PhysicsWorld() : PhysicsWorld(Settings{}) {}
+
+PhysicsWorld::PhysicsWorld(Settings settings)
+    : settings_(settings), state_(std::make_unique<State>()) {
+    if (!(settings_.fixedStep > 0.0f) || settings_.maxStepsPerFrame < 1) {
+        throw std::invalid_argument(
+            "physics needs a fixed step above 0 and at least one step per frame");
+    }
+    // Sleeping bodies and unmoved fixed colliders keep their bounds; moves update them.
+    state_->world.setForceUpdateAllAabbs(false);
+    state_->world.setGravity(ToBullet(settings_.gravity));
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Normally every component has left already; let go of any that has not.
+    State& s = *state_;
+    for (BodyProxy* bp : s.bodies) {
+        s.world.removeRigidBody(bp->body.get());
+        bp->rigidbody->proxy_ = nullptr;
+        bp->rigidbody->world_ = nullptr;
+        for (ColliderProxy* c : bp->colliders) {
+            c->collider->proxy_ = nullptr;
+            c->collider->world_ = nullptr;
+            delete c;
+        }
+        delete bp;
+    }
+    for (ColliderProxy* p : s.fixed) {
+        s.world.removeCollisionObject(p->fixed.get());
+        p->collider->proxy_ = nullptr;
+        p->collider->world_ = nullptr;
+        delete p;
+    }
+}
+
+void PhysicsWorld::SetGravity(Vec3 gravity) {
+    settings_.gravity = gravity;
+    state_->world.setGravity(ToBullet(gravity));
+    for (BodyProxy* bp : state_->bodies) {
+        state_->ApplyGravity(*bp);
+        bp->body->activate(true);
+    }
+}
+
+std::size_t PhysicsWorld::BodyCount() const {
+    return state_->bodies.size();
+}
+
+std::size_t PhysicsWorld::AwakeBodyCount() const {
+    return state_->awakeBodies;
+}
+
+void PhysicsWorld::AddCollider(Collider& collider) {
+    if (collider.proxy_ != nullptr) {
+        return;
+    }
+    State& s = *state_;
+    auto* p = new ColliderProxy;
+    p->collider = &collider;
+    collider.proxy_ = p;
+    Pose pose = ReadPose(collider.GetTransform());
+    p->syncedPosition = pose.position;
+    p->syncedRotation = pose.rotation;
+    p->syncedScale = pose.scale;
+    p->shape = MakeShape(collider.Scaled(pose.scale));
+    Rigidbody* rb = collider.IsTrigger() ? nullptr : BodyInWorldOn(collider.GetObject());
+    if (rb == nullptr) {
+        s.AddFixed(*p, pose);
+        return;
+    }
+    BodyProxy& bp = *rb->proxy_;
+    p->body = &bp;
+    auto at = std::find_if(bp.colliders.begin(), bp.colliders.end(), [&](ColliderProxy* c) {
+        return c->collider->Sequence() > collider.Sequence();
+    });
+    bp.colliders.insert(at, p);
+    s.BuildBodyShape(bp);
+}
+
+void PhysicsWorld::RemoveCollider(Collider& collider) {
+    ColliderProxy* p = collider.proxy_;
+    if (p == nullptr) {
+        return;
+    }
+    State& s = *state_;
+    if (p->body != nullptr) {
+        BodyProxy& bp = *p->body;
+        std::erase(bp.colliders, p);
+        s.BuildBodyShape(bp);  // before the shape goes: the old compound points at it
+    } else {
+        s.RemoveFixed(*p);
+    }
+    collider.proxy_ = nullptr;
+    delete p;
+}
+
+void PhysicsWorld::RebuildCollider(Collider& collider) {
+    if (collider.proxy_ == nullptr) {
+        return;
+    }
+    RemoveCollider(collider);
+    AddCollider(collider);
+}
+
+void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
+    if (rigidbody.proxy_ != nullptr) {
+        return;
+    }
+    Object& object = rigidbody.GetObject();
+    if (BodyInWorldOn(object) != nullptr) {
+        throw std::logic_error("'" + object.Name() + "' has more than one Rigidbody");
+    }
+    State& s = *state_;
+    auto* bp = new BodyProxy;
+    bp->rigidbody = &rigidbody;
+    Pose pose = ReadPose(rigidbody.GetTransform());
+    bp->syncedPosition = pose.position;
+    bp->syncedRotation = pose.rotation;
+    bp->syncedScale = pose.scale;
+    // The object's fixed colliders become the body's shape.
+    for (const auto& component : object.Components()) {
+        auto* c = dynamic_cast<Collider*>(component.get());
+        if (c == nullptr || c->proxy_ == nullptr || c->IsTrigger()) {
+            continue;
+        }
+        s.RemoveFixed(*c->proxy_);
+        c->proxy_->body = bp;
+        bp->colliders.push_back(c->proxy_);
+    }
+    btRigidBody::btRigidBodyConstructionInfo info(rigidbody.Mass(), nullptr, nullptr);
+    bp->body = std::make_unique<btRigidBody>(info);
+    bp->body->setUserPointer(bp);
+    bp->body->setUserIndex(kBodyProxy);
+    bp->body->setWorldTransform(ToBullet(pose.position, pose.rotation));
+    bp->body->setInterpolationWorldTransform(bp->body->getWorldTransform());
+    rigidbody.proxy_ = bp;
+    s.BuildBodyShape(*bp);
+    if (!rigidbody.IsKinematic()) {
+        bp->body->setLinearVelocity(ToBullet(rigidbody._velocity));
+        bp->body->setAngularVelocity(ToBullet(rigidbody._angularVelocity));
+    }
+    bp->index = s.bodies.size();
+    bp->wasAwake = true;
+    s.bodies.push_back(bp);
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& rigidbody) {
+    BodyProxy* bp = rigidbody.proxy_;
+    if (bp == nullptr) {
+        return;
+    }
+    State& s = *state_;
+    if (!rigidbody.IsKinematic()) {
+        rigidbody._velocity = FromBullet(bp->body->getLinearVelocity());
+        rigidbody._angularVelocity = FromBullet(bp->body->getAngularVelocity());
+    }
+    s.world.removeRigidBody(bp->body.get());
+    BodyProxy* last = s.bodies.back();
+    s.bodies[bp->index] = last;
+    last->index = bp->index;
+    s.bodies.pop_back();
+    rigidbody.proxy_ = nullptr;
+    // Its colliders stay in the world as fixed colliders where the object stands.
+    Pose pose = ReadPose(rigidbody.GetTransform());
+    for (ColliderProxy* c : bp->colliders) {
+        c->syncedPosition = pose.position;
+        c->syncedRotation = pose.rotation;
+        c->syncedScale = pose.scale;
+        s.AddFixed(*c, pose);
+    }
+    bp->body.reset();
+    delete bp;
+}
+
+void PhysicsWorld::RefreshBodySettings(Rigidbody& rigidbody) {
+    BodyProxy* bp = rigidbody.proxy_;
+    if (bp == nullptr) {
+        return;
+    }
+    state_->ApplyBodySettings(*bp);
+    if (rigidbody.IsKinematic()) {
+        bp->body->setActivationState(ISLAND_SLEEPING);  // frozen until game code moves it
+    } else {
+        bp->body->setLinearVelocity(ToBullet(rigidbody._velocity));
+        bp->body->setAngularVelocity(ToBullet(rigidbody._angularVelocity));
+        bp->body->activate(true);
+    }
+}
+
+void PhysicsWorld::StepPhysics(const Time& time) {
+    State& s = *state_;
+    bool anyAwake = false;
+
+    // Push: whatever game code moved since the last stage goes to Bullet first.
+    for (ColliderProxy* p : s.fixed) {
+        s.SyncFixed(*p);
+        bool moved = p->movedSinceStage;
+        p->movedSinceStage = false;
+        if (p->collider->IsTrigger()) {
+            continue;
+        }
+        if (moved || p->movedLastStage) {
+            // A moved fixed collider stays awake through the stage so it wakes what it
+            // touches; one that has stopped goes back to sleep.
+            p->fixed->setActivationState(moved ? ACTIVE_TAG : ISLAND_SLEEPING);
+            p->movedLastStage = moved;
+            anyAwake = anyAwake || moved;
+        }
+    }
+    for (BodyProxy* bp : s.bodies) {
+        Pose pose = ReadPose(bp->rigidbody->GetTransform());
+        if (pose.scale != bp->syncedScale) {
+            bp->syncedScale = pose.scale;
+            s.BuildBodyShape(*bp, true);
+        }
+        if (pose.position != bp->syncedPosition || pose.rotation != bp->syncedRotation) {
+            bp->syncedPosition = pose.position;
+            bp->syncedRotation = pose.rotation;
+            s.PlaceBody(*bp, pose);
+        }
+        anyAwake = anyAwake || bp->body->isActive();
+    }
+
+    // Fixed steps; time short of a step waits for the next frame.
+    const double step = settings_.fixedStep;
+    carriedTime_ += std::max(0.0f, time.deltaTime);
+    auto steps = static_cast<int>(std::floor(carriedTime_ / step + 1e-4));
+    if (steps > settings_.maxStepsPerFrame) {
+        steps = settings_.maxStepsPerFrame;
+        carriedTime_ = 0.0;
+    } else {
+        carriedTime_ = std::max(0.0, carriedTime_ - steps * step);
+    }
+    if (!anyAwake) {
+        s.awakeBodies = 0;
+        return;  // everything asleep and nothing moved: a step would change nothing
+    }
+    for (int i = 0; i < steps; ++i) {
+        s.world.stepSimulation(settings_.fixedStep, 0, settings_.fixedStep);
+        ++stepCount_;
+    }
+
+    // Pull: the poses of the bodies that moved go back to their transforms.
+    std::size_t awake = 0;
+    for (BodyProxy* bp : s.bodies) {
+        Rigidbody& rb = *bp->rigidbody;
+        if (rb.IsKinematic()) {
+            continue;
+        }
+        bool isAwake = bp->body->isActive();
+        if (isAwake || bp->wasAwake) {
+            const btTransform& t = bp->body->getWorldTransform();
+            Transform& transform = rb.GetTransform();
+            transform.SetPosition(FromBullet(t.getOrigin()));
+            transform.SetRotation(FromBullet(t.getRotation()));
+            // What the transform holds after its own rounding is what the next push compares.
+            bp->syncedPosition = transform.Position();
+            bp->syncedRotation = transform.Rotation();
+            rb._velocity = FromBullet(bp->body->getLinearVelocity());
+            rb._angularVelocity = FromBullet(bp->body->getAngularVelocity());
+        }
+        bp->wasAwake = isAwake;
+        awake += isAwake ? 1 : 0;
+    }
+    s.awakeBodies = awake;
+}
+
+std::span<Collider* const> PhysicsWorld::OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation,
+                                                    std::uint32_t layerMask) {
+    OverlapBox(center, halfExtents, rotation, layerMask, state_->results);
+    return state_->results;
+}
+
+std::span<Collider* const> PhysicsWorld::OverlapSphere(Vec3 center, float radius,
+                                                       std::uint32_t layerMask) {
+    OverlapSphere(center, radius, layerMask, state_->results);
+    return state_->results;
+}
+
+namespace {
+
+void RunQuery(btCollisionWorld& world, btCollisionObject& query, btCollisionShape& shape,
+              const btTransform& pose, std::uint32_t layerMask, std::uint64_t stamp,
+              std::vector<Collider*>& out) {
+    query.setCollisionShape(&shape);
+    query.setWorldTransform(pose);
+    OverlapCallback callback(query, layerMask, stamp, out);
+    world.contactTest(&query, callback);
+    std::sort(out.begin(), out.end(),
+              [](const Collider* a, const Collider* b) { return a->Sequence() < b->Sequence(); });
+}
+
+}  // namespace
+
+void PhysicsWorld::OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, std::uint32_t layerMask,
+                              std::vector<Collider*>& out) {
+    State& s = *state_;
+    out.clear();
+    for (ColliderProxy* p : s.mobile) {
+        s.SyncFixed(*p);
+    }
+    Vec3 half = AtLeastMin(halfExtents);
+    s.queryBox.emplace(ToBullet(half));
+    s.queryBox->setMargin(MarginFor(MinComponent(half)));
+    RunQuery(s.world, s.queryObject, *s.queryBox, ToBullet(center, rotation.Normalized()),
+             layerMask, ++s.queryStamp, out);
+}
+
+void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::uint32_t layerMask,
+                                 std::vector<Collider*>& out) {
+    State& s = *state_;
+    out.clear();
+    for (ColliderProxy* p : s.mobile) {
+        s.SyncFixed(*p);
+    }
+    s.querySphere.setUnscaledRadius(std::max(std::fabs(radius), kMinDimension));
+    RunQuery(s.world, s.queryObject, s.querySphere, ToBullet(center, Quat::Identity()), layerMask,
+             ++s.queryStamp, out);
+}
+
+}  // namespace pinfall

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/SceneService.h"
+
+namespace pinfall {
+
+class Collider;
+class Rigidbody;
+
+// The layer mask that selects one physics layer: bit `layer` set (layer 3 = 8, layer 6 = 64).
+constexpr std::uint32_t LayerMaskOf(int layer) {
+    return std::uint32_t{1} << layer;
+}
+// The layer mask that selects every layer.
+inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
+
+// The scene's rigid-body physics. In the physics stage of each frame it moves the bodies
+// and colliders that game code has moved since the last stage, advances the simulation in
+// fixed sub-steps, and writes the moving bodies' new poses back into their transforms.
+// Game code asks it which colliders overlap a box or a sphere.
+class PhysicsWorld : public SceneService {
+  public:
+    // How the simulation steps.
+    struct Settings {
+        Vec3 gravity{0.0f, -9.81f, 0.0f};
+        // Length of one simulation step in seconds.
+        float fixedStep = 1.0f / 120.0f;
+        // Steps at most per frame; frame time beyond that is dropped, so a long stall does
+        // not snowball. Time short of a whole step is carried to the next frame.
+        int maxStepsPerFrame = 8;
+    };
+
+    PhysicsWorld();
+    explicit PhysicsWorld(Settings settings);
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+    ~PhysicsWorld() override;
+
+    const Settings& GetSettings() const { return settings_; }
+    void SetGravity(Vec3 gravity);
+
+    void StepPhysics(const Time& time) override;
+
+    // The colliders that touch or lie inside the box (world centre, half size on each of its
+    // own axes, rotation), on the layers of `layerMask`. Disabled colliders and colliders of
+    // inactive objects are not in the world and are never found. Each collider appears
+    // once, in creation order of the collider components (Component::Sequence()). Bodies
+    // are found where the last physics stage left them; fixed colliders that game code has
+    // moved before (walking carriers, carried items) are brought up to date first, others
+    // stand where the last physics stage found them. The view stays valid until the next
+    // query on this world.
+    std::span<Collider* const> OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation,
+                                          std::uint32_t layerMask = kAllLayers);
+    // As OverlapBox, for a sphere.
+    std::span<Collider* const> OverlapSphere(Vec3 center, float radius,
+                                             std::uint32_t layerMask = kAllLayers);
+    // As above, into the caller's vector (cleared first), for results kept across queries.
+    void OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, std::uint32_t layerMask,
+                    std::vector<Collider*>& out);
+    void OverlapSphere(Vec3 center, float radius, std::uint32_t layerMask,
+                       std::vector<Collider*>& out);
+
+    // Bodies in the world, and those of them awake after the last physics stage.
+    std::size_t BodyCount() const;
+    std::size_t AwakeBodyCount() const;
+    // Simulation steps taken since the world was made.
+    std::uint64_t StepCount() const { return stepCount_; }
+
+  private:
+    friend class Collider;
+    friend class Rigidbody;
+    struct State;
+
+    // Called by the components as they enter and leave the world.
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    void RebuildCollider(Collider& collider);
+    void AddBody(Rigidbody& body);
+    void RemoveBody(Rigidbody& body);
+    // Re-applies mass, flags, damping and gravity after a Rigidbody setting changed.
+    void RefreshBodySettings(Rigidbody& body);
+
+    Settings settings_;
+    std::unique_ptr<State> state_;
+    double carriedTime_ = 0.0;
+    std::uint64_t stepCount_ = 0;
+};
+
+}  // namespace pinfall

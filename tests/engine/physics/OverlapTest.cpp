@@ -1,0 +1,198 @@
+// Overlap queries as lanes, sources and bowlers use them: layer masks, rotation, what is
+// out of the world, the order of the results, and colliders that move.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PhysicsFixture.h"
+
+namespace pinfall::test {
+namespace {
+
+std::vector<std::string> Names(std::span<Collider* const> found) {
+    std::vector<std::string> names;
+    for (const Collider* c : found) {
+        names.push_back(c->GetObject().Name());
+    }
+    return names;
+}
+
+using Names_ = std::vector<std::string>;
+
+// One collider of each kind around the origin, on the carriers' layer (3), the sources'
+// layer (6) and the default layer, plus one disabled and one on an inactive object.
+class OverlapTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        world.AddBox("carrierBox", {0.0f, 0.0f, 0.0f}, {0.4f, 0.4f, 0.4f}, 3);
+        Object& shelf = world.scene.CreateObject("shelfSphere");
+        shelf.SetLayer(6);
+        shelf.GetTransform().SetPosition({0.6f, 0.0f, 0.0f});
+        shelf.AddComponent<SphereCollider>().SetRadius(0.2f);
+        Object& figure = world.scene.CreateObject("defaultCapsule");
+        figure.GetTransform().SetPosition({0.0f, 0.0f, 0.6f});
+        auto& capsule = figure.AddComponent<CapsuleCollider>();
+        capsule.SetRadius(0.2f);
+        capsule.SetHeight(1.0f);
+        Object& carrier = world.scene.CreateObject("carrierCylinder");
+        carrier.SetLayer(3);
+        carrier.GetTransform().SetPosition({-0.6f, 0.0f, 0.0f});
+        disabled = &carrier.AddComponent<CylinderCollider>();
+        disabled->SetRadius(0.2f);
+        disabled->SetEnabled(false);
+        inactive =
+            &world.AddBox("inactiveBox", {0.0f, 0.0f, -0.6f}, {0.4f, 0.4f, 0.4f}, 6).GetObject();
+        inactive->SetActive(false);
+        world.Start();
+    }
+
+    PhysicsTestWorld world;
+    CylinderCollider* disabled = nullptr;
+    Object* inactive = nullptr;
+};
+
+TEST_F(OverlapTest, MaskSelectsLayersAndOnlyCollidersInTheWorldAreFound) {
+    struct Case {
+        std::uint32_t mask;
+        Names_ expected;
+    };
+    const Case cases[] = {
+        {LayerMaskOf(3), {"carrierBox"}},
+        {64, {"shelfSphere"}},
+        {8 | 64, {"carrierBox", "shelfSphere"}},
+        {kAllLayers, {"carrierBox", "shelfSphere", "defaultCapsule"}},
+        {LayerMaskOf(5), {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Names(world.physics.OverlapBox({}, {1, 1, 1}, Quat::Identity(), c.mask)),
+                  c.expected)
+            << "box, mask " << c.mask;
+        EXPECT_EQ(Names(world.physics.OverlapSphere({}, 1.0f, c.mask)), c.expected)
+            << "sphere, mask " << c.mask;
+    }
+
+    disabled->SetEnabled(true);
+    inactive->SetActive(true);
+    EXPECT_EQ(Names(world.physics.OverlapBox({}, {1, 1, 1}, Quat::Identity(), 8 | 64)),
+              (Names_{"carrierBox", "shelfSphere", "carrierCylinder", "inactiveBox"}));
+    disabled->SetEnabled(false);
+    inactive->SetActive(false);
+    EXPECT_EQ(Names(world.physics.OverlapBox({}, {1, 1, 1}, Quat::Identity(), 8 | 64)),
+              (Names_{"carrierBox", "shelfSphere"}));
+}
+
+TEST_F(OverlapTest, TouchingCountsAndNearMissesDoNot) {
+    // The shelf sphere spans x 0.4 to 0.8.
+    EXPECT_EQ(Names(world.physics.OverlapSphere({1.0f, 0, 0}, 0.21f, 64)), Names_{"shelfSphere"});
+    EXPECT_EQ(Names(world.physics.OverlapSphere({1.0f, 0, 0}, 0.19f, 64)), Names_{});
+    // A query box wholly inside a collider finds it.
+    EXPECT_EQ(Names(world.physics.OverlapBox({}, {0.05f, 0.05f, 0.05f}, Quat::Identity(), 8)),
+              Names_{"carrierBox"});
+}
+
+TEST(OverlapRotationTest, QueryAndColliderRotationsAreHonoured) {
+    PhysicsTestWorld world;
+    world.AddBox("ahead", {0.0f, 0.0f, 1.5f}, {0.2f, 0.2f, 0.2f});
+    world.AddBox("aside", {1.5f, 0.0f, 0.0f}, {0.2f, 0.2f, 0.2f});
+    // A long plank along x, turned to lie along z.
+    BoxCollider& plank = world.AddBox("plank", {0.0f, 2.0f, 0.0f}, {4.0f, 0.1f, 0.1f});
+    plank.GetTransform().SetRotation(Quat::FromEuler(0, 90, 0));
+    world.Start();
+
+    const Vec3 longAlongX{2.0f, 0.1f, 0.1f};
+    EXPECT_EQ(Names(world.physics.OverlapBox({}, longAlongX, Quat::Identity())), Names_{"aside"});
+    EXPECT_EQ(Names(world.physics.OverlapBox({}, longAlongX, Quat::FromEuler(0, 90, 0))),
+              Names_{"ahead"});
+    EXPECT_EQ(Names(world.physics.OverlapSphere({0.0f, 2.0f, 1.8f}, 0.1f)), Names_{"plank"});
+    EXPECT_EQ(Names(world.physics.OverlapSphere({1.8f, 2.0f, 0.0f}, 0.1f)), Names_{});
+
+    Bounds bounds = plank.WorldBounds();
+    EXPECT_NEAR(bounds.extents.x, 0.05f, 1e-5f);
+    EXPECT_NEAR(bounds.extents.z, 2.0f, 1e-5f);
+    EXPECT_NEAR(bounds.center.y, 2.0f, 1e-5f);
+}
+
+TEST(OverlapOrderTest, ResultsComeInCreationOrderOfTheColliders) {
+    PhysicsTestWorld world;
+    // Placed in a shuffled order along x, so that space and creation order differ.
+    const int places[] = {7, 2, 9, 0, 5, 3, 8, 1, 6, 4};
+    std::vector<std::string> created;
+    for (int place : places) {
+        std::string name = "c" + std::to_string(place);
+        world.AddBox(name, {static_cast<float>(place) * 0.5f, 0, 0}, {0.2f, 0.2f, 0.2f});
+        created.push_back(name);
+    }
+    world.Start();
+    EXPECT_EQ(Names(world.physics.OverlapBox({2.25f, 0, 0}, {3, 1, 1}, Quat::Identity())), created);
+    // A collider enabled later keeps its place by creation, not by when it entered.
+    Collider& first = *world.scene.Objects().front()->GetComponent<Collider>();
+    first.SetEnabled(false);
+    first.SetEnabled(true);
+    EXPECT_EQ(Names(world.physics.OverlapBox({2.25f, 0, 0}, {3, 1, 1}, Quat::Identity())), created);
+}
+
+TEST(OverlapMovingTest, CarrierFollowsItsObjectAndBodiesAreFoundWhereTheyLie) {
+    PhysicsTestWorld world;
+    BoxCollider& resetBox = world.AddBox("resetBox", {3.0f, 0.5f, 0.0f}, {1, 1, 1});
+    resetBox.SetIsTrigger(true);
+    Object& carrier = world.scene.CreateObject("player");
+    carrier.SetLayer(3);
+    auto& capsule = carrier.AddComponent<CapsuleCollider>();
+    capsule.SetRadius(0.3f);
+    capsule.SetHeight(1.8f);
+    capsule.SetCenter({0.0f, 0.9f, 0.0f});
+    world.AddFloor();
+    Rigidbody& pin = world.AddPin(-0.5f, 0.0f);
+    pin.GetObject().SetLayer(6);
+    world.Start();
+
+    // Walking toward the reset box, one step a frame; the lane asks in its frame hook.
+    const Bounds box = resetBox.WorldBounds();
+    for (int frame = 0; frame <= 30; ++frame) {
+        carrier.GetTransform().SetPosition({0.1f * static_cast<float>(frame), 0.0f, 0.0f});
+        std::span<Collider* const> found =
+            world.physics.OverlapBox(box.center, box.extents, Quat::Identity(), 8);
+        bool inside = 0.1f * static_cast<float>(frame) + 0.3f >= 2.5f;
+        EXPECT_EQ(found.size(), inside ? 1u : 0u) << "frame " << frame;
+        world.Step();
+    }
+    EXPECT_NEAR(capsule.WorldCenter().y, 0.9f, 1e-5f);
+
+    // A body is found where the simulation put it, by its own collider.
+    pin.GetTransform().SetPosition({-0.5f, 1.5f, 0.0f});
+    world.Step(90);
+    EXPECT_EQ(world.physics.OverlapSphere({-0.5f, 1.5f, 0}, 0.1f, 64).size(), 0u);
+    ASSERT_LT(pin.GetTransform().Position().y, 0.2f);
+    std::span<Collider* const> found =
+        world.physics.OverlapSphere(pin.GetTransform().Position(), 0.01f, 64);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->AttachedRigidbody(), &pin);
+}
+
+TEST(OverlapMovingTest, DeepTaggedColliderEndsABallRun) {
+    PhysicsTestWorld world;
+    world.AddFloor(10.0f);
+    BoxCollider& deep = world.AddBox("pit", {0.0f, -0.5f, 6.0f}, {2.0f, 1.0f, 2.0f}, 6);
+    deep.GetObject().SetTag("Deep");
+    deep.SetIsTrigger(true);
+    SphereCollider& ball = world.AddBallCollider({0.0f, kBallRadius, 0.0f});
+    world.Start();
+    world.Throw(ball, {0.0f, 0.0f, 6.0f});
+    int frames = 0;
+    bool reached = false;
+    while (frames < 120 && !reached) {
+        world.Step();
+        ++frames;
+        std::span<Collider* const> found =
+            world.physics.OverlapSphere(ball.GetTransform().Position(), 0.2f, 64);
+        reached = !found.empty() && found[0]->CompareTag("Deep");
+    }
+    EXPECT_TRUE(reached);
+    // The trigger never stopped the ball: it rolls on into it (a ball thrown without spin
+    // keeps 5/7 of its speed once it rolls).
+    EXPECT_GT(ball.AttachedRigidbody()->Velocity().z, 0.6f * 6.0f);
+}
+
+}  // namespace
+}  // namespace pinfall::test

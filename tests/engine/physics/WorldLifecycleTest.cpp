@@ -1,0 +1,194 @@
+// Bodies and colliders entering and leaving the world with their objects, bodies added at
+// run time, sleeping, and the fixed steps of the physics stage.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "PhysicsFixture.h"
+
+namespace pinfall::test {
+namespace {
+
+std::size_t CountAt(PhysicsWorld& physics, Vec3 point) {
+    return physics.OverlapSphere(point, 0.01f).size();
+}
+
+TEST(WorldLifecycleTest, DeactivatedAndDestroyedObjectsLeaveTheWorldAndComeBack) {
+    PhysicsTestWorld world;
+    world.AddFloor();
+    Rigidbody& pin = world.AddPin(0.0f, 0.0f);
+    BoxCollider& shelf = world.AddBox("shelf", {3.0f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.5f});
+    world.Start();
+    const Vec3 pinCentre = pin.GetTransform().Position();
+    ASSERT_EQ(world.physics.BodyCount(), 1u);
+
+    pin.GetObject().SetActive(false);
+    shelf.GetObject().SetActive(false);
+    EXPECT_EQ(world.physics.BodyCount(), 0u);
+    EXPECT_EQ(CountAt(world.physics, pinCentre), 0u);
+    EXPECT_EQ(CountAt(world.physics, {3.0f, 0.5f, 0.0f}), 0u);
+    world.Step(30);  // nothing simulates it meanwhile
+    EXPECT_EQ(pin.GetTransform().Position(), pinCentre);
+
+    pin.GetObject().SetActive(true);
+    shelf.GetObject().SetActive(true);
+    EXPECT_EQ(world.physics.BodyCount(), 1u);
+    EXPECT_EQ(CountAt(world.physics, pinCentre), 1u);
+    EXPECT_EQ(CountAt(world.physics, {3.0f, 0.5f, 0.0f}), 1u);
+    world.Step(30);
+    EXPECT_NEAR(pin.GetTransform().Position().y, pinCentre.y, 0.01f);  // still stands on the floor
+
+    world.scene.Destroy(pin.GetObject());
+    world.scene.Destroy(shelf.GetObject());
+    world.Step();
+    EXPECT_EQ(world.physics.BodyCount(), 0u);
+    EXPECT_EQ(CountAt(world.physics, pinCentre), 0u);
+    EXPECT_EQ(CountAt(world.physics, {3.0f, 0.5f, 0.0f}), 0u);
+    world.Step();
+}
+
+TEST(WorldLifecycleTest, BodyAddedAtRunTimeTakesTheObjectsColliderAndGivesItBack) {
+    PhysicsTestWorld world;
+    world.AddFloor();
+    SphereCollider& ball = world.AddBallCollider({0.0f, 1.0f, 0.0f});
+    world.Start();
+    world.Step(30);
+    EXPECT_EQ(ball.AttachedRigidbody(), nullptr);
+    EXPECT_FLOAT_EQ(ball.GetTransform().Position().y, 1.0f);  // fixed until it has a body
+
+    Rigidbody& body = ball.GetObject().AddComponent<Rigidbody>();
+    EXPECT_EQ(ball.AttachedRigidbody(), &body);
+    world.Step(60);
+    EXPECT_NEAR(ball.GetTransform().Position().y, kBallRadius, 0.01f);  // fell onto the floor
+
+    world.scene.Destroy(body);
+    world.Step();
+    EXPECT_EQ(ball.AttachedRigidbody(), nullptr);
+    EXPECT_EQ(world.physics.BodyCount(), 0u);
+    EXPECT_EQ(CountAt(world.physics, ball.GetTransform().Position()), 1u);  // fixed where it lay
+}
+
+TEST(WorldLifecycleTest, TemplateCopiesKeepTheirPhysicsFields) {
+    PhysicsTestWorld world;
+    world.AddFloor();
+    Object& original = world.scene.CreateTemplate("ballTemplate");
+    original.AddComponent<SphereCollider>().SetRadius(0.25f);
+    Rigidbody& templateBody = original.AddComponent<Rigidbody>();
+    templateBody.SetMass(7.0f);
+    templateBody.SetKinematic(true);
+    world.Start();
+    EXPECT_EQ(world.physics.BodyCount(), 0u);  // templates are never in the world
+
+    Object& copy = world.scene.Copy(original);
+    copy.GetTransform().SetPosition({0.0f, 2.0f, 0.0f});
+    auto* body = copy.GetComponent<Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_FLOAT_EQ(body->Mass(), 7.0f);
+    EXPECT_TRUE(body->IsKinematic());
+    EXPECT_FLOAT_EQ(copy.GetComponent<SphereCollider>()->Radius(), 0.25f);
+    world.Step(30);
+    EXPECT_FLOAT_EQ(copy.GetTransform().Position().y, 2.0f);
+    body->SetKinematic(false);
+    world.Step(60);
+    EXPECT_NEAR(copy.GetTransform().Position().y, 0.25f, 0.01f);
+}
+
+TEST(WorldLifecycleTest, RestingBodiesSleepAndAWalkingCarrierWakesThem) {
+    PhysicsTestWorld world;
+    world.AddFloor();
+    Rigidbody& pin = world.AddPin(0.0f, 0.0f);
+    Object& carrier = world.scene.CreateObject("carrier");
+    carrier.SetLayer(3);
+    carrier.GetTransform().SetPosition({-1.0f, 0.0f, 0.0f});
+    auto& capsule = carrier.AddComponent<CapsuleCollider>();
+    capsule.SetRadius(0.3f);
+    capsule.SetCenter({0.0f, 0.9f, 0.0f});
+    capsule.SetHeight(1.8f);
+    world.Start();
+
+    world.RunSeconds(3.0);
+    ASSERT_TRUE(pin.IsSleeping());
+    EXPECT_EQ(world.physics.AwakeBodyCount(), 0u);
+    const Vec3 rest = pin.GetTransform().Position();
+    const std::uint64_t steps = world.physics.StepCount();
+    world.RunSeconds(1.0);
+    EXPECT_EQ(world.physics.StepCount(), steps);  // nothing awake: nothing to simulate
+    EXPECT_EQ(pin.GetTransform().Position(), rest);
+
+    // The carrier walks through where the pin stands, 2 units a second.
+    for (int frame = 0; frame < 60; ++frame) {
+        carrier.GetTransform().SetPosition({-1.0f + static_cast<float>(frame) / 30.0f, 0, 0});
+        world.Step();
+    }
+    EXPECT_GT(Distance(pin.GetTransform().Position(), rest), 0.1f);
+}
+
+TEST(WorldLifecycleTest, BodyOfTwoCollidersRestsOnBothAndQueriesTellThemApart) {
+    PhysicsTestWorld world;
+    world.AddFloor();
+    Object& bench = world.scene.CreateObject("bench");
+    bench.GetTransform().SetPosition({0.0f, 1.0f, 0.0f});
+    auto& seat = bench.AddComponent<BoxCollider>();
+    seat.SetSize({1.0f, 0.2f, 0.4f});
+    auto& leg = bench.AddComponent<BoxCollider>();
+    leg.SetSize({0.2f, 0.6f, 0.2f});
+    leg.SetCenter({0.0f, -0.4f, 0.0f});
+    bench.AddComponent<Rigidbody>();
+    world.Start();
+    EXPECT_EQ(seat.AttachedRigidbody(), leg.AttachedRigidbody());
+    world.Step(120);
+    // It lands on its leg: the leg's foot on the floor, the seat 0.7 above.
+    EXPECT_NEAR(bench.GetTransform().Position().y, 0.7f, 0.02f);
+    Vec3 legCentre = leg.WorldCenter();
+    std::span<Collider* const> found = world.physics.OverlapSphere(legCentre, 0.05f);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], &leg);
+    found = world.physics.OverlapSphere(seat.WorldCenter() + Vec3{0.4f, 0, 0}, 0.05f);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], &seat);
+}
+
+TEST(WorldLifecycleTest, FixedStepsPerFrameAreBoundedAndLeftoverTimeIsCarried) {
+    PhysicsTestWorld world;
+    Object& falling = world.scene.CreateObject("falling");
+    falling.AddComponent<SphereCollider>();
+    falling.AddComponent<Rigidbody>().SetUseGravity(false);
+    world.Start();
+    struct Case {
+        float frameSeconds;
+        int frames;
+        std::uint64_t steps;
+    };
+    const Case cases[] = {
+        {1.0f / 60.0f, 3, 6},                         // two steps a frame
+        {1.0f / 30.0f, 1, 4}, {1.0f / 240.0f, 4, 2},  // half a step a frame: one every other frame
+        {1.0f, 1, 8},                                 // a stall: at most eight, the rest dropped
+        {1.0f / 60.0f, 1, 2},                         // and nothing of the stall carried
+    };
+    for (const Case& c : cases) {
+        falling.GetComponent<Rigidbody>()->WakeUp();
+        const std::uint64_t before = world.physics.StepCount();
+        for (int i = 0; i < c.frames; ++i) {
+            world.loop.Step(c.frameSeconds);
+        }
+        EXPECT_EQ(world.physics.StepCount() - before, c.steps) << c.frameSeconds << " s frames";
+    }
+}
+
+TEST(WorldLifecycleTest, BadValuesAreRefusedWithTheObjectsName) {
+    PhysicsTestWorld world;
+    Rigidbody& pin = world.AddPin(0, 0);
+    world.Start();
+    try {
+        pin.SetMass(0.0f);
+        FAIL() << "a mass of 0 was accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("'pin'"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(pin.GetObject().GetComponent<CylinderCollider>()->SetRadius(-1.0f),
+                 std::invalid_argument);
+    EXPECT_THROW(pin.GetObject().AddComponent<Rigidbody>(), std::logic_error);
+}
+
+}  // namespace
+}  // namespace pinfall::test
