@@ -1,0 +1,143 @@
+// Costs of the player's figure: one frame of its pick-up query, pointer control and camera
+// follow, standing between two shelves with full hands, and the allocations it makes.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+
+namespace {
+
+// The source tree, for the test scene and the animation controllers.
+std::string SourceRoot() {
+    return std::filesystem::path(__FILE__).parent_path().parent_path().string();
+}
+
+// Every heap allocation in the program, so a benchmark can show it makes none per frame.
+std::size_t g_allocations = 0;
+
+}  // namespace
+
+// The replacements pair malloc with free throughout; GCC cannot see that across them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+#define PINFALL_SOURCE_DIR SourceRoot()
+#define PINFALL_FIXTURES_DIR (SourceRoot() + "/tests/fixtures")
+#include "game/items/BallContainer.h"
+#include "game/player/GameTestScene.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace pinfall {
+namespace {
+
+// Reaches the figure's frame hooks, which only the engine calls, through member pointers.
+struct PlayerHooks : Player {
+    static constexpr auto kFrame = &PlayerHooks::OnFrame;
+    static constexpr auto kLateFrame = &PlayerHooks::OnLateFrame;
+};
+
+// The carrying scene with the box shelf moved beside the ball shelf, the figure between
+// them with both balls of its limit in hand, and the pointer held in a drag.
+struct BenchScene {
+    test::GameTestScene world;
+    Vec3 stand{10, 0, 0.4f};
+
+    BenchScene() {
+        if (!world.loaded) {
+            throw std::runtime_error(world.Problems());
+        }
+        world.Named("Box Shelf").GetTransform().SetPosition({10, 0, 0.8f});
+        world.Start();
+        world.Step();
+        world.PlayerTransform().SetPosition(stand);
+        world.RunSeconds(1.5);
+        if (world.ThePlayer().CarriedCount() < 2) {
+            throw std::runtime_error("the figure did not fill its hands");
+        }
+        world.Press({270, 300});
+        world.Step();
+        world.MoveTo({330, 340});
+        world.Step(5);
+    }
+};
+
+void PlayerFrame(benchmark::State& state) {
+    BenchScene bench;
+    Player& player = bench.world.ThePlayer();
+    Transform& figure = bench.world.PlayerTransform();
+    const std::size_t before = g_allocations;
+    for (auto _ : state) {
+        figure.SetPosition(bench.stand);  // stay between the shelves
+        (player.*PlayerHooks::kFrame)();
+        (player.*PlayerHooks::kLateFrame)();
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocs_per_frame"] = benchmark::Counter(
+        static_cast<double>(g_allocations - before), benchmark::Counter::kAvgIterations);
+    if (player.CarriedCount() != 2) {
+        state.SkipWithError("the figure's hands changed during the run");
+    }
+}
+BENCHMARK(PlayerFrame);
+
+// The engine's overlap-box query the frame above makes, alone: the figure's volume, twice
+// its size, on layer 6, finding both shelves.
+void PickUpQueryAlone(benchmark::State& state) {
+    BenchScene bench;
+    const auto& volume = bench.world.Get<BoxCollider>("Pick-up Volume");
+    auto& physics = bench.world.scene.Service<PhysicsWorld>();
+    std::vector<Collider*> found;
+    const std::size_t before = g_allocations;
+    for (auto _ : state) {
+        physics.OverlapBox(volume.WorldBounds().center, volume.Size(),
+                           volume.GetTransform().Rotation(), Player::kSourceMask, found);
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.counters["found"] = static_cast<double>(found.size());
+    state.counters["allocs_per_frame"] = benchmark::Counter(
+        static_cast<double>(g_allocations - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(PickUpQueryAlone);
+
+// For scale: the whole engine frame of that scene (physics, navigation, animation and the
+// other components around the figure).
+void WholeFrameAroundThePlayer(benchmark::State& state) {
+    BenchScene bench;
+    const std::size_t before = g_allocations;
+    for (auto _ : state) {
+        bench.world.PlayerTransform().SetPosition(bench.stand);
+        bench.world.Step();
+    }
+    state.counters["allocs_per_frame"] = benchmark::Counter(
+        static_cast<double>(g_allocations - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(WholeFrameAroundThePlayer);
+
+}  // namespace
+}  // namespace pinfall
+
+BENCHMARK_MAIN();

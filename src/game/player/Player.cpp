@@ -1,0 +1,408 @@
+#include "game/player/Player.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "game/items/BallContainer.h"
+#include "game/items/BoxContainer.h"
+#include "game/player/UI.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/ui/Canvas.h"
+
+namespace pinfall {
+
+namespace {
+// Fraction of the way the camera closes on its target each frame (not scaled by time).
+constexpr float kCameraFollowFactor = 0.5f;
+// Drag strength lost per second by each decay step.
+constexpr float kMagnitudeDecayPerSecond = 2.0f;
+// How long an item flies into the hand.
+constexpr float kAddItemSeconds = 1.0f;
+// An item this close to its slot is put there.
+constexpr float kSettleDistance = 0.05f;
+}  // namespace
+
+const ComponentType& Player::StaticType() {
+    static const ComponentType type =
+        ComponentTypeBuilder<Player>("Player", &Character::StaticType())
+            .Field("_helpArrow", &Player::_helpArrow)
+            .Field("_maxCount", &Player::_maxCount)
+            .Field("_box", &Player::_box)
+            .Field("_speed", &Player::_speed, {.min = 0.0})
+            .Field("_cash", &Player::_cash, {.min = 0.0})
+            .Field("_startMousePosition", &Player::_startMousePosition)
+            .Field("_cam", &Player::_cam)
+            .Field("_camPosOffset", &Player::_camPosOffset)
+            .Field("_magnitude", &Player::_magnitude)
+            .Field("_delayToTakeItem", &Player::_delayToTakeItem, {.min = 0.0})
+            .Field("_cooldownToTakeItem", &Player::_cooldownToTakeItem)
+            .Field("_itemLimit", &Player::_itemLimit, {.min = 0.0})
+            .Field("_arrowTarget", &Player::_arrowTarget)
+            .Field("_totalItems", &Player::_totalItems)
+            .Operation("CooldownTakeBallDone", &Player::CooldownTakeBallDone)
+            .Validate([](const Player& player, std::vector<std::string>& problems) {
+                CheckFigure(player, problems);
+                CheckAnimatorParameter(player, "Move", AnimatorController::ParameterType::Float,
+                                       problems);
+                const std::string who = "Player on '" + player.GetObject().Name() + "'";
+                if (!player._box) {
+                    problems.push_back(who + ": _box (the pick-up volume) is not set");
+                }
+                if (!player._maxCount) {
+                    problems.push_back(who + ": _maxCount (the full-hands indicator) is not set");
+                }
+                if (!player._helpArrow) {
+                    problems.push_back(who + ": _helpArrow is not set");
+                }
+                if (!player._totalItems.empty()) {
+                    problems.push_back(who +
+                                       ": _totalItems must be empty; the figure starts with "
+                                       "empty hands and picks items up at sources");
+                }
+            })
+            .Build();
+    return type;
+}
+
+// ---- start-up and the frame ----
+
+void Player::OnFirstFrame() {
+    Scene& scene = GetScene();
+    _physics = &scene.Service<PhysicsWorld>();
+    if (UI* ui = scene.FindFirst<UI>()) {
+        ui->SetCash(_cash);
+    }
+    _cam = Camera::Main(scene);
+    if (!_cam) {
+        throw std::logic_error("Player on '" + GetObject().Name() +
+                               "': the scene has no active main camera to follow with");
+    }
+    _camPosOffset = GetTransform().Position() - _cam->GetTransform().Position();
+
+    Canvas* screenCanvas = nullptr;
+    int screenCanvases = 0;
+    for (Canvas* canvas : scene.FindAll<Canvas>()) {
+        if (canvas->IsScreenOverlay()) {
+            screenCanvas = canvas;
+            ++screenCanvases;
+        }
+    }
+    if (screenCanvases != 1) {
+        throw std::logic_error("Player on '" + GetObject().Name() +
+                               "': the scene needs exactly one screen overlay canvas for the "
+                               "full-hands indicator, found " +
+                               std::to_string(screenCanvases));
+    }
+    if (_maxCount) {
+        _maxCount->GetTransform().SetParent(&screenCanvas->GetTransform(), true);
+        _maxCount->SetActive(false);
+    }
+    if (NavAgent* agent = _agent.Get()) {
+        agent->SetAvoidancePriority(0);
+    }
+    for (PickableType kind : kPickableTypes) {
+        _items.emplace(kind, std::vector<Ref<Transform>>{});
+    }
+    for (auto& [kind, stack] : _items) {
+        stack.reserve(8);
+    }
+    _totalItems.reserve(8);
+}
+
+void Player::OnFrame() {
+    Raycast();
+    Control();
+    ResetMagnitude();
+    FollowCamera();
+}
+
+void Player::OnLateFrame() {
+    const Vec3 position = GetTransform().Position();
+    if (_maxCount && _maxCount->ActiveSelf() && _cam) {
+        const Vec3 screen = _cam->WorldToScreenPoint(position - Vec3{0.0f, 0.0f, 1.0f});
+        _maxCount->GetTransform().SetPosition({screen.x, screen.y, 0.0f});
+    }
+    if (_helpArrow && _helpArrow->GetObject().ActiveSelf() && _arrowTarget) {
+        const Vec3 target = _arrowTarget->Position();
+        _helpArrow->LookAt(target, Vec3::Up());
+        if (Distance(position, target) < kArrowReachDistance) {
+            _helpArrow->GetObject().SetActive(false);
+        }
+    }
+}
+
+// ---- movement ----
+
+Vec3 Player::PointerPosition() const {
+    const Vec2 at = GetScene().GetPointer().Position();
+    return {at.x, at.y, 0.0f};
+}
+
+void Player::Control() {
+    const Pointer& pointer = GetScene().GetPointer();
+    if (pointer.WentDown() || pointer.CameUp()) {
+        // A press sets the joystick's centre; a release ends the drag. Neither moves.
+        _startMousePosition = PointerPosition();
+        if (NavAgent* agent = _agent.Get()) {
+            agent->SetStopped(true);
+        }
+    } else if (pointer.IsHeld()) {
+        GetMouseMagnitude();
+        RotateToDirection();
+        Move();
+    } else {
+        ResetMagnitude();
+    }
+}
+
+void Player::GetMouseMagnitude() {
+    const Vec3 current = PointerPosition();
+    const float dx = current.x - _startMousePosition.x;
+    const float dy = current.y - _startMousePosition.y;
+    const float drag = std::sqrt(dx * dx + dy * dy);
+    _magnitude = std::min(drag, kFullDragPixels) / kFullDragPixels;
+}
+
+void Player::RotateToDirection() {
+    const Vec3 start = _startMousePosition;
+    const Vec3 current = PointerPosition();
+    // Negating the difference (rather than swapping it) makes a zero drag -0, -0, so the
+    // figure then faces the camera's yaw minus 180.
+    const float dx = -(start.x - current.x);
+    const float dy = -(start.y - current.y);
+    const float cameraYaw = _cam ? _cam->GetTransform().EulerAngles().y : 0.0f;
+    const float targetYaw = std::atan2(dx, dy) * kRadToDeg + cameraYaw;
+    const Quat target = Quat::FromEuler(0.0f, targetYaw, 0.0f);
+    const float maxTurn = kTurnDegreesPerSecond * GetScene().GetTime().deltaTime;
+    GetTransform().SetRotation(RotateTowards(GetTransform().Rotation(), target, maxTurn));
+}
+
+void Player::Move() {
+    const Vec3 start = _startMousePosition;
+    const Vec3 current = PointerPosition();
+    Transform& transform = GetTransform();
+    // Walking ignores the camera's yaw: screen right is world +x, screen up world +z.
+    const float theta = std::atan2(start.y - current.y, current.x - start.x) * kRadToDeg;
+    const float turn = theta + 90.0f - transform.EulerAngles().y;
+    const Vec3 direction = (Quat::AngleAxis(turn, Vec3::Up()) * transform.Forward()).Normalized();
+    const Vec3 position =
+        transform.Position() + direction * (_magnitude * _speed) * GetScene().GetTime().deltaTime;
+    transform.SetPosition(position);
+    if (NavAgent* agent = _agent.Get()) {
+        agent->SetDestination(position);
+    }
+    SetMoveParameter();
+}
+
+void Player::ResetMagnitude() {
+    if (_magnitude > 0.0f) {
+        // May end a little below 0; the next step clears it.
+        _magnitude -= kMagnitudeDecayPerSecond * GetScene().GetTime().deltaTime;
+    } else {
+        _magnitude = 0.0f;
+    }
+    SetMoveParameter();
+}
+
+void Player::FollowCamera() {
+    if (!_cam) {
+        return;
+    }
+    const Vec3 figure = GetTransform().Position();
+    Transform& camera = _cam->GetTransform();
+    const Vec3 target{figure.x - _camPosOffset.x, -_camPosOffset.y, figure.z - _camPosOffset.z};
+    const Vec3 old = camera.Position();
+    camera.SetPosition(old + (target - old) * kCameraFollowFactor);
+}
+
+void Player::SetArrowTarget(Transform* target) {
+    if (target == nullptr || target->Root().GetObject().GetComponent<Canvas>() != nullptr) {
+        return;
+    }
+    if (_helpArrow) {
+        _helpArrow->GetObject().SetActive(true);
+    }
+    _arrowTarget = target;
+}
+
+void Player::SetMoveParameter() {
+    if (Animator* anim = _anim.Get()) {
+        anim->SetFloat("Move", _magnitude);
+    }
+}
+
+void Player::SetWithBall(bool carrying) {
+    if (Animator* anim = _anim.Get()) {
+        anim->SetBool("WithBall", carrying);
+    }
+}
+
+void Player::ShowMaxCount(bool shown) {
+    if (_maxCount) {
+        _maxCount->SetActive(shown);
+    }
+}
+
+// ---- the carried stack ----
+
+void Player::Raycast() {
+    if (!_box || _physics == nullptr) {
+        return;
+    }
+    const BoxCollider& volume = *_box;
+    // The volume's local size serves as the half extents: the searched box is twice the
+    // volume in each axis.
+    _physics->OverlapBox(volume.WorldBounds().center, volume.Size(),
+                         volume.GetTransform().Rotation(), kSourceMask, _found);
+    if (_found.empty() || !(_itemLimit > static_cast<float>(CarriedCount())) ||
+        _cooldownToTakeItem) {
+        return;
+    }
+    // Every source found gives one item, even past the limit, so two shelves in reach
+    // both hand over in the same frame.
+    for (Collider* collider : _found) {
+        const Object& object = collider->GetObject();
+        PickableType kind;
+        Container* source = object.GetComponentInParent<BallContainer>();
+        if (source != nullptr) {
+            kind = PickableType::Ball;
+        } else {
+            source = object.GetComponentInParent<BoxContainer>();
+            kind = PickableType::Box;
+        }
+        if (source == nullptr) {
+            continue;
+        }
+        if (Transform* item = source->GetItem()) {
+            TakeItem(kind, *item);
+            _cooldownToTakeItem = true;
+            Invoke("CooldownTakeBallDone", _delayToTakeItem);
+        }
+    }
+}
+
+void Player::CooldownTakeBallDone() {
+    _cooldownToTakeItem = false;
+}
+
+void Player::TakeItem(PickableType type, Transform& item) {
+    StartRoutine(AddItem(Ref<Transform>(&item), CarriedCount(), kAddItemSeconds));
+    _items[type].emplace_back(&item);
+    _totalItems.emplace_back(&item);
+    if (_itemLimit == static_cast<float>(CarriedCount())) {
+        ShowMaxCount(true);
+    }
+}
+
+Routine Player::AddItem(Ref<Transform> item, std::size_t n, float duration) {
+    float t = 0.0f;
+    item->SetParent(_itemPoint.Get(), true);
+    item->SetLocalRotation(Quat::Identity());
+    const Vec3 target{0.0f, kColumnStep * static_cast<float>(n), 0.0f};
+    while (t < duration) {
+        t += GetScene().GetTime().deltaTime / duration;
+        co_await NextFrame{};
+        if (!item) {
+            co_return;  // destroyed in flight (the bin took it): nothing left to place
+        }
+        const Vec3 next = Lerp(item->LocalPosition(), target, t);
+        item->SetLocalPosition(next);
+        if (Distance(next, target) < kSettleDistance) {
+            break;
+        }
+    }
+    item->SetLocalPosition(target);
+    SetWithBall(true);
+}
+
+void Player::RemoveFromTotal(const Transform& item) {
+    auto it = std::find_if(_totalItems.begin(), _totalItems.end(),
+                           [&](const Ref<Transform>& carried) { return carried == &item; });
+    if (it != _totalItems.end()) {
+        _totalItems.erase(it);
+    }
+}
+
+Transform* Player::IsCanGetItem(PickableType type) {
+    if (_totalItems.empty()) {
+        return nullptr;
+    }
+    ShowMaxCount(false);
+    auto stack = _items.find(type);
+    if (stack == _items.end() || stack->second.empty()) {
+        return nullptr;
+    }
+    Transform* item = stack->second.back().Get();
+    stack->second.pop_back();
+    RemoveFromTotal(*item);
+    item->SetParent(nullptr, true);
+    RefreshPosItemsInHand();
+    if (_totalItems.empty()) {
+        SetWithBall(false);
+    }
+    return item;
+}
+
+void Player::RefreshPosItemsInHand() {
+    for (std::size_t i = 0; i < _totalItems.size(); ++i) {
+        _totalItems[i]->SetLocalPosition({0.0f, kColumnStep * static_cast<float>(i), 0.0f});
+    }
+}
+
+Transform* Player::GetItem() {
+    if (_totalItems.empty()) {
+        return nullptr;
+    }
+    Transform* item = _totalItems.back().Get();
+    _totalItems.pop_back();
+    for (auto& [kind, stack] : _items) {
+        if (!stack.empty() && stack.back() == item) {
+            stack.pop_back();
+            break;
+        }
+    }
+    if (_itemLimit > static_cast<float>(CarriedCount())) {
+        ShowMaxCount(false);
+    }
+    if (_totalItems.empty()) {
+        SetWithBall(false);
+    }
+    return item;
+}
+
+void Player::IncreaseItemLimit() {
+    _itemLimit += 1.0f;
+    ShowMaxCount(false);
+}
+
+void Player::ShowItems() {
+    SetWithBall(true);
+    for (auto& [kind, stack] : _items) {
+        for (const Ref<Transform>& item : stack) {
+            item->GetObject().SetActive(true);
+        }
+    }
+}
+
+// ---- the wallet ----
+
+void Player::AddCash(float money) {
+    if (UI* ui = GetScene().FindFirst<UI>()) {
+        ui->ModifyCash(money);
+    }
+    _cash += money;
+}
+
+bool Player::UseCash(float cost) {
+    if (cost > _cash) {
+        return false;
+    }
+    _cash -= cost;
+    if (UI* ui = GetScene().FindFirst<UI>()) {
+        ui->SetCash(_cash);
+    }
+    return true;
+}
+
+}  // namespace pinfall
