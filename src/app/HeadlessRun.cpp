@@ -4,10 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
+#include "app/SceneCommands.h"
 #include "engine/input/PointerTimeline.h"
-#include "platform/EngineSetup.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Scene.h"
 
@@ -44,12 +45,15 @@ int RunHeadless(const CommandLine& options) {
     }
 
     auto wallStart = std::chrono::steady_clock::now();
-    RegisterEngineComponents();
-    Scene scene(options.seed);
-    InstallEngineServices(scene);
-    scene.Start();
+    std::string error;
+    std::unique_ptr<Scene> scene = LoadSceneForRun(options.scenePath, options.seed, error);
+    if (scene == nullptr) {
+        std::fprintf(stderr, "pinfall: the scene does not load:\n%s", error.c_str());
+        return 2;
+    }
+    scene->Start();
 
-    FrameLoop loop(scene);
+    FrameLoop loop(*scene);
     loop.SetPointerSource(&timeline);
     const double seconds = options.seconds.value_or(0.0);
     const auto frames = static_cast<std::uint64_t>(std::llround(seconds / kHeadlessFrameSeconds));
@@ -59,8 +63,12 @@ int RunHeadless(const CommandLine& options) {
     double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::printf("frames %llu, game seconds %.3f, wall seconds %.3f\n",
-                static_cast<unsigned long long>(scene.GetTime().frameCount), scene.GetTime().time,
-                wall);
+                static_cast<unsigned long long>(scene->GetTime().frameCount),
+                scene->GetTime().time, wall);
+    if (options.dumpPath && !WriteDump(*scene, *options.dumpPath, error)) {
+        std::fprintf(stderr, "pinfall: %s\n", error.c_str());
+        return 2;
+    }
     return 0;
 }
 

@@ -25,7 +25,8 @@ class Reader {
     // Reports keys of `object` not in `known`, so that a misspelt key is not ignored.
     void RejectUnknownKeys(const Json& object, const std::string& path,
                            std::initializer_list<const char*> known) {
-        for (const auto& [key, value] : object.items()) {
+        for (const auto& item : object.items()) {
+            const std::string& key = item.key();
             bool found =
                 std::any_of(known.begin(), known.end(), [&](const char* k) { return key == k; });
             if (!found) {

@@ -39,7 +39,9 @@ const ComponentType& Player::StaticType() {
             .Field("_cooldownToTakeItem", &Player::_cooldownToTakeItem)
             .Field("_itemLimit", &Player::_itemLimit, {.min = 0.0})
             .Field("_arrowTarget", &Player::_arrowTarget)
-            .Field("_totalItems", &Player::_totalItems)
+            // The carried stack (_totalItems with _items) is run-time state only: a scene
+            // cannot start a figure with items in its hands, and a dumped run reloads with
+            // empty hands rather than with a list that no longer matches the stacks by kind.
             .Operation("CooldownTakeBallDone", &Player::CooldownTakeBallDone)
             .Validate([](const Player& player, std::vector<std::string>& problems) {
                 CheckFigure(player, problems);
@@ -54,11 +56,6 @@ const ComponentType& Player::StaticType() {
                 }
                 if (!player._helpArrow) {
                     problems.push_back(who + ": _helpArrow is not set");
-                }
-                if (!player._totalItems.empty()) {
-                    problems.push_back(who +
-                                       ": _totalItems must be empty; the figure starts with "
-                                       "empty hands and picks items up at sources");
                 }
             })
             .Build();

@@ -157,7 +157,7 @@ TEST(GameSetupTest, FieldTablesListTheFieldsInDeclaredOrderWithTheirOperations) 
                          "_itemPoint", "_agent", "_anim", "_helpArrow", "_maxCount", "_box",
                          "_speed", "_cash", "_startMousePosition", "_cam", "_camPosOffset",
                          "_magnitude", "_delayToTakeItem", "_cooldownToTakeItem", "_itemLimit",
-                         "_arrowTarget", "_totalItems"}));
+                         "_arrowTarget"}));
     EXPECT_NE(Player::StaticType().FindOperation("CooldownTakeBallDone"), nullptr);
 }
 

@@ -1,0 +1,63 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "scene/EmbeddedAssetStore.h"
+#include "scene/SceneLoader.h"
+
+namespace {
+
+using namespace pinfall;
+
+// Loading and checking the shipped alley, as `pinfall` does at start (target: 20 ms).
+void BM_LoadAlley(benchmark::State& state) {
+    const std::string text = EmbeddedAssetStore().Read("scenes/alley.json").value();
+    const SceneLoadOptions options = EngineLoadOptions(1);
+    for (auto _ : state) {
+        SceneLoadResult result = SceneLoader::Load(text, "scenes/alley.json", options);
+        if (result.scene == nullptr) {
+            state.SkipWithError("the alley did not load");
+            return;
+        }
+        benchmark::DoNotOptimize(result.scene.get());
+    }
+}
+BENCHMARK(BM_LoadAlley)->Unit(benchmark::kMillisecond);
+
+// A generated scene of N objects with visuals, colliders and references between them
+// (target: 20,000 in 1 s, linear in N).
+void BM_LoadGenerated(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::string text = R"({"materials": [{"name": "m", "color": [1, 0, 0, 1]}], "objects": [)";
+    for (int i = 0; i < count; ++i) {
+        text += (i ? "," : "");
+        text += R"({"name": "box )" + std::to_string(i) + R"(", "id": "b)" + std::to_string(i) +
+                R"(", "position": [)" + std::to_string(i % 100) + ", 0, " +
+                std::to_string(i / 100) +
+                R"(], "visual": {"shape": "box", "size": [1, 1, 1], "material": "m"},
+                "components": {"BoxCollider": {"size": [1, 1, 1]}}})";
+    }
+    text += "]}";
+    SceneLoadOptions options = EngineLoadOptions(1);
+    options.checkSceneRules = false;
+    for (auto _ : state) {
+        SceneLoadResult result = SceneLoader::Load(text, "generated.json", options);
+        if (result.scene == nullptr) {
+            state.SkipWithError(result.problems.front().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(result.scene.get());
+    }
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_LoadGenerated)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,29 @@
+// libFuzzer entry for the scene loader: any bytes must give a scene or a list of problems,
+// never a crash, a hang or a sanitizer report;
+// and what loads dumps into a file that loads again.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/EngineSetup.h"
+#include "scene/SceneDump.h"
+#include "scene/SceneLoader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const pinfall::SceneLoadOptions options = [] {
+        pinfall::SceneLoadOptions o = pinfall::EngineLoadOptions(1);
+        o.checkSceneRules = false;
+        return o;
+    }();
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    pinfall::SceneLoadResult result = pinfall::SceneLoader::Load(text, "fuzz.json", options);
+    // A scene that loads must also dump and load again.
+    if (result.scene != nullptr) {
+        const std::string dumped = pinfall::DumpScene(*result.scene);
+        pinfall::SceneLoadResult again = pinfall::SceneLoader::Load(dumped, "dump.json", options);
+        if (again.scene == nullptr) {
+            __builtin_trap();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,257 @@
+#include "scene/SceneLoader.h"
+
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/EngineSetup.h"
+#include "platform/core/ComponentType.h"
+#include "platform/ui/Canvas.h"
+#include "scene/EmbeddedAssetStore.h"
+#include "scene/FolderAssetStore.h"
+#include "scene/ProblemList.h"
+#include "scene/SceneDocument.h"
+#include "scene/SceneRules.h"
+
+namespace pinfall {
+
+namespace {
+
+void CreateNode(Scene& scene, const SceneDocument& doc, int index, Transform* parent,
+                std::vector<Object*>& made) {
+    const SceneDocument::Node& node = doc.nodes[index];
+    Object& object =
+        node.templateRoot ? scene.CreateTemplate(node.name) : scene.CreateObject(node.name, parent);
+    made[index] = &object;
+    object.SetTag(node.tag);
+    object.SetLayer(node.layer);
+    Transform& t = object.GetTransform();
+    t.SetLocalPosition(node.position);
+    t.SetLocalRotation(node.rotation);
+    t.SetLocalScale(node.scale);
+    object.SetActive(node.active);  // before the children, which take the flag from it
+    for (const auto& spec : node.components) {
+        Component& c = object.AddComponent(*spec.type);
+        if (!spec.enabled) {
+            c.SetEnabled(false);
+        }
+    }
+    for (int child : node.children) {
+        CreateNode(scene, doc, child, &t, made);
+    }
+}
+
+}  // namespace
+
+namespace {
+// The UI model needs one canvas of each mode: the screen overlay and the world canvas.
+SceneRules::Rule OneCanvas(bool overlay) {
+    return [overlay](const Scene& scene, std::vector<std::string>& problems) {
+        std::size_t count = 0;
+        for (const auto& object : scene.Objects()) {
+            if (object == nullptr || !object->ActiveInHierarchy()) {
+                continue;
+            }
+            for (const auto& c : object->Components()) {
+                if (auto* canvas = dynamic_cast<const Canvas*>(c.get());
+                    canvas != nullptr && canvas->Enabled() &&
+                    canvas->IsScreenOverlay() == overlay) {
+                    ++count;
+                }
+            }
+        }
+        if (count != 1) {
+            problems.push_back(std::string("the scene needs exactly one active ") +
+                               (overlay ? "screen canvas (renderMode ScreenSpaceOverlay)"
+                                        : "world canvas (renderMode WorldSpace)") +
+                               ", found " + std::to_string(count));
+        }
+    };
+}
+}  // namespace
+
+SceneLoadOptions EngineLoadOptions(std::uint64_t seed, std::optional<std::string> assetsFolder) {
+    RegisterEngineComponents();
+    SceneRules::Instance().Add("screen canvas", OneCanvas(true));
+    SceneRules::Instance().Add("world canvas", OneCanvas(false));
+    SceneLoadOptions options;
+    options.seed = seed;
+    options.installServices = [assetsFolder = std::move(assetsFolder)](Scene& scene) {
+        InstallEngineServices(scene);
+        if (assetsFolder) {
+            scene.AddService(std::make_unique<FolderAssetStore>(*assetsFolder));
+        } else {
+            scene.AddService(std::make_unique<EmbeddedAssetStore>());
+        }
+    };
+    return options;
+}
+
+bool SceneLoader::Build(Scene& fresh, const SceneDocument& doc, std::string_view fileName,
+                        ProblemList& problems, bool checkSceneRules) {
+    if (fresh.IsStarted() || !fresh.Objects().empty()) {
+        throw std::logic_error("a scene file loads only into a new, empty scene");
+    }
+    const std::string file(fileName);
+    const std::size_t before = problems.Total();
+
+    std::vector<const Material*> materials;
+    materials.reserve(doc.materials.size());
+    for (const Material& m : doc.materials) {
+        materials.push_back(&fresh.AddMaterial(m));
+    }
+    std::vector<Object*> made(doc.nodes.size(), nullptr);
+    for (int root : doc.roots) {
+        CreateNode(fresh, doc, root, nullptr, made);
+    }
+    for (int root : doc.templateRoots) {
+        CreateNode(fresh, doc, root, nullptr, made);
+    }
+
+    // Fields last, so that every reference has its target.
+    FieldValue value;
+    for (std::size_t n = 0; n < doc.nodes.size(); ++n) {
+        if (made[n] == nullptr) {
+            continue;
+        }
+        const auto& specs = doc.nodes[n].components;
+        for (std::size_t k = 0; k < specs.size(); ++k) {
+            Component& component = *made[n]->Components()[k];
+            for (const auto& field : specs[k].fields) {
+                value.clear();
+                for (const auto& v : field.values) {
+                    switch (field.field->kind) {
+                        case FieldKind::ObjectRef:
+                            value.emplace_back(v.ref >= 0 ? made[v.ref] : nullptr);
+                            break;
+                        case FieldKind::TransformRef:
+                            value.emplace_back(v.ref >= 0 ? &made[v.ref]->GetTransform()
+                                                          : static_cast<Transform*>(nullptr));
+                            break;
+                        case FieldKind::ComponentRef:
+                            value.emplace_back(v.ref >= 0
+                                                   ? made[v.ref]->Components()[v.component].get()
+                                                   : static_cast<Component*>(nullptr));
+                            break;
+                        case FieldKind::MaterialRef:
+                            value.emplace_back(v.ref >= 0 ? materials[v.ref]
+                                                          : static_cast<const Material*>(nullptr));
+                            break;
+                        default:
+                            value.push_back(v.scalar);
+                            break;
+                    }
+                }
+                try {
+                    field.field->set(component, value);
+                } catch (const std::exception& e) {
+                    problems.Add(file + ": " + field.path + ": " + e.what());
+                }
+            }
+        }
+    }
+
+    std::vector<std::string> lines;
+    for (std::size_t n = 0; n < doc.nodes.size(); ++n) {
+        if (made[n] == nullptr) {
+            continue;
+        }
+        const auto& specs = doc.nodes[n].components;
+        for (std::size_t k = 0; k < specs.size(); ++k) {
+            if (!specs[k].type->validate) {
+                continue;
+            }
+            lines.clear();
+            try {
+                specs[k].type->validate(*made[n]->Components()[k], lines);
+            } catch (const std::exception& e) {
+                lines.push_back(e.what());
+            }
+            for (const std::string& line : lines) {
+                problems.Add(file + ": " + specs[k].path + ": " + line);
+            }
+        }
+    }
+    if (checkSceneRules) {
+        lines.clear();
+        SceneRules::Instance().Check(fresh, lines);
+        for (const std::string& line : lines) {
+            problems.Add(file + ": " + line);
+        }
+    }
+    return problems.Total() == before;
+}
+
+SceneLoadResult SceneLoader::Load(std::string_view text, std::string_view fileName,
+                                  const SceneLoadOptions& options) {
+    ProblemList problems(options.problemLimit);
+    SceneDocument doc;
+    if (!SceneDocument::Read(text, fileName, doc, problems)) {
+        return {nullptr, problems.Lines()};
+    }
+    auto scene = std::make_unique<Scene>(options.seed);
+    if (options.installServices) {
+        options.installServices(*scene);
+    }
+    if (!Build(*scene, doc, fileName, problems, options.checkSceneRules)) {
+        return {nullptr, problems.Lines()};  // the half-built scene goes here, unstarted
+    }
+    return {std::move(scene), {}};
+}
+
+bool SceneLoader::ReadFile(const std::string& path, std::size_t maxBytes, std::string& out,
+                           std::string& error) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        error = path + ": no such file";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        error = path + ": not a regular file";
+        return false;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > maxBytes) {
+        error = path + ": the file is " + std::to_string(size) +
+                " bytes; scene files larger than 16 MiB are refused";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    // Read at most one byte past the limit, in case the file grew since it was measured.
+    out.assign((ec ? maxBytes : static_cast<std::size_t>(size)) + 1, '\0');
+    in.read(out.data(), static_cast<std::streamsize>(out.size()));
+    out.resize(static_cast<std::size_t>(in.gcount()));
+    if (out.size() > maxBytes) {
+        error = path + ": scene files larger than 16 MiB are refused";
+        return false;
+    }
+    return true;
+}
+
+SceneLoadResult SceneLoader::LoadFile(const std::string& path, const SceneLoadOptions& options) {
+    std::string text;
+    std::string error;
+    if (!ReadFile(path, SceneDocument::kMaxBytes, text, error)) {
+        return {nullptr, {error}};
+    }
+    return Load(text, path, options);
+}
+
+bool SceneLoader::LoadInto(Scene& fresh, std::string_view text, std::string_view fileName,
+                           std::vector<std::string>& problems, bool checkSceneRules) {
+    ProblemList list;
+    SceneDocument doc;
+    bool ok = SceneDocument::Read(text, fileName, doc, list) &&
+              Build(fresh, doc, fileName, list, checkSceneRules);
+    problems = list.Lines();
+    return ok;
+}
+
+}  // namespace pinfall
