@@ -1,0 +1,281 @@
+#include "app/WindowRun.h"
+
+#include <epoxy/gl.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/render/FramePacer.h"
+#include "engine/render/FrameTimer.h"
+#include "engine/render/OffscreenTarget.h"
+#include "engine/render/PngFile.h"
+#include "engine/render/PointerRouter.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SdlWindowBackend.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Screen.h"
+
+namespace pinfall {
+
+namespace {
+
+constexpr const char* kHeadlessHint =
+    "pinfall: no display to open a window on; play headless with "
+    "`pinfall --headless --seconds 60`, or take a screenshot with "
+    "`xvfb-run -a pinfall --screenshot shot.png`\n";
+
+// The window, the GL context and the renderer, opened together.
+struct Window {
+    SdlWindowBackend backend;
+    std::unique_ptr<Renderer> renderer;
+};
+
+// Opens the window and the renderer; prints why not and gives the exit code on failure.
+bool OpenWindow(Window& window, int width, int height, bool visible, int& exitCode) {
+    WindowBackend::Options options;
+    options.width = width;
+    options.height = height;
+    options.visible = visible;
+    options.resizable = visible;
+    std::string error;
+    bool noDisplay = false;
+    if (!window.backend.Open(options, error, noDisplay)) {
+        if (noDisplay) {
+            std::fputs(kHeadlessHint, stderr);
+        } else {
+            std::fprintf(stderr, "pinfall: %s\n", error.c_str());
+        }
+        exitCode = 2;
+        return false;
+    }
+    window.renderer = Renderer::Create(window.backend.ShaderVersionLine(), error);
+    if (window.renderer == nullptr) {
+        std::fprintf(stderr, "pinfall: %s\n", error.c_str());
+        exitCode = 1;
+        return false;
+    }
+    return true;
+}
+
+Screen& ScreenOf(Scene& scene) {
+    Screen* screen = scene.FindService<Screen>();
+    if (screen == nullptr) {
+        // Every scene gets one from the engine set-up; a run without it is a wiring fault.
+        throw std::logic_error("the scene has no Screen service; install the engine services");
+    }
+    return *screen;
+}
+
+FrameTimer& AddTimer(Scene& scene) {
+    auto timer = std::make_unique<FrameTimer>();
+    FrameTimer& added = *timer;
+    scene.AddService(std::move(timer));
+    return added;
+}
+
+// Seconds since this process started, from the kernel's records.
+double SecondsSinceProcessStart() {
+    std::ifstream statFile("/proc/self/stat");
+    std::ifstream uptimeFile("/proc/uptime");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    double uptime = 0.0;
+    uptimeFile >> uptime;
+    // Field 22 (start time in clock ticks) counts from after the command name's ')'.
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos || uptime <= 0.0) {
+        return -1.0;
+    }
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+    }
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return uptime - std::stod(field) / ticks;
+}
+
+// Resident memory in megabytes.
+double ResidentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return -1.0;
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const auto index =
+        static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+}  // namespace
+
+int RunWindow(const CommandLine& options, Scene& scene) {
+    Window window;
+    int exitCode = 0;
+    if (!OpenWindow(window, options.width, options.height, true, exitCode)) {
+        return exitCode;
+    }
+    WindowBackend& backend = window.backend;
+    Screen& screen = ScreenOf(scene);
+    screen.SetSize(backend.DrawableWidth(), backend.DrawableHeight());
+    FrameTimer& timer = AddTimer(scene);
+
+    FrameLoop loop(scene);
+    PointerRouter pointer;
+    loop.SetPointerSource(&pointer);
+    FramePacer pacer(backend.Now());
+    bool overlay = false;
+    bool wasPaused = false;
+    std::vector<std::string> overlayLines;
+    double overlayRefresh = 0.0;
+
+    while (true) {
+        WindowEvents events;
+        backend.PumpEvents(pointer, events);
+        if (events.quit) {
+            break;
+        }
+        if (events.toggleOverlay) {
+            overlay = !overlay;
+            overlayRefresh = 0.0;
+        }
+        if (events.resized) {
+            screen.SetSize(backend.DrawableWidth(), backend.DrawableHeight());
+        }
+        if (backend.IsPaused()) {
+            // Time stands still; keep the picture up without using the processor.
+            wasPaused = true;
+            backend.WaitForEvents(100);
+            continue;
+        }
+        if (wasPaused) {
+            wasPaused = false;
+            pacer.Restart(backend.Now());
+        }
+
+        timer.BeginFrame();
+        loop.Step(pacer.NextDelta(backend.Now()));
+        timer.EndLogic();
+        if (overlay && backend.Now() >= overlayRefresh) {
+            timer.OverlayLines(scene, window.renderer->Stats(), overlayLines);
+            overlayRefresh = backend.Now() + 0.5;
+        }
+        window.renderer->Draw(scene, backend.DrawableWidth(), backend.DrawableHeight(),
+                              overlay ? &overlayLines : nullptr);
+        backend.Present();
+        timer.EndDrawing();
+        backend.Sleep(pacer.WaitBefore(backend.Now(), scene.GetTime().targetFrameRate));
+    }
+    return 0;
+}
+
+int RunScreenshot(const CommandLine& options, Scene& scene) {
+    if (!options.screenshotPath || options.screenshotPath->empty()) {
+        std::fprintf(stderr, "pinfall: --screenshot needs a file name\n");
+        return 2;
+    }
+    Window window;
+    int exitCode = 0;
+    if (!OpenWindow(window, options.width, options.height, false, exitCode)) {
+        return exitCode;
+    }
+    ScreenOf(scene).SetSize(options.width, options.height);
+    FrameLoop loop(scene);
+    const double seconds = options.seconds.value_or(2.0);
+    const auto frames = static_cast<long>(std::lround(seconds / kHeadlessFrameSeconds));
+    for (long i = 0; i < frames; ++i) {
+        loop.Step(kHeadlessFrameSeconds);
+    }
+    OffscreenTarget target;
+    if (!target.Create(options.width, options.height)) {
+        std::fprintf(stderr, "pinfall: the GL driver refused a %d x %d framebuffer\n",
+                     options.width, options.height);
+        return 1;
+    }
+    target.Bind();
+    window.renderer->Draw(scene, options.width, options.height);
+    const RgbaImage image = window.renderer->ReadPixels(options.width, options.height);
+    OffscreenTarget::Unbind();
+    std::string error;
+    if (!PngFile::Write(*options.screenshotPath, image, error)) {
+        std::fprintf(stderr, "pinfall: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("wrote %s (%d x %d) after %.2f game seconds\n", options.screenshotPath->c_str(),
+                options.width, options.height, scene.GetTime().time);
+    return 0;
+}
+
+int RunRenderBench(const CommandLine& options, Scene& scene) {
+    Window window;
+    int exitCode = 0;
+    if (!OpenWindow(window, options.width, options.height, false, exitCode)) {
+        return exitCode;
+    }
+    ScreenOf(scene).SetSize(options.width, options.height);
+    FrameTimer& timer = AddTimer(scene);
+    OffscreenTarget target;
+    if (!target.Create(options.width, options.height)) {
+        std::fprintf(stderr, "pinfall: the GL driver refused a %d x %d framebuffer\n",
+                     options.width, options.height);
+        return 1;
+    }
+    FrameLoop loop(scene);
+    std::vector<double> drawing;
+    std::vector<double> logic;
+    std::vector<double> total;
+    const double seconds = options.seconds.value_or(5.0);
+    const double start = FrameTimer::Now();
+    double startup = -1.0;
+    while (FrameTimer::Now() - start < seconds) {
+        timer.BeginFrame();
+        loop.Step(kHeadlessFrameSeconds);
+        timer.EndLogic();
+        target.Bind();
+        window.renderer->Draw(scene, options.width, options.height);
+        // Wait for the (software) GPU so the figure is the real cost of a frame.
+        glFinish();
+        timer.EndDrawing();
+        if (startup < 0.0) {
+            startup = SecondsSinceProcessStart();
+        }
+        drawing.push_back(timer.Last().drawing);
+        logic.push_back(timer.Last().total - timer.Last().drawing);
+        total.push_back(timer.Last().total);
+    }
+    const RenderStats& stats = window.renderer->Stats();
+    std::printf("render bench %d x %d: %zu frames in %.1f s\n", options.width, options.height,
+                total.size(), seconds);
+    std::printf("drawing  median %.2f ms  p99 %.2f ms\n", Percentile(drawing, 0.5),
+                Percentile(drawing, 0.99));
+    std::printf("logic    median %.2f ms  p99 %.2f ms\n", Percentile(logic, 0.5),
+                Percentile(logic, 0.99));
+    std::printf("frame    median %.2f ms  p99 %.2f ms\n", Percentile(total, 0.5),
+                Percentile(total, 0.99));
+    std::printf("draw calls %d, instances %d, triangles %d, objects %zu, figures %d\n",
+                stats.drawCalls, stats.instances, stats.triangles, scene.ObjectCount(),
+                stats.figures);
+    std::printf("start-up to first frame %.3f s, resident memory %.1f MB\n", startup,
+                ResidentMegabytes());
+    return 0;
+}
+
+}  // namespace pinfall

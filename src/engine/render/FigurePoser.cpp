@@ -1,0 +1,230 @@
+#include "engine/render/FigurePoser.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+
+namespace pinfall {
+
+namespace {
+
+using Shape = MeshRenderer::Shape;
+
+constexpr float kPi = 3.14159265f;
+constexpr Vec3 kHip{0.0f, 0.45f, 0.0f};
+constexpr float kShoulderY = 0.76f;
+constexpr float kShoulderX = 0.19f;
+constexpr float kArmLength = 0.34f;
+constexpr float kArmWidth = 0.085f;
+constexpr float kLegLength = 0.45f;
+constexpr Color kSkin{1.0f, 0.80f, 0.64f, 1.0f};
+constexpr Color kTrousers{0.22f, 0.24f, 0.33f, 1.0f};
+
+Color Darker(Color c, float f) {
+    return {c.r * f, c.g * f, c.b * f, c.a};
+}
+
+// A limb hanging from `pivot`: raised `forward` degrees toward +z and `outward` degrees away
+// from the body's centre (the side given by `side`, -1 left, +1 right).
+Mat4 Limb(Vec3 pivot, float forward, float outward, float side, float length, float width) {
+    const Quat raise =
+        Quat::AngleAxis(outward * side, {0, 0, 1}) * Quat::AngleAxis(-forward, {1, 0, 0});
+    return Mat4::TRS(pivot, raise, Vec3::One()) *
+           Mat4::TRS({0, -length * 0.5f, 0}, Quat::Identity(), {width, length * 0.5f, width});
+}
+
+// How far the arms and legs go for one pose, in degrees, plus the upper body's lean and lift.
+struct Angles {
+    float leftArmForward = 4.0f;
+    float leftArmOut = 6.0f;
+    float rightArmForward = 4.0f;
+    float rightArmOut = 6.0f;
+    float leftLeg = 0.0f;
+    float rightLeg = 0.0f;
+    float lean = 0.0f;
+    float headNod = 0.0f;
+    float lift = 0.0f;  // the whole figure up (a jump), figure units
+    float sink = 0.0f;  // the upper body down (sitting)
+};
+
+float Ease(float t) {
+    t = Clamp01(t);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+}  // namespace
+
+FigurePoser::PoseKind FigurePoser::Classify(std::string_view poseName) {
+    std::string name;
+    for (char c : poseName) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+            name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        }
+    }
+    const auto has = [&name](const char* word) { return name.find(word) != std::string::npos; };
+    if (has("takeball") || has("pick")) {
+        return PoseKind::TakeBall;
+    }
+    if (has("play") || has("throw")) {
+        return PoseKind::Throw;
+    }
+    if (has("soclose")) {
+        return PoseKind::SoClose;
+    }
+    if (has("strike")) {
+        return PoseKind::Strike;
+    }
+    if (has("bad")) {
+        return PoseKind::Bad;
+    }
+    if (has("equip")) {
+        return PoseKind::Equip;
+    }
+    if (name == "get" || has("give") || has("handover") || has("serve")) {
+        return PoseKind::Get;
+    }
+    if (has("cash") || has("pay")) {
+        return PoseKind::Cash;
+    }
+    if (has("sit") || has("eat")) {
+        return PoseKind::Sit;
+    }
+    if (has("carry")) {
+        return PoseKind::Carry;
+    }
+    return PoseKind::Idle;
+}
+
+Vec3 FigurePoser::CarryPoint() {
+    return {0.0f, kShoulderY - 0.08f, kArmLength * 0.95f};
+}
+
+void FigurePoser::Pose(const FigureState& state, Color bodyColor, std::vector<FigurePart>& out) {
+    const float move = Clamp01(state.move);
+    const float t = Clamp01(state.normalizedTime);
+    const float swing = std::sin(state.walkPhase) * move;
+    Angles a;
+    a.leftArmForward += 32.0f * swing;
+    a.rightArmForward -= 32.0f * swing;
+    a.leftLeg = -28.0f * swing;
+    a.rightLeg = 28.0f * swing;
+    const float bob = std::fabs(std::sin(state.walkPhase)) * 0.025f * move;
+
+    const PoseKind kind = Classify(state.pose);
+    switch (kind) {
+        case PoseKind::Idle:
+        case PoseKind::Carry:
+            break;
+        case PoseKind::TakeBall:
+        case PoseKind::Equip: {
+            // Bend over and reach for the rack or the counter, halfway through the clip.
+            const float reach = std::sin(t * kPi);
+            // Arms are posed relative to the leaning body: lean plus the reach forward.
+            a.lean = 40.0f * reach;
+            a.leftArmForward = a.rightArmForward = 25.0f + 60.0f * reach;
+            a.leftArmOut = a.rightArmOut = 2.0f;
+            break;
+        }
+        case PoseKind::Throw: {
+            // Swing the ball back, then forward and release with a lunge.
+            const float back = Ease(t / 0.45f);
+            const float through = Ease((t - 0.45f) / 0.3f);
+            a.rightArmForward = -55.0f * back + 170.0f * through;
+            a.rightArmOut = 4.0f;
+            a.leftArmForward = 25.0f;
+            a.leftArmOut = 45.0f * through + 10.0f;
+            a.lean = 30.0f * through;
+            a.leftLeg = 35.0f * through;
+            a.rightLeg = -25.0f * through;
+            break;
+        }
+        case PoseKind::Bad:
+            // Slumped: head down, arms hanging a little forward.
+            a.lean = 18.0f;
+            a.headNod = 30.0f;
+            a.leftArmForward = a.rightArmForward = 12.0f;
+            a.leftArmOut = a.rightArmOut = 2.0f;
+            break;
+        case PoseKind::SoClose:
+            // Hands on the head: nearly.
+            a.leftArmForward = a.rightArmForward = 150.0f;
+            a.leftArmOut = a.rightArmOut = 35.0f;
+            a.headNod = -10.0f + 8.0f * std::sin(t * 4.0f * kPi);
+            break;
+        case PoseKind::Strike:
+            // Both arms up, jumping.
+            a.leftArmForward = a.rightArmForward = 170.0f;
+            a.leftArmOut = a.rightArmOut = 25.0f;
+            a.lift = 0.09f * std::fabs(std::sin(t * 3.0f * kPi));
+            break;
+        case PoseKind::Get:
+            // Hands held out forward, offering.
+            a.leftArmForward = a.rightArmForward = 85.0f;
+            a.leftArmOut = a.rightArmOut = -8.0f;
+            a.lean = 10.0f * std::sin(t * kPi);
+            break;
+        case PoseKind::Cash:
+            // One hand out over the till, waving the notes.
+            a.rightArmForward = 100.0f;
+            a.rightArmOut = 12.0f + 18.0f * std::sin(t * 4.0f * kPi);
+            a.leftArmForward = 55.0f;
+            break;
+        case PoseKind::Sit:
+            a.leftLeg = a.rightLeg = 85.0f;
+            a.sink = 0.2f;
+            a.leftArmForward = a.rightArmForward = 45.0f;
+            break;
+    }
+    if (state.withBall || kind == PoseKind::Carry) {
+        // Both hands forward under the carried column.
+        a.leftArmForward = a.rightArmForward = 80.0f;
+        a.leftArmOut = a.rightArmOut = -6.0f;
+    }
+
+    const Vec3 up{0, a.lift, 0};
+    const Color sleeve = Darker(bodyColor, 0.85f);
+    // Legs from the hips.
+    const Vec3 hipL = kHip + up + Vec3{-0.075f, 0, 0};
+    const Vec3 hipR = kHip + up + Vec3{0.075f, 0, 0};
+    out.push_back({Shape::Box, Limb(hipL, a.leftLeg, 0, -1, kLegLength, 0.11f), kTrousers});
+    out.push_back({Shape::Box, Limb(hipR, a.rightLeg, 0, 1, kLegLength, 0.11f), kTrousers});
+
+    // The upper body leans about the hips and sinks when seated.
+    const Vec3 hip = kHip + up + Vec3{0, bob - a.sink, 0};
+    const Mat4 upper = Mat4::TRS(hip, Quat::AngleAxis(a.lean, {1, 0, 0}), Vec3::One());
+    const auto place = [&upper](Vec3 p, Quat r, Vec3 s) {
+        return upper * Mat4::TRS(p - kHip, r, s);
+    };
+    out.push_back(
+        {Shape::Capsule, place({0, 0.61f, 0}, Quat::Identity(), {0.32f, 0.19f, 0.22f}), bodyColor});
+    const Mat4 head = upper * Mat4::TRS(Vec3{0, 0.80f, 0} - kHip,
+                                        Quat::AngleAxis(a.headNod, {1, 0, 0}), Vec3::One());
+    out.push_back({Shape::Sphere,
+                   head * Mat4::TRS({0, 0.09f, 0.01f}, Quat::Identity(), {0.2f, 0.21f, 0.2f}),
+                   kSkin});
+    // A nose, so the figure's facing reads from above.
+    out.push_back({Shape::Box,
+                   head * Mat4::TRS({0, 0.08f, 0.1f}, Quat::Identity(), {0.04f, 0.04f, 0.05f}),
+                   Darker(kSkin, 0.9f)});
+
+    const Vec3 shoulderL{-kShoulderX, kShoulderY, 0};
+    const Vec3 shoulderR{kShoulderX, kShoulderY, 0};
+    const Mat4 toShoulderL = place(shoulderL, Quat::Identity(), Vec3::One());
+    const Mat4 toShoulderR = place(shoulderR, Quat::Identity(), Vec3::One());
+    const Mat4 armL = Limb({}, a.leftArmForward, a.leftArmOut, -1, kArmLength, kArmWidth);
+    const Mat4 armR = Limb({}, a.rightArmForward, a.rightArmOut, 1, kArmLength, kArmWidth);
+    out.push_back({Shape::Capsule, toShoulderL * armL, sleeve});
+    out.push_back({Shape::Capsule, toShoulderR * armR, sleeve});
+    // Hands at the ends of the arms.
+    const auto hand = [&](const Mat4& shoulder, float forward, float outward, float side) {
+        const Quat raise =
+            Quat::AngleAxis(outward * side, {0, 0, 1}) * Quat::AngleAxis(-forward, {1, 0, 0});
+        const Vec3 tip = raise * Vec3{0, -kArmLength, 0};
+        return shoulder * Mat4::TRS(tip, Quat::Identity(), {0.09f, 0.09f, 0.09f});
+    };
+    out.push_back({Shape::Sphere, hand(toShoulderL, a.leftArmForward, a.leftArmOut, -1), kSkin});
+    out.push_back({Shape::Sphere, hand(toShoulderR, a.rightArmForward, a.rightArmOut, 1), kSkin});
+}
+
+}  // namespace pinfall

@@ -1,0 +1,88 @@
+#include "engine/render/FrameTimer.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "engine/render/Renderer.h"
+#include "platform/core/Scene.h"
+
+namespace pinfall {
+
+double FrameTimer::Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void FrameTimer::BeginFrame() {
+    start_ = Now();
+    // Stages that do not run this frame (no services) count as taking no time.
+    physicsEnd_ = navigationEnd_ = animationEnd_ = 0.0;
+    if (windowStart_ == 0.0) {
+        windowStart_ = start_;
+    }
+}
+
+void FrameTimer::StepPhysics(const Time&) {
+    physicsEnd_ = Now();
+}
+
+void FrameTimer::StepNavigation(const Time&) {
+    navigationEnd_ = Now();
+}
+
+void FrameTimer::StepAnimation(const Time&) {
+    animationEnd_ = Now();
+}
+
+void FrameTimer::EndLogic() {
+    logicEnd_ = Now();
+    if (physicsEnd_ == 0.0) {
+        physicsEnd_ = navigationEnd_ = animationEnd_ = start_;
+    }
+}
+
+void FrameTimer::EndDrawing() {
+    const double end = Now();
+    last_.physics = (physicsEnd_ - start_) * 1000.0;
+    last_.logic = ((navigationEnd_ - physicsEnd_) + (logicEnd_ - animationEnd_)) * 1000.0;
+    last_.animation = (animationEnd_ - navigationEnd_) * 1000.0;
+    last_.drawing = (end - logicEnd_) * 1000.0;
+    last_.total = (end - start_) * 1000.0;
+    sum_.physics += last_.physics;
+    sum_.logic += last_.logic;
+    sum_.animation += last_.animation;
+    sum_.drawing += last_.drawing;
+    sum_.total += last_.total;
+    ++frames_;
+    if (end - windowStart_ >= 1.0) {
+        const double n = frames_;
+        average_ = {sum_.physics / n, sum_.logic / n, sum_.animation / n, sum_.drawing / n,
+                    sum_.total / n};
+        fps_ = n / (end - windowStart_);
+        sum_ = {};
+        frames_ = 0;
+        windowStart_ = end;
+    }
+}
+
+void FrameTimer::OverlayLines(const Scene& scene, const RenderStats& stats,
+                              std::vector<std::string>& out) const {
+    char line[128];
+    out.clear();
+    std::snprintf(line, sizeof line, "%.0f fps  frame %.2f ms", fps_, average_.total);
+    out.emplace_back(line);
+    std::snprintf(line, sizeof line, "logic+nav %.2f  physics %.2f ms", average_.logic,
+                  average_.physics);
+    out.emplace_back(line);
+    std::snprintf(line, sizeof line, "animation %.2f  drawing %.2f ms", average_.animation,
+                  average_.drawing);
+    out.emplace_back(line);
+    std::snprintf(line, sizeof line, "objects %zu  figures %d  texts %d", scene.ObjectCount(),
+                  stats.figures, stats.texts);
+    out.emplace_back(line);
+    std::snprintf(line, sizeof line, "draws %d  instances %d  triangles %d", stats.drawCalls,
+                  stats.instances, stats.triangles);
+    out.emplace_back(line);
+}
+
+}  // namespace pinfall

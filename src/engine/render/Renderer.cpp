@@ -1,0 +1,846 @@
+#include "engine/render/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "engine/render/MeshBuilder.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ParticleEffect.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/WorldText.h"
+
+namespace pinfall {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// Lit shapes: a directional light, a sky-and-ground ambient term, per-instance colour.
+const char* kLitVertex = R"(
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vLocal;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    // Normals through the inverse scale, so stretched shapes stay lit correctly.
+    vec3 scale2 = vec3(dot(aModel0.xyz, aModel0.xyz), dot(aModel1.xyz, aModel1.xyz),
+                       dot(aModel2.xyz, aModel2.xyz));
+    vNormal = mat3(model) * (aNormal / max(scale2, vec3(1e-8)));
+    vColor = aColor;
+    vLocal = aPosition.xz * 2.0;
+    gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kLitFragment = R"(
+precision highp float;
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vLocal;
+uniform vec3 uToLight;
+layout(location = 0) out vec4 oColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, uToLight), 0.0);
+    vec3 ambient = mix(vec3(0.36, 0.33, 0.32), vec3(0.52, 0.55, 0.62), 0.5 + 0.5 * n.y);
+    vec3 lit = vColor.rgb * (ambient + diffuse * vec3(0.66, 0.64, 0.60));
+    oColor = vec4(lit, vColor.a);
+}
+)";
+
+// Blob shadows: a soft dark disc on the floor.
+const char* kShadowFragment = R"(
+precision highp float;
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vLocal;
+layout(location = 0) out vec4 oColor;
+void main() {
+    float r = length(vLocal);
+    float a = vColor.a * (1.0 - smoothstep(0.35, 1.0, r));
+    oColor = vec4(vColor.rgb, a);
+}
+)";
+
+// Screen canvas: pixel positions, origin bottom-left.
+const char* kScreenVertex = R"(
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition.xy / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// World texts: world positions through the camera.
+const char* kWorldVertex = R"(
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+// Glyphs and flat shapes: the colour times the atlas coverage (a white texel for shapes).
+const char* kUiFragment = R"(
+precision highp float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+layout(location = 0) out vec4 oColor;
+void main() {
+    oColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).r);
+}
+)";
+
+void Store(const Mat4& m, float* out) {
+    std::memcpy(out, m.m, sizeof(m.m));
+}
+
+Vec3 Column(const Mat4& m, int c) {
+    return {m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]};
+}
+
+// The pixel size a text is baked at: close to the asked size so glyphs are drawn at (or
+// within a few percent of) their own resolution, from a small set so sizes that animate
+// do not bake an atlas each.
+int BakeSize(float pixels) {
+    const int p = static_cast<int>(std::lround(std::clamp(pixels, 6.0f, 256.0f)));
+    const int step = p <= 24 ? 1 : (p <= 48 ? 2 : (p <= 96 ? 4 : 8));
+    return (p + step / 2) / step * step;
+}
+
+// A repeatable pseudo-random number in [0, 1) from two integers.
+float Hash01(std::uint64_t a, std::uint32_t b) {
+    std::uint64_t x = a * 0x9E3779B97F4A7C15ull + b * 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 31;
+    x *= 0x94D049BB133111EBull;
+    x ^= x >> 29;
+    return static_cast<float>(x >> 40) / static_cast<float>(1ull << 24);
+}
+
+int MeshIndex(MeshRenderer::Shape shape) {
+    return static_cast<int>(shape);
+}
+
+}  // namespace
+
+std::unique_ptr<Renderer> Renderer::Create(const char* shaderVersionLine, std::string& error) {
+    std::unique_ptr<Renderer> renderer(new Renderer());
+    if (!renderer->Init(shaderVersionLine, error)) {
+        return nullptr;
+    }
+    return renderer;
+}
+
+Renderer::~Renderer() {
+    const auto drop = [](GpuMesh& m) {
+        glDeleteBuffers(1, &m.vertexBuffer);
+        glDeleteBuffers(1, &m.indexBuffer);
+        glDeleteBuffers(1, &m.instanceBuffer);
+        glDeleteVertexArrays(1, &m.vao);
+    };
+    for (GpuMesh& m : meshes_) {
+        drop(m);
+    }
+    drop(shadowMesh_);
+    glDeleteBuffers(1, &uiBuffer_);
+    glDeleteVertexArrays(1, &uiVao_);
+    glDeleteTextures(1, &whiteTexture_);
+    for (auto& [size, texture] : fontTextures_) {
+        glDeleteTextures(1, &texture);
+    }
+}
+
+bool Renderer::Init(const char* versionLine, std::string& error) {
+    font_ = FontAtlas::Load(FontAtlas::FindDefaultFontFile(), error);
+    if (font_ == nullptr) {
+        return false;
+    }
+    if (!lit_.Build("lit", versionLine, kLitVertex, kLitFragment, error) ||
+        !shadow_.Build("shadow", versionLine, kLitVertex, kShadowFragment, error) ||
+        !screen_.Build("screen", versionLine, kScreenVertex, kUiFragment, error) ||
+        !world_.Build("world text", versionLine, kWorldVertex, kUiFragment, error)) {
+        return false;
+    }
+    // Indexed by MeshRenderer::Shape, then the small particle.
+    Upload(meshes_[MeshIndex(MeshRenderer::Shape::Box)], MeshBuilder::Box());
+    Upload(meshes_[MeshIndex(MeshRenderer::Shape::Sphere)], MeshBuilder::Sphere(16, 10));
+    Upload(meshes_[MeshIndex(MeshRenderer::Shape::Cylinder)], MeshBuilder::Cylinder());
+    Upload(meshes_[MeshIndex(MeshRenderer::Shape::Capsule)], MeshBuilder::Capsule());
+    Upload(meshes_[MeshIndex(MeshRenderer::Shape::Plane)], MeshBuilder::Plane());
+    Upload(meshes_[MeshIndex(MeshRenderer::Shape::Pin)], MeshBuilder::Pin(12));
+    Upload(meshes_[kParticleMesh], MeshBuilder::Sphere(8, 5));
+    Upload(meshes_[kFigureSphereMesh], MeshBuilder::Sphere(12, 8));
+    Upload(meshes_[kFigureCapsuleMesh], MeshBuilder::Capsule(10, 3));
+    std::vector<MeshBuilder::ProfilePoint> coarse;
+    const auto& profile = MeshBuilder::PinProfile();
+    for (std::size_t i = 0; i < profile.size(); ++i) {
+        if (i % 2 == 0 || i + 1 == profile.size()) {
+            coarse.push_back(profile[i]);
+        }
+    }
+    Upload(meshes_[kFarPinMesh], MeshBuilder::Lathe(coarse, 8));
+    meshes_[MeshIndex(MeshRenderer::Shape::Capsule)].halfExtent = {0.5f, 1.0f, 0.5f};
+    meshes_[kFigureCapsuleMesh].halfExtent = {0.5f, 1.0f, 0.5f};
+    Upload(shadowMesh_, MeshBuilder::Plane());
+
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiBuffer_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiBuffer_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glBindVertexArray(0);
+
+    const std::uint8_t white = 255;
+    glGenTextures(1, &whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
+        error = "OpenGL set-up failed with error " + std::to_string(e);
+        return false;
+    }
+    return true;
+}
+
+void Renderer::Upload(GpuMesh& mesh, const MeshData& data) {
+    glGenVertexArrays(1, &mesh.vao);
+    glGenBuffers(1, &mesh.vertexBuffer);
+    glGenBuffers(1, &mesh.indexBuffer);
+    glGenBuffers(1, &mesh.instanceBuffer);
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.instanceBuffer);
+    for (int column = 0; column < 4; ++column) {
+        glEnableVertexAttribArray(static_cast<GLuint>(2 + column));
+        glVertexAttribPointer(static_cast<GLuint>(2 + column), 4, GL_FLOAT, GL_FALSE,
+                              sizeof(Instance),
+                              reinterpret_cast<void*>(sizeof(float) * 4 * column));
+        glVertexAttribDivisor(static_cast<GLuint>(2 + column), 1);
+    }
+    glEnableVertexAttribArray(6);
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(offsetof(Instance, color)));
+    glVertexAttribDivisor(6, 1);
+    glBindVertexArray(0);
+    mesh.indexCount = static_cast<int>(data.indices.size());
+}
+
+bool Renderer::Visible(const Mat4& model, Vec3 halfExtent) const {
+    const Vec3 centre = Column(model, 3);
+    const float radius = std::sqrt(Column(model, 0).SquaredLength() * halfExtent.x * halfExtent.x +
+                                   Column(model, 1).SquaredLength() * halfExtent.y * halfExtent.y +
+                                   Column(model, 2).SquaredLength() * halfExtent.z * halfExtent.z);
+    for (int p = 0; p < 6; ++p) {
+        const float* plane = &frustum_[static_cast<std::size_t>(p) * 4];
+        if (plane[0] * centre.x + plane[1] * centre.y + plane[2] * centre.z + plane[3] < -radius) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Renderer::AddInstance(int mesh, const Mat4& model, Color color) {
+    GpuMesh& target = meshes_[static_cast<std::size_t>(mesh)];
+    if (!Visible(model, target.halfExtent)) {
+        return;
+    }
+    Instance instance;
+    Store(model, instance.model);
+    instance.color = color;
+    (color.a < 0.999f ? target.transparent : target.opaque).push_back(instance);
+}
+
+void Renderer::AddShadow(Vec3 at, float radius, float strength) {
+    const float height = at.y - floorY_;
+    if (height < -0.05f || strength <= 0.0f) {
+        return;
+    }
+    // Fainter and wider the higher the object is above the floor.
+    const float fade = std::clamp(1.0f - height * 0.35f, 0.0f, 1.0f);
+    if (fade <= 0.0f) {
+        return;
+    }
+    const float r = radius * (1.0f + height * 0.15f);
+    const Mat4 model =
+        Mat4::TRS({at.x, floorY_ + 0.012f, at.z}, Quat::Identity(), {r * 2.0f, 1.0f, r * 2.0f});
+    if (!Visible(model, {0.5f, 0.0f, 0.5f})) {
+        return;
+    }
+    Instance instance;
+    Store(model, instance.model);
+    instance.color = {0.0f, 0.0f, 0.0f, 0.45f * strength * fade};
+    shadows_.push_back(instance);
+}
+
+void Renderer::AddFigure(const Object& object, const Animator& animator, const MeshRenderer* visual,
+                         double time) {
+    FigureState state;
+    try {
+        const AnimatorController& controller = animator.Controller();
+        const std::vector<float>& values = animator.ParameterValues();
+        if (auto move = controller.FindParameter("Move"); move && *move < values.size()) {
+            state.move = values[*move];
+        }
+        if (auto ball = controller.FindParameter("WithBall"); ball && *ball < values.size()) {
+            state.withBall = values[*ball] > 0.5f;
+        }
+        state.pose = animator.Pose();
+        state.normalizedTime = animator.NormalizedTime();
+    } catch (const std::exception&) {
+        // A figure whose controller cannot be read still stands there, idle; the scene
+        // check reports the controller itself.
+        state = FigureState{};
+    }
+    state.walkPhase = static_cast<float>(time * 2.0 * kPi * 1.7) +
+                      static_cast<float>(object.Sequence() % 97) * 0.7f;
+
+    const float height = visual != nullptr ? visual->Size().y : 1.8f;
+    const float baseY = visual != nullptr ? -height * 0.5f : 0.0f;
+    const Color body = visual != nullptr ? visual->GetColor() : Color{0.3f, 0.5f, 0.9f, 1.0f};
+    const Mat4 figure = object.GetTransform().LocalToWorld() *
+                        Mat4::TRS({0, baseY, 0}, Quat::Identity(), Vec3::One() * height);
+    if (!Visible(figure * Mat4::TRS({0, 0.5f, 0}, Quat::Identity(), Vec3::One()),
+                 {0.5f, 0.5f, 0.5f})) {
+        return;
+    }
+    parts_.clear();
+    FigurePoser::Pose(state, body, parts_);
+    for (const FigurePart& part : parts_) {
+        int mesh = MeshIndex(part.shape);
+        if (part.shape == MeshRenderer::Shape::Sphere) {
+            // Hands are tiny: the particle's few faces are plenty.
+            mesh = part.transform.At(0, 0) < 0.12f ? kParticleMesh : kFigureSphereMesh;
+        } else if (part.shape == MeshRenderer::Shape::Capsule) {
+            mesh = kFigureCapsuleMesh;
+        }
+        AddInstance(mesh, figure * part.transform, part.color);
+    }
+    const Vec3 feet = TransformPoint(figure, Vec3::Zero());
+    AddShadow({feet.x, feet.y, feet.z}, height * 0.26f, 1.0f);
+    ++stats_.figures;
+}
+
+void Renderer::Collect(const Scene& scene) {
+    for (GpuMesh& m : meshes_) {
+        m.opaque.clear();
+        m.transparent.clear();
+    }
+    shadows_.clear();
+    screenElements_.clear();
+    worldTexts_.clear();
+
+    const ComponentType& meshType = MeshRenderer::StaticType();
+    const ComponentType& animatorType = Animator::StaticType();
+    const ComponentType& particleType = ParticleEffect::StaticType();
+    const ComponentType& textType = Text::StaticType();
+    const ComponentType& imageType = Image::StaticType();
+    const ComponentType& worldTextType = WorldText::StaticType();
+
+    // The floor is the largest flat plane: blob shadows lie on it.
+    float floorArea = 0.0f;
+    floorY_ = 0.0f;
+    for (const auto& object : scene.Objects()) {
+        if (object == nullptr || !object->ActiveInHierarchy()) {
+            continue;
+        }
+        for (const auto& c : object->Components()) {
+            if (&c->Type() == &meshType && c->Enabled()) {
+                const auto& mesh = static_cast<const MeshRenderer&>(*c);
+                const Vec3 s = Scale(mesh.Size(), object->GetTransform().LossyScale());
+                if (mesh.GetShape() == MeshRenderer::Shape::Plane && s.x * s.z > floorArea) {
+                    floorArea = s.x * s.z;
+                    floorY_ = object->GetTransform().Position().y;
+                }
+            }
+        }
+    }
+
+    const double time = scene.GetTime().time;
+    for (const auto& object : scene.Objects()) {
+        if (object == nullptr || !object->ActiveInHierarchy()) {
+            continue;
+        }
+        const MeshRenderer* visual = nullptr;
+        const Animator* animator = nullptr;
+        for (const auto& c : object->Components()) {
+            if (!c->Enabled()) {
+                continue;
+            }
+            const ComponentType* type = &c->Type();
+            if (type == &meshType) {
+                visual = static_cast<const MeshRenderer*>(c.get());
+            } else if (type == &animatorType) {
+                animator = static_cast<const Animator*>(c.get());
+            } else if (type == &particleType) {
+                const auto& effect = static_cast<const ParticleEffect&>(*c);
+                if (!effect.IsPlaying()) {
+                    continue;
+                }
+                // A burst: particles fly out from the object, fall and fade.
+                const float t = effect.TimeSincePlay();
+                const float life = std::max(effect.Duration(), 0.01f);
+                const float fade = 1.0f - Clamp01(t / life);
+                const Vec3 origin = object->GetTransform().Position();
+                for (int i = 0; i < effect.Count(); ++i) {
+                    const auto n = static_cast<std::uint32_t>(i);
+                    const float yaw = Hash01(object->Sequence(), n * 3) * 2.0f * kPi;
+                    const float rise = 0.3f + 0.7f * Hash01(object->Sequence(), n * 3 + 1);
+                    const float speed =
+                        effect.Speed() * (0.6f + 0.4f * Hash01(object->Sequence(), n * 3 + 2));
+                    const Vec3 dir = Vec3{std::cos(yaw), rise, std::sin(yaw)}.Normalized();
+                    const Vec3 p = origin + dir * (speed * t) + Vec3{0, -2.5f * t * t, 0};
+                    Color color = effect.GetColor();
+                    color.a *= fade;
+                    AddInstance(
+                        kParticleMesh,
+                        Mat4::TRS(p, Quat::Identity(),
+                                  Vec3::One() * (effect.ParticleSize() * (0.5f + 0.5f * fade))),
+                        color);
+                }
+            } else if (type == &textType || type == &imageType) {
+                const Canvas* canvas = object->GetComponentInParent<Canvas>();
+                if (canvas != nullptr && !canvas->IsScreenOverlay()) {
+                    continue;
+                }
+                screenElements_.push_back({canvas != nullptr ? canvas->SortOrder() : 0,
+                                           c->Sequence(), c.get(), type == &textType});
+            } else if (type == &worldTextType) {
+                worldTexts_.push_back(static_cast<const WorldText*>(c.get()));
+            }
+        }
+        if (animator != nullptr) {
+            AddFigure(*object, *animator, visual, time);
+        } else if (visual != nullptr) {
+            const Vec3 size = visual->Size();
+            const Mat4 model = object->GetTransform().LocalToWorld() *
+                               Mat4::TRS(Vec3::Zero(), Quat::Identity(), size);
+            const MeshRenderer::Shape shape = visual->GetShape();
+            int mesh = MeshIndex(shape);
+            if (shape == MeshRenderer::Shape::Pin) {
+                const float height = Column(model, 1).Length();
+                const float distance = Distance(Column(model, 3), eye_);
+                if (height * pixelsPerUnit_ < kFarPinPixels * std::max(distance, 0.01f)) {
+                    mesh = kFarPinMesh;
+                }
+            }
+            AddInstance(mesh, model, visual->GetColor());
+            if (shape == MeshRenderer::Shape::Sphere || shape == MeshRenderer::Shape::Pin) {
+                const Vec3 s = Scale(size, object->GetTransform().LossyScale());
+                const Vec3 p = object->GetTransform().Position();
+                AddShadow({p.x, p.y - s.y * 0.5f, p.z}, std::max(s.x, s.z) * 0.6f, 0.8f);
+            }
+        }
+    }
+    std::stable_sort(
+        screenElements_.begin(), screenElements_.end(),
+        [](const ScreenElement& a, const ScreenElement& b) { return a.sortOrder < b.sortOrder; });
+}
+
+void Renderer::DrawInstances(GpuMesh& mesh, std::vector<Instance>& list) {
+    if (list.empty()) {
+        return;
+    }
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.instanceBuffer);
+    const std::size_t bytes = list.size() * sizeof(Instance);
+    if (list.size() > mesh.instanceCapacity) {
+        mesh.instanceCapacity = std::max(list.size(), mesh.instanceCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(mesh.instanceCapacity * sizeof(Instance)), nullptr,
+                     GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.data());
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(list.size()));
+    ++stats_.drawCalls;
+    stats_.instances += static_cast<int>(list.size());
+    stats_.triangles += mesh.indexCount / 3 * static_cast<int>(list.size());
+}
+
+void Renderer::Draw(const Scene& scene, int width, int height,
+                    const std::vector<std::string>* overlayLines) {
+    stats_ = {};
+    const Camera* camera = Camera::Main(scene);
+    const Color background =
+        camera != nullptr ? camera->BackgroundColor() : Color{0.1f, 0.1f, 0.12f, 1.0f};
+    glViewport(0, 0, width, height);
+    glClearColor(background.r, background.g, background.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (camera != nullptr) {
+        viewProjection_ = camera->ProjectionMatrix() * camera->ViewMatrix();
+        eye_ = camera->GetTransform().Position();
+        pixelsPerUnit_ = static_cast<float>(height) /
+                         (2.0f * std::tan(camera->FieldOfView() * 0.5f * kDegToRad));
+        // Frustum planes from the rows of the view-projection matrix.
+        const Mat4& m = viewProjection_;
+        for (int p = 0; p < 6; ++p) {
+            const int row = p / 2;
+            const float sign = (p % 2 == 0) ? 1.0f : -1.0f;
+            float plane[4];
+            for (int c = 0; c < 4; ++c) {
+                plane[c] = m.At(3, c) + sign * m.At(row, c);
+            }
+            const float len =
+                std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+            for (int c = 0; c < 4; ++c) {
+                frustum_[static_cast<std::size_t>(p) * 4 + static_cast<std::size_t>(c)] =
+                    plane[c] / (len > 0.0f ? len : 1.0f);
+            }
+        }
+    }
+    Collect(scene);
+
+    if (camera != nullptr) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        // The world is left-handed (x right, y up, z forward) and GL's view space is
+        // right-handed, so the view mirrors: outward faces, counter-clockwise in the world,
+        // reach the screen clockwise.
+        glFrontFace(GL_CW);
+        glDisable(GL_BLEND);
+        lit_.Use();
+        glUniformMatrix4fv(lit_.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection_.m);
+        const Vec3 toLight = Vec3{0.35f, 1.0f, -0.45f}.Normalized();
+        glUniform3f(lit_.Uniform("uToLight"), toLight.x, toLight.y, toLight.z);
+        for (GpuMesh& mesh : meshes_) {
+            DrawInstances(mesh, mesh.opaque);
+        }
+
+        // Shadows and see-through things blend over the opaque scene without hiding it.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -1.0f);
+        shadow_.Use();
+        glUniformMatrix4fv(shadow_.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection_.m);
+        DrawInstances(shadowMesh_, shadows_);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        lit_.Use();
+        for (GpuMesh& mesh : meshes_) {
+            DrawInstances(mesh, mesh.transparent);
+        }
+        DrawWorldTexts(*camera, height);
+        glDepthMask(GL_TRUE);
+    }
+    DrawScreen(width, height, overlayLines);
+    glBindVertexArray(0);
+}
+
+unsigned Renderer::FontTexture(int pixelSize) {
+    if (auto it = fontTextures_.find(pixelSize); it != fontTextures_.end()) {
+        return it->second;
+    }
+    const BakedFont& font = font_->At(pixelSize);
+    unsigned texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.atlasWidth, font.atlasHeight, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, font.atlas.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    fontTextures_.emplace(pixelSize, texture);
+    return texture;
+}
+
+void Renderer::UseTexture(unsigned texture) {
+    if (texture != boundTexture_ && !ui_.empty()) {
+        // The batch so far belongs to the previous texture.
+        FlushUi(screen_);
+    }
+    boundTexture_ = texture;
+}
+
+void Renderer::FlushUi(const ShaderProgram& program) {
+    if (ui_.empty()) {
+        return;
+    }
+    program.Use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, boundTexture_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiBuffer_);
+    if (ui_.size() > uiCapacity_) {
+        uiCapacity_ = std::max(ui_.size(), uiCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiCapacity_ * sizeof(UiVertex)),
+                     nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ui_.size() * sizeof(UiVertex)),
+                    ui_.data());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui_.size()));
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<int>(ui_.size() / 3);
+    ui_.clear();
+}
+
+void Renderer::DrawWorldTexts(const Camera& camera, int height) {
+    if (worldTexts_.empty()) {
+        return;
+    }
+    const Transform& view = camera.GetTransform();
+    const Vec3 eye = view.Position();
+    const Vec3 forward = view.Forward();
+    const Vec3 right = view.Right();
+    const Vec3 up = view.Up();
+    const float pixelsPerUnitAtOne =
+        static_cast<float>(height) / (2.0f * std::tan(camera.FieldOfView() * 0.5f * kDegToRad));
+    world_.Use();
+    glUniformMatrix4fv(world_.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection_.m);
+    glDisable(GL_CULL_FACE);
+    for (const WorldText* text : worldTexts_) {
+        if (text->GetText().empty() || text->GetColor().a <= 0.0f) {
+            continue;
+        }
+        const Transform& t = text->GetTransform();
+        const Vec3 centre = t.Position();
+        const float distance = Dot(centre - eye, forward);
+        if (distance <= camera.NearClip()) {
+            continue;
+        }
+        const float worldHeight = text->FontSize() * t.LossyScale().y;
+        const int bake =
+            BakeSize(std::clamp(worldHeight * pixelsPerUnitAtOne / distance, 12.0f, 128.0f));
+        const float unit = worldHeight / static_cast<float>(bake);
+        const BakedFont& font = font_->At(bake);
+        const float width = font_->Width(text->GetText(), bake);
+        glyphs_.clear();
+        font_->Layout(text->GetText(), bake, {-width * 0.5f, -(font.ascent - font.descent) * 0.5f},
+                      glyphs_);
+        const unsigned texture = FontTexture(bake);
+        if (texture != boundTexture_ && !ui_.empty()) {
+            FlushUi(world_);
+        }
+        boundTexture_ = texture;
+        const Color color = text->GetColor();
+        for (const GlyphQuad& q : glyphs_) {
+            const auto corner = [&](float x, float y, float u, float v) {
+                const Vec3 p = centre + right * (x * unit) + up * (y * unit);
+                ui_.push_back({p.x, p.y, p.z, u, v, color});
+            };
+            corner(q.min.x, q.min.y, q.uvMin.x, q.uvMin.y);
+            corner(q.max.x, q.min.y, q.uvMax.x, q.uvMin.y);
+            corner(q.max.x, q.max.y, q.uvMax.x, q.uvMax.y);
+            corner(q.min.x, q.min.y, q.uvMin.x, q.uvMin.y);
+            corner(q.max.x, q.max.y, q.uvMax.x, q.uvMax.y);
+            corner(q.min.x, q.max.y, q.uvMin.x, q.uvMax.y);
+        }
+        ++stats_.texts;
+    }
+    FlushUi(world_);
+}
+
+void Renderer::AddQuad(Vec2 min, Vec2 max, Color color) {
+    UseTexture(whiteTexture_);
+    const auto v = [&](float x, float y) { ui_.push_back({x, y, 0, 0.5f, 0.5f, color}); };
+    v(min.x, min.y);
+    v(max.x, min.y);
+    v(max.x, max.y);
+    v(min.x, min.y);
+    v(max.x, max.y);
+    v(min.x, max.y);
+}
+
+void Renderer::AddTriangle(Vec2 a, Vec2 b, Vec2 c, Color color) {
+    UseTexture(whiteTexture_);
+    ui_.push_back({a.x, a.y, 0, 0.5f, 0.5f, color});
+    ui_.push_back({b.x, b.y, 0, 0.5f, 0.5f, color});
+    ui_.push_back({c.x, c.y, 0, 0.5f, 0.5f, color});
+}
+
+void Renderer::AddScreenText(const std::string& text, float pixelSize, Vec2 at,
+                             Text::Alignment align, Color color) {
+    if (text.empty() || color.a <= 0.0f || pixelSize <= 0.0f) {
+        return;
+    }
+    const int bake = BakeSize(pixelSize);
+    const float scale = pixelSize / static_cast<float>(bake);
+    const BakedFont& font = font_->At(bake);
+    const float width = font_->Width(text, bake) * scale;
+    float left = at.x;
+    if (align == Text::Alignment::Center) {
+        left -= width * 0.5f;
+    } else if (align == Text::Alignment::Right) {
+        left -= width;
+    }
+    const float baseline = at.y - (font.ascent - font.descent) * 0.5f * scale;
+    glyphs_.clear();
+    font_->Layout(text, bake, {0, 0}, glyphs_);
+    UseTexture(FontTexture(bake));
+    // Whole pixels keep glyphs sharp when the text is drawn at its baked size.
+    const float ox = std::round(left);
+    const float oy = std::round(baseline);
+    for (const GlyphQuad& q : glyphs_) {
+        const float x0 = ox + q.min.x * scale;
+        const float x1 = ox + q.max.x * scale;
+        const float y0 = oy + q.min.y * scale;
+        const float y1 = oy + q.max.y * scale;
+        ui_.push_back({x0, y0, 0, q.uvMin.x, q.uvMin.y, color});
+        ui_.push_back({x1, y0, 0, q.uvMax.x, q.uvMin.y, color});
+        ui_.push_back({x1, y1, 0, q.uvMax.x, q.uvMax.y, color});
+        ui_.push_back({x0, y0, 0, q.uvMin.x, q.uvMin.y, color});
+        ui_.push_back({x1, y1, 0, q.uvMax.x, q.uvMax.y, color});
+        ui_.push_back({x0, y1, 0, q.uvMin.x, q.uvMax.y, color});
+    }
+    ++stats_.texts;
+}
+
+void Renderer::DrawScreen(int width, int height, const std::vector<std::string>* overlayLines) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    screen_.Use();
+    glUniform2f(screen_.Uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(screen_.Uniform("uTexture"), 0);
+    ui_.clear();
+    boundTexture_ = whiteTexture_;
+
+    for (const ScreenElement& element : screenElements_) {
+        const Transform& t = element.component->GetTransform();
+        const Vec3 p = t.Position();
+        const Vec3 scale = t.LossyScale();
+        if (element.isText) {
+            const auto& text = static_cast<const Text&>(*element.component);
+            AddScreenText(text.GetText(), text.FontSize() * scale.y, {p.x, p.y},
+                          text.GetAlignment(), text.GetColor());
+            continue;
+        }
+        const auto& image = static_cast<const Image&>(*element.component);
+        const Color color = image.GetColor();
+        if (color.a <= 0.0f) {
+            continue;
+        }
+        const Vec2 half{image.Size().x * scale.x * 0.5f, image.Size().y * scale.y * 0.5f};
+        const Vec2 c{p.x, p.y};
+        if (image.Sprite() == "cash") {
+            // A banknote: green paper, a lighter band, a "$" in the middle.
+            const Color paper{0.22f * color.r, 0.62f * color.g, 0.28f * color.b, color.a};
+            const Color band{0.55f * color.r, 0.85f * color.g, 0.55f * color.b, color.a};
+            AddQuad(c - half, c + half, paper);
+            AddQuad(c - Vec2{half.x * 0.8f, half.y * 0.6f}, c + Vec2{half.x * 0.8f, half.y * 0.6f},
+                    band);
+            AddScreenText("$", half.y * 1.4f, c, Text::Alignment::Center, paper);
+        } else if (image.Sprite() == "arrow") {
+            // An arrow pointing along the image's up, turned by its roll.
+            const float roll = t.EulerAngles().z * kDegToRad;
+            const auto at = [&](float x, float y) {
+                const float cs = std::cos(roll);
+                const float sn = std::sin(roll);
+                return Vec2{c.x + (x * cs - y * sn) * half.x, c.y + (x * sn + y * cs) * half.y};
+            };
+            AddTriangle(at(-1.0f, 0.1f), at(1.0f, 0.1f), at(0.0f, 1.0f), color);
+            AddTriangle(at(-0.4f, -1.0f), at(0.4f, -1.0f), at(0.4f, 0.1f), color);
+            AddTriangle(at(-0.4f, -1.0f), at(0.4f, 0.1f), at(-0.4f, 0.1f), color);
+        } else {
+            AddQuad(c - half, c + half, color);
+        }
+    }
+
+    if (overlayLines != nullptr && !overlayLines->empty()) {
+        const float size = std::max(14.0f, static_cast<float>(height) / 55.0f);
+        const float lineHeight = size * 1.25f;
+        float longest = 0.0f;
+        for (const std::string& line : *overlayLines) {
+            longest = std::max(longest, font_->Width(line, BakeSize(size)));
+        }
+        const float top = static_cast<float>(height) - 8.0f;
+        AddQuad({4.0f, top - lineHeight * static_cast<float>(overlayLines->size()) - 8.0f},
+                {16.0f + longest, top + 4.0f}, {0.0f, 0.0f, 0.0f, 0.65f});
+        float y = top - lineHeight * 0.5f - 2.0f;
+        for (const std::string& line : *overlayLines) {
+            AddScreenText(line, size, {10.0f, y}, Text::Alignment::Left, {0.9f, 1.0f, 0.6f, 1.0f});
+            y -= lineHeight;
+        }
+    }
+    FlushUi(screen_);
+    glDisable(GL_BLEND);
+}
+
+RgbaImage Renderer::ReadPixels(int width, int height) const {
+    RgbaImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(static_cast<std::size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    // GL rows start at the bottom; files start at the top.
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> swap(row);
+    for (int y = 0; y < height / 2; ++y) {
+        std::uint8_t* a = &image.pixels[static_cast<std::size_t>(y) * row];
+        std::uint8_t* b = &image.pixels[static_cast<std::size_t>(height - 1 - y) * row];
+        std::memcpy(swap.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, swap.data(), row);
+    }
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) {
+        image.pixels[i] = 255;
+    }
+    return image;
+}
+
+}  // namespace pinfall

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/FigurePoser.h"
+#include "engine/render/FontAtlas.h"
+#include "engine/render/PngFile.h"
+#include "engine/render/ShaderProgram.h"
+#include "platform/core/Math.h"
+#include "platform/ui/MeshRenderer.h"
+#include "platform/ui/Text.h"
+
+namespace pinfall {
+
+class Scene;
+class Object;
+class Camera;
+class Component;
+class Animator;
+class WorldText;
+struct MeshData;
+
+// What the last frame cost the GPU side: for the statistics overlay and the benchmark.
+struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int instances = 0;
+    int figures = 0;
+    int texts = 0;
+};
+
+// Draws a scene with OpenGL: every visual in its material's colour under a directional
+// light, figures posed from their animators, blob shadows, particle bursts, world texts and
+// the screen canvas. It only reads the scene. Objects of one shape go out in one instanced
+// draw, so a hall of lanes costs a handful of draw calls. Needs a current GL context.
+class Renderer {
+  public:
+    // Builds the shaders and meshes; on failure returns null with `error` saying why.
+    static std::unique_ptr<Renderer> Create(const char* shaderVersionLine, std::string& error);
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+    ~Renderer();
+
+    // Draws `scene` from its main camera into the bound framebuffer of `width` x `height`
+    // pixels; `overlayLines`, when given, are shown top-left over everything.
+    void Draw(const Scene& scene, int width, int height,
+              const std::vector<std::string>* overlayLines = nullptr);
+    const RenderStats& Stats() const { return stats_; }
+    // The bound framebuffer's pixels, rows from the top.
+    RgbaImage ReadPixels(int width, int height) const;
+
+  private:
+    // Per-instance data: the model matrix and the colour.
+    struct Instance {
+        float model[16];
+        Color color;
+    };
+    // A shape on the GPU with its per-frame instance lists.
+    struct GpuMesh {
+        unsigned vao = 0;
+        unsigned vertexBuffer = 0;
+        unsigned indexBuffer = 0;
+        unsigned instanceBuffer = 0;
+        std::size_t instanceCapacity = 0;
+        int indexCount = 0;
+        Vec3 halfExtent{0.5f, 0.5f, 0.5f};
+        std::vector<Instance> opaque;
+        std::vector<Instance> transparent;
+    };
+    // One vertex of the screen canvas and of world texts.
+    struct UiVertex {
+        float x, y, z;
+        float u, v;
+        Color color;
+    };
+    // A screen element waiting to be drawn, in canvas order.
+    struct ScreenElement {
+        int sortOrder;
+        std::uint64_t sequence;
+        const Component* component;
+        bool isText;
+    };
+
+    // The six shapes, then coarser spheres and capsules for figures' parts and particles:
+    // figures are small on screen and many, so their parts need few triangles.
+    // Far pins, a few pixels tall, use a coarser pin.
+    static constexpr int kMeshCount = 10;
+    static constexpr int kParticleMesh = 6;
+    static constexpr int kFigureSphereMesh = 7;
+    static constexpr int kFigureCapsuleMesh = 8;
+    static constexpr int kFarPinMesh = 9;
+    // A pin shorter than this on screen is drawn with the coarse pin.
+    static constexpr float kFarPinPixels = 48.0f;
+
+    Renderer() = default;
+    bool Init(const char* versionLine, std::string& error);
+    void Upload(GpuMesh& mesh, const MeshData& data);
+    void Collect(const Scene& scene);
+    void AddInstance(int mesh, const Mat4& model, Color color);
+    void AddFigure(const Object& object, const Animator& animator, const MeshRenderer* visual,
+                   double time);
+    void AddShadow(Vec3 at, float radius, float strength);
+    void DrawInstances(GpuMesh& mesh, std::vector<Instance>& list);
+    void DrawWorldTexts(const Camera& camera, int height);
+    void DrawScreen(int width, int height, const std::vector<std::string>* overlayLines);
+    void AddScreenText(const std::string& text, float pixelSize, Vec2 at, Text::Alignment align,
+                       Color color);
+    void AddQuad(Vec2 min, Vec2 max, Color color);
+    void AddTriangle(Vec2 a, Vec2 b, Vec2 c, Color color);
+    void UseTexture(unsigned texture);
+    void FlushUi(const ShaderProgram& program);
+    unsigned FontTexture(int pixelSize);
+    bool Visible(const Mat4& model, Vec3 halfExtent) const;
+
+    std::unique_ptr<FontAtlas> font_;
+    ShaderProgram lit_;
+    ShaderProgram shadow_;
+    ShaderProgram screen_;
+    ShaderProgram world_;
+    std::array<GpuMesh, kMeshCount> meshes_;
+    GpuMesh shadowMesh_;
+    std::vector<Instance> shadows_;
+    unsigned uiVao_ = 0;
+    unsigned uiBuffer_ = 0;
+    std::size_t uiCapacity_ = 0;
+    unsigned whiteTexture_ = 0;
+    unsigned boundTexture_ = 0;
+    std::map<int, unsigned> fontTextures_;
+    std::vector<UiVertex> ui_;
+    std::vector<GlyphQuad> glyphs_;
+    std::vector<FigurePart> parts_;
+    std::vector<ScreenElement> screenElements_;
+    std::vector<const WorldText*> worldTexts_;
+    std::array<float, 24> frustum_{};  // six planes a x + b y + c z + d >= 0
+    float floorY_ = 0.0f;
+    Vec3 eye_;                    // the camera's position
+    float pixelsPerUnit_ = 0.0f;  // on-screen pixels of one unit at distance 1
+    Mat4 viewProjection_;
+    RenderStats stats_;
+};
+
+}  // namespace pinfall

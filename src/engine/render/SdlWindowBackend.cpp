@@ -1,0 +1,208 @@
+#include "engine/render/SdlWindowBackend.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "engine/render/PointerRouter.h"
+
+namespace pinfall {
+
+SdlWindowBackend::~SdlWindowBackend() {
+    if (context_ != nullptr) {
+        SDL_GL_DeleteContext(context_);
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+    if (sdlStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+bool SdlWindowBackend::Open(const Options& options, std::string& error, bool& noDisplay) {
+    noDisplay = false;
+    // Touches and the mouse are told apart here; SDL must not turn one into the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    const bool haveDisplay =
+        std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+    if (!haveDisplay) {
+        if (options.visible) {
+            noDisplay = true;
+            error = "no display available (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+            return false;
+        }
+        // A screenshot or a benchmark needs no screen: draw into an offscreen surface.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        noDisplay = true;
+        error = std::string("no display available (") + SDL_GetError() + ")";
+        return false;
+    }
+    sdlStarted_ = true;
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (options.visible && (driver == "offscreen" || driver == "dummy")) {
+        noDisplay = true;
+        error = "no display available (only SDL's " + driver + " video driver works)";
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    if (options.resizable) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    if (window_ == nullptr) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (context_ == nullptr) {
+        error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        return false;
+    }
+    // The frame pacer holds the game's frame rate; the swap does not wait for the display.
+    SDL_GL_SetSwapInterval(0);
+    focused_ = options.visible;
+    RefreshSize();
+    return true;
+}
+
+void SdlWindowBackend::RefreshSize() {
+    SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+    SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+    windowWidth_ = windowWidth_ < 1 ? 1 : windowWidth_;
+    windowHeight_ = windowHeight_ < 1 ? 1 : windowHeight_;
+    drawableWidth_ = drawableWidth_ < 1 ? 1 : drawableWidth_;
+    drawableHeight_ = drawableHeight_ < 1 ? 1 : drawableHeight_;
+}
+
+void SdlWindowBackend::PumpEvents(PointerRouter& pointer, WindowEvents& events) {
+    // Mouse coordinates are window points from the top; the game wants drawable pixels
+    // from the bottom.
+    const auto fromMouse = [this](int x, int y) {
+        const float sx = static_cast<float>(drawableWidth_) / static_cast<float>(windowWidth_);
+        const float sy = static_cast<float>(drawableHeight_) / static_cast<float>(windowHeight_);
+        return Vec2{(static_cast<float>(x) + 0.5f) * sx,
+                    static_cast<float>(drawableHeight_) - (static_cast<float>(y) + 0.5f) * sy};
+    };
+    const auto fromTouch = [this](float x, float y) {
+        return Vec2{x * static_cast<float>(drawableWidth_),
+                    (1.0f - y) * static_cast<float>(drawableHeight_)};
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+        switch (e.type) {
+            case SDL_QUIT:
+                events.quit = true;
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_F3 && e.key.repeat == 0) {
+                    events.toggleOverlay = true;
+                } else if (e.key.keysym.sym == SDLK_ESCAPE) {
+                    events.quit = true;
+                }
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        minimized_ = true;
+                        pointer.Cancel();
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        minimized_ = false;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        focused_ = false;
+                        pointer.Cancel();
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        focused_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED:
+                        RefreshSize();
+                        events.resized = true;
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                    pointer.MouseDown(fromMouse(e.button.x, e.button.y));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID) {
+                    pointer.MouseMove(fromMouse(e.motion.x, e.motion.y));
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                    pointer.MouseUp(fromMouse(e.button.x, e.button.y));
+                }
+                break;
+            case SDL_FINGERDOWN:
+                pointer.FingerDown(e.tfinger.fingerId, fromTouch(e.tfinger.x, e.tfinger.y),
+                                   static_cast<double>(e.tfinger.timestamp) / 1000.0);
+                break;
+            case SDL_FINGERMOTION:
+                pointer.FingerMove(e.tfinger.fingerId, fromTouch(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERUP:
+                pointer.FingerUp(e.tfinger.fingerId, fromTouch(e.tfinger.x, e.tfinger.y),
+                                 static_cast<double>(e.tfinger.timestamp) / 1000.0);
+                break;
+            default:
+                break;
+        }
+    }
+    if (pointer.TakeTwoFingerTap()) {
+        events.toggleOverlay = true;
+    }
+}
+
+void SdlWindowBackend::WaitForEvents(int milliseconds) {
+    SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
+void SdlWindowBackend::Present() {
+    SDL_GL_SwapWindow(window_);
+}
+
+double SdlWindowBackend::Now() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void SdlWindowBackend::Sleep(double seconds) {
+    if (seconds <= 0.0) {
+        return;
+    }
+    // Sleep most of the wait, then yield for the last fraction so frames land on time
+    // without a core spinning.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    if (seconds > 0.002) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds - 0.0015));
+    }
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+    }
+}
+
+}  // namespace pinfall

@@ -1,0 +1,135 @@
+#include "engine/render/PointerRouter.h"
+
+#include <gtest/gtest.h>
+
+namespace pinfall {
+namespace {
+
+// One frame's pointer as the game sees it after the router's events.
+Pointer Frame(PointerRouter& router, Pointer& pointer) {
+    pointer.BeginFrame();
+    router.Poll(0.0, pointer);
+    return pointer;
+}
+
+TEST(PointerRouter, MouseDragDrivesThePointer) {
+    PointerRouter router;
+    Pointer pointer;
+    router.MouseDown({10, 20});
+    Pointer p = Frame(router, pointer);
+    EXPECT_TRUE(p.WentDown());
+    EXPECT_TRUE(p.IsHeld());
+    EXPECT_EQ(p.Position(), (Vec2{10, 20}));
+    router.MouseMove({30, 40});
+    p = Frame(router, pointer);
+    EXPECT_FALSE(p.WentDown());
+    EXPECT_TRUE(p.IsHeld());
+    EXPECT_EQ(p.Position(), (Vec2{30, 40}));
+    router.MouseUp({35, 45});
+    p = Frame(router, pointer);
+    EXPECT_TRUE(p.CameUp());
+    EXPECT_FALSE(p.IsHeld());
+    // Hovering with no button held moves nothing.
+    router.MouseMove({100, 100});
+    EXPECT_EQ(Frame(router, pointer).Position(), (Vec2{35, 45}));
+}
+
+TEST(PointerRouter, TouchAndMouseNeverFightOverThePointer) {
+    PointerRouter router;
+    Pointer pointer;
+    // A finger holds the pointer: the mouse is ignored until the finger lifts.
+    router.FingerDown(7, {50, 50}, 0.0);
+    router.MouseDown({400, 400});
+    router.MouseMove({410, 410});
+    Pointer p = Frame(router, pointer);
+    EXPECT_EQ(p.Position(), (Vec2{50, 50}));
+    router.MouseUp({410, 410});
+    p = Frame(router, pointer);
+    EXPECT_TRUE(p.IsHeld()) << "the mouse's release must not end the finger's drag";
+    router.FingerMove(7, {60, 70});
+    router.FingerUp(7, {60, 70}, 1.0);
+    p = Frame(router, pointer);
+    EXPECT_TRUE(p.CameUp());
+    EXPECT_EQ(p.Position(), (Vec2{60, 70}));
+
+    // And the other way round: the mouse holds it, a touch is ignored.
+    router.MouseDown({1, 1});
+    router.FingerDown(8, {200, 200}, 2.0);
+    router.FingerMove(8, {210, 210});
+    router.FingerUp(8, {210, 210}, 2.1);
+    p = Frame(router, pointer);
+    EXPECT_TRUE(p.IsHeld());
+    EXPECT_EQ(p.Position(), (Vec2{1, 1}));
+}
+
+TEST(PointerRouter, OnlyTheFirstFingerDrags) {
+    PointerRouter router;
+    Pointer pointer;
+    router.FingerDown(1, {10, 10}, 0.0);
+    router.FingerDown(2, {300, 300}, 0.05);
+    router.FingerMove(2, {320, 320});
+    router.FingerUp(2, {320, 320}, 0.8);
+    const Pointer p = Frame(router, pointer);
+    EXPECT_TRUE(p.IsHeld());
+    EXPECT_EQ(p.Position(), (Vec2{10, 10}));
+}
+
+TEST(PointerRouter, QuickTapInOneFrameIsBothDownAndUp) {
+    PointerRouter router;
+    Pointer pointer;
+    router.FingerDown(3, {5, 5}, 0.0);
+    router.FingerUp(3, {5, 5}, 0.01);
+    const Pointer p = Frame(router, pointer);
+    EXPECT_TRUE(p.WentDown());
+    EXPECT_TRUE(p.CameUp());
+    EXPECT_FALSE(p.IsHeld());
+}
+
+TEST(PointerRouter, CancelLetsGoWhereThePointerIs) {
+    PointerRouter router;
+    Pointer pointer;
+    router.MouseDown({10, 10});
+    router.MouseMove({20, 25});
+    Frame(router, pointer);
+    router.Cancel();
+    const Pointer p = Frame(router, pointer);
+    EXPECT_TRUE(p.CameUp());
+    EXPECT_EQ(p.Position(), (Vec2{20, 25}));
+    // A new press works afterwards.
+    router.FingerDown(1, {3, 3}, 5.0);
+    EXPECT_TRUE(Frame(router, pointer).WentDown());
+}
+
+TEST(PointerRouter, TwoFingerTapIsSpottedButNotADragOrASlowHold) {
+    struct Case {
+        const char* name;
+        float drag;     // how far the second finger moves, pixels
+        double liftAt;  // when both fingers lift, seconds
+        bool tap;
+    };
+    const Case cases[] = {
+        {"quick tap", 0.0f, 0.2, true},
+        {"small wobble", 10.0f, 0.3, true},
+        {"a drag", 80.0f, 0.2, false},
+        {"held too long", 0.0f, 1.5, false},
+    };
+    for (const Case& c : cases) {
+        PointerRouter router;
+        router.FingerDown(1, {100, 100}, 0.0);
+        router.FingerDown(2, {200, 100}, 0.02);
+        router.FingerMove(2, {200 + c.drag, 100});
+        router.FingerUp(1, {100, 100}, c.liftAt);
+        EXPECT_FALSE(router.TakeTwoFingerTap()) << c.name << ": one finger still down";
+        router.FingerUp(2, {200 + c.drag, 100}, c.liftAt);
+        EXPECT_EQ(router.TakeTwoFingerTap(), c.tap) << c.name;
+        EXPECT_FALSE(router.TakeTwoFingerTap()) << c.name << ": reported once";
+    }
+    // One finger alone never toggles.
+    PointerRouter router;
+    router.FingerDown(1, {100, 100}, 0.0);
+    router.FingerUp(1, {100, 100}, 0.1);
+    EXPECT_FALSE(router.TakeTwoFingerTap());
+}
+
+}  // namespace
+}  // namespace pinfall
