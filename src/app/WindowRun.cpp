@@ -76,13 +76,6 @@ Screen& ScreenOf(Scene& scene) {
     return *screen;
 }
 
-FrameTimer& AddTimer(Scene& scene) {
-    auto timer = std::make_unique<FrameTimer>();
-    FrameTimer& added = *timer;
-    scene.AddService(std::move(timer));
-    return added;
-}
-
 // Seconds since this process started, from the kernel's records.
 double SecondsSinceProcessStart() {
     std::ifstream statFile("/proc/self/stat");
@@ -136,7 +129,7 @@ int RunWindow(const CommandLine& options, Scene& scene) {
     WindowBackend& backend = window.backend;
     Screen& screen = ScreenOf(scene);
     screen.SetSize(backend.DrawableWidth(), backend.DrawableHeight());
-    FrameTimer& timer = AddTimer(scene);
+    FrameTimer timer;
 
     FrameLoop loop(scene);
     PointerRouter pointer;
@@ -173,7 +166,7 @@ int RunWindow(const CommandLine& options, Scene& scene) {
 
         timer.BeginFrame();
         loop.Step(pacer.NextDelta(backend.Now()));
-        timer.EndLogic();
+        timer.EndLogic(loop.LastStageTimes());
         if (overlay && backend.Now() >= overlayRefresh) {
             timer.OverlayLines(scene, window.renderer->Stats(), overlayLines);
             overlayRefresh = backend.Now() + 0.5;
@@ -231,7 +224,7 @@ int RunRenderBench(const CommandLine& options, Scene& scene) {
         return exitCode;
     }
     ScreenOf(scene).SetSize(options.width, options.height);
-    FrameTimer& timer = AddTimer(scene);
+    FrameTimer timer;
     OffscreenTarget target;
     if (!target.Create(options.width, options.height)) {
         std::fprintf(stderr, "pinfall: the GL driver refused a %d x %d framebuffer\n",
@@ -248,7 +241,7 @@ int RunRenderBench(const CommandLine& options, Scene& scene) {
     while (FrameTimer::Now() - start < seconds) {
         timer.BeginFrame();
         loop.Step(kHeadlessFrameSeconds);
-        timer.EndLogic();
+        timer.EndLogic(loop.LastStageTimes());
         target.Bind();
         window.renderer->Draw(scene, options.width, options.height);
         // Wait for the (software) GPU so the figure is the real cost of a frame.

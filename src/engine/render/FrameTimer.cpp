@@ -15,49 +15,35 @@ double FrameTimer::Now() {
 
 void FrameTimer::BeginFrame() {
     start_ = Now();
-    // Stages that do not run this frame (no services) count as taking no time.
-    physicsEnd_ = navigationEnd_ = animationEnd_ = 0.0;
     if (windowStart_ == 0.0) {
         windowStart_ = start_;
     }
 }
 
-void FrameTimer::StepPhysics(const Time&) {
-    physicsEnd_ = Now();
-}
-
-void FrameTimer::StepNavigation(const Time&) {
-    navigationEnd_ = Now();
-}
-
-void FrameTimer::StepAnimation(const Time&) {
-    animationEnd_ = Now();
-}
-
-void FrameTimer::EndLogic() {
+void FrameTimer::EndLogic(const FrameStageTimes& stages) {
     logicEnd_ = Now();
-    if (physicsEnd_ == 0.0) {
-        physicsEnd_ = navigationEnd_ = animationEnd_ = start_;
-    }
+    stages_ = stages;
 }
 
 void FrameTimer::EndDrawing() {
     const double end = Now();
-    last_.physics = (physicsEnd_ - start_) * 1000.0;
-    last_.logic = ((navigationEnd_ - physicsEnd_) + (logicEnd_ - animationEnd_)) * 1000.0;
-    last_.animation = (animationEnd_ - navigationEnd_) * 1000.0;
+    last_.physics = stages_.physics * 1000.0;
+    last_.logic = stages_.Logic() * 1000.0;
+    last_.navigation = stages_.navigation * 1000.0;
+    last_.animation = stages_.animation * 1000.0;
     last_.drawing = (end - logicEnd_) * 1000.0;
     last_.total = (end - start_) * 1000.0;
     sum_.physics += last_.physics;
     sum_.logic += last_.logic;
+    sum_.navigation += last_.navigation;
     sum_.animation += last_.animation;
     sum_.drawing += last_.drawing;
     sum_.total += last_.total;
     ++frames_;
     if (end - windowStart_ >= 1.0) {
         const double n = frames_;
-        average_ = {sum_.physics / n, sum_.logic / n, sum_.animation / n, sum_.drawing / n,
-                    sum_.total / n};
+        average_ = {sum_.physics / n,   sum_.logic / n,   sum_.navigation / n,
+                    sum_.animation / n, sum_.drawing / n, sum_.total / n};
         fps_ = n / (end - windowStart_);
         sum_ = {};
         frames_ = 0;
@@ -71,8 +57,8 @@ void FrameTimer::OverlayLines(const Scene& scene, const RenderStats& stats,
     out.clear();
     std::snprintf(line, sizeof line, "%.0f fps  frame %.2f ms", fps_, average_.total);
     out.emplace_back(line);
-    std::snprintf(line, sizeof line, "logic+nav %.2f  physics %.2f ms", average_.logic,
-                  average_.physics);
+    std::snprintf(line, sizeof line, "logic %.2f  physics %.2f  nav %.2f ms", average_.logic,
+                  average_.physics, average_.navigation);
     out.emplace_back(line);
     std::snprintf(line, sizeof line, "animation %.2f  drawing %.2f ms", average_.animation,
                   average_.drawing);

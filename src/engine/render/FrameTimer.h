@@ -3,33 +3,31 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/SceneService.h"
+#include "platform/core/FrameLoop.h"
 
 namespace pinfall {
 
 class Scene;
 struct RenderStats;
 
-// Times the parts of each frame for the statistics overlay and the benchmark. Added as the
-// scene's last service, so its stage calls mark the end of physics, navigation and
-// animation; the window run marks the frame's start, the end of logic and the end of drawing.
-class FrameTimer : public SceneService {
+// Times the parts of each frame for the statistics overlay and the benchmark: the frame
+// loop's own stage times, plus the drawing that the window run marks around it.
+class FrameTimer {
   public:
     // Milliseconds one frame spent in each part.
     struct Split {
         double physics = 0.0;
-        double logic = 0.0;  // hooks, delayed calls, routines and navigation
+        double logic = 0.0;  // hooks, delayed calls and routines
+        double navigation = 0.0;
         double animation = 0.0;
         double drawing = 0.0;
         double total = 0.0;
     };
 
     void BeginFrame();
-    void EndLogic();
+    // After FrameLoop::Step: takes that frame's stage times.
+    void EndLogic(const FrameStageTimes& stages);
     void EndDrawing();
-    void StepPhysics(const Time&) override;
-    void StepNavigation(const Time&) override;
-    void StepAnimation(const Time&) override;
 
     const Split& Last() const { return last_; }
     // Averages over the last second, for a steady read-out.
@@ -43,10 +41,8 @@ class FrameTimer : public SceneService {
 
   private:
     double start_ = 0.0;
-    double physicsEnd_ = 0.0;
-    double navigationEnd_ = 0.0;
-    double animationEnd_ = 0.0;
     double logicEnd_ = 0.0;
+    FrameStageTimes stages_;
     Split last_;
     Split sum_;
     Split average_;

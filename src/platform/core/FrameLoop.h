@@ -6,6 +6,17 @@ namespace pinfall {
 
 class Scene;
 
+// Real seconds the last frame spent in each stage, for the statistics overlay.
+struct FrameStageTimes {
+    double physics = 0.0;
+    double hooks = 0.0;      // first-frame, frame and late-frame hooks, input and destruction
+    double scheduled = 0.0;  // delayed and repeating calls, frame routines
+    double navigation = 0.0;
+    double animation = 0.0;
+    // The game's own code: hooks and scheduled work.
+    double Logic() const { return hooks + scheduled; }
+};
+
 // The one frame order of the game. Each Step is one frame:
 //
 //   1. input          the pointer takes this frame's events from its source
@@ -24,10 +35,12 @@ class FrameLoop {
     void SetPointerSource(PointerSource* source) { source_ = source; }
     // Runs one frame that lasted `realSeconds` of real time (scaled by the time scale).
     void Step(float realSeconds);
+    const FrameStageTimes& LastStageTimes() const { return times_; }
 
   private:
     Scene& scene_;
     PointerSource* source_ = nullptr;
+    FrameStageTimes times_;
 };
 
 // The fixed frame time of headless runs and tests.
