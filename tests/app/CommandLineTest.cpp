@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -74,6 +75,40 @@ TEST(CommandLine, MalformedTimelineLineIsReportedWithItsNumber) {
     ProgramRun missing = Pinfall("--headless --seconds 1 --input /nonexistent/timeline.txt");
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.output.find("cannot read"), std::string::npos) << missing.output;
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(CommandLine, SameSeedSceneAndTimelineRepeatFrameForFrame) {
+    // Walk right and up for a while, then let go: the run touches the player, the shelf's
+    // random materials and the navigation mesh.
+    std::string timeline = WriteTemp("walk.txt",
+                                     "0.5 down 270 300\n0.6 move 370 300\n2.0 move 300 420\n"
+                                     "3.0 up 300 420\n");
+    std::string first = ::testing::TempDir() + "first.json";
+    std::string second = ::testing::TempDir() + "second.json";
+    std::string other = ::testing::TempDir() + "other.json";
+    for (const std::string& dump : {first, second}) {
+        ProgramRun run = Pinfall("--headless --seconds 6 --seed 5 --input " + timeline +
+                                 " --dump " + dump);
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+    ProgramRun still = Pinfall("--headless --seconds 6 --seed 5 --dump " + other);
+    ASSERT_EQ(still.status, 0) << still.output;
+    EXPECT_FALSE(ReadAll(first).empty());
+    EXPECT_EQ(ReadAll(first), ReadAll(second));
+    EXPECT_NE(ReadAll(first), ReadAll(other)) << "the timeline moved the player";
+
+    ProgramRun reload = Pinfall("--check-scene " + first);
+    EXPECT_EQ(reload.status, 0) << reload.output;
+    EXPECT_EQ(reload.output, "ok\n");
 }
 
 }  // namespace
