@@ -63,8 +63,8 @@ int RunHeadless(const CommandLine& options) {
     double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::printf("frames %llu, game seconds %.3f, wall seconds %.3f\n",
-                static_cast<unsigned long long>(scene->GetTime().frameCount),
-                scene->GetTime().time, wall);
+                static_cast<unsigned long long>(scene->GetTime().frameCount), scene->GetTime().time,
+                wall);
     if (options.dumpPath && !WriteDump(*scene, *options.dumpPath, error)) {
         std::fprintf(stderr, "pinfall: %s\n", error.c_str());
         return 2;

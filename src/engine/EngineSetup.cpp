@@ -1,10 +1,10 @@
 #include "platform/EngineSetup.h"
 
-#include "platform/core/Scene.h"
 #include "engine/animation/AnimationSetup.h"
 #include "engine/physics/PhysicsSetup.h"
 #include "engine/services/OutsideServicesSetup.h"
 #include "engine/ui/UiSetup.h"
+#include "platform/core/Scene.h"
 #include "platform/navigation/NavigationWorld.h"
 
 namespace pinfall {

@@ -96,8 +96,8 @@ TEST(CommandLine, SameSeedSceneAndTimelineRepeatFrameForFrame) {
     std::string second = ::testing::TempDir() + "second.json";
     std::string other = ::testing::TempDir() + "other.json";
     for (const std::string& dump : {first, second}) {
-        ProgramRun run = Pinfall("--headless --seconds 6 --seed 5 --input " + timeline +
-                                 " --dump " + dump);
+        ProgramRun run =
+            Pinfall("--headless --seconds 6 --seed 5 --input " + timeline + " --dump " + dump);
         ASSERT_EQ(run.status, 0) << run.output;
     }
     ProgramRun still = Pinfall("--headless --seconds 6 --seed 5 --dump " + other);
