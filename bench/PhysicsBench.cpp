@@ -1,5 +1,6 @@
 // Costs of the physics stage on bowling scenes: sleeping racks, racks being struck, a rack
-// at rest against the same rack awake, overlap queries, and a tunnelling count.
+// at rest against the same rack awake, overlap queries (boxes, a rack of pins, a ball-sized
+// sphere), and a tunnelling count.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -181,6 +182,38 @@ void OverlapBoxAmongFortyLanes(benchmark::State& state) {
         static_cast<double>(allocations.load() - before) / static_cast<double>(queries);
 }
 BENCHMARK(OverlapBoxAmongFortyLanes)->Unit(benchmark::kMicrosecond);
+
+// A turned box over a whole rack among 40 lanes: ten pin cylinders and the lane's boxes to
+// test, the costliest pairs a query meets.
+void OverlapBoxOverARack(benchmark::State& state) {
+    Alley alley(40);
+    alley.world.Step();
+    std::vector<Collider*> found;
+    long before = allocations.load();
+    long queries = 0;
+    for (auto _ : state) {
+        alley.world.physics.OverlapBox({0.0f, 0.3f, kRackZ + 0.4f}, {0.6f, 0.3f, 0.6f},
+                                       Quat::FromEuler(0, 10, 0), kAllLayers, found);
+        benchmark::DoNotOptimize(found.data());
+        ++queries;
+    }
+    state.counters["found"] = static_cast<double>(found.size());
+    state.counters["allocationsPerQuery"] =
+        static_cast<double>(allocations.load() - before) / static_cast<double>(queries);
+}
+BENCHMARK(OverlapBoxOverARack)->Unit(benchmark::kMicrosecond);
+
+// A ball-sized sphere at the head pin among 40 lanes.
+void OverlapSphereAtTheHeadPin(benchmark::State& state) {
+    Alley alley(40);
+    alley.world.Step();
+    for (auto _ : state) {
+        auto found = alley.world.physics.OverlapSphere({0.0f, kBallRadius, kRackZ - 0.15f},
+                                                       kBallRadius, kAllLayers);
+        benchmark::DoNotOptimize(found.data());
+    }
+}
+BENCHMARK(OverlapSphereAtTheHeadPin)->Unit(benchmark::kMicrosecond);
 
 // 100 seeded throws at 18 to 20 units/s at a single pin at 1/60 s frames: the hits.
 void TunnellingThrowsAtOnePin(benchmark::State& state) {

@@ -31,8 +31,6 @@ struct ColliderProxy {
     Vec3 syncedPosition;
     Quat syncedRotation;
     Vec3 syncedScale;
-    // The query that last reported this collider, so each appears once per query.
-    std::uint64_t queryStamp = 0;
     // Set once a fixed collider has been seen moving: queries bring such colliders up to date.
     bool mobile = false;
     // Moved since the last physics stage, and moved before the last stage: a moving

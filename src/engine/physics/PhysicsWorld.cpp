@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "engine/physics/BodyProxy.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/ColliderProxy.h"
+#include "engine/physics/PlacedShape.h"
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -102,63 +102,91 @@ Rigidbody* BodyInWorldOn(const Object& object) {
     return nullptr;
 }
 
-// Collects the colliders an overlap query touches, each once.
-class OverlapCallback : public btCollisionWorld::ContactResultCallback {
-  public:
-    OverlapCallback(const btCollisionObject& query, std::uint32_t layerMask, std::uint64_t stamp,
-                    std::vector<Collider*>& out)
-        : query_(query), layerMask_(layerMask), stamp_(stamp), out_(out) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (object == &query_) {
-            return false;
-        }
-        const Object* owner = nullptr;
-        if (object->getUserIndex() == kFixedColliderProxy) {
-            owner = &static_cast<ColliderProxy*>(object->getUserPointer())->collider->GetObject();
-        } else if (object->getUserIndex() == kBodyProxy) {
-            owner = &static_cast<BodyProxy*>(object->getUserPointer())->rigidbody->GetObject();
-        }
-        return owner != nullptr && ((layerMask_ >> owner->Layer()) & 1u) != 0;
+// A Bullet shape where the collision object `pose` puts it, moved by `offset` (queries work
+// about their own centre, which keeps the rounding of far-off positions out of the tests).
+PlacedShape PlaceShape(const btCollisionShape& shape, const btTransform& pose, Vec3 offset) {
+    PlacedShape placed;
+    placed.center = FromBullet(pose.getOrigin()) + offset;
+    const btMatrix3x3& basis = pose.getBasis();
+    for (int i = 0; i < 3; ++i) {
+        placed.axes[i] = FromBullet(basis.getColumn(i));
     }
+    switch (shape.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+            placed.kind = PlacedShape::Kind::Box;
+            placed.halfExtents =
+                FromBullet(static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin());
+            return placed;
+        case SPHERE_SHAPE_PROXYTYPE:
+            placed.kind = PlacedShape::Kind::Sphere;
+            placed.radius = static_cast<const btSphereShape&>(shape).getRadius();
+            return placed;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+            placed.kind = PlacedShape::Kind::Capsule;
+            placed.radius = capsule.getRadius();
+            placed.halfHeight = capsule.getHalfHeight();
+            return placed;
+        }
+        case CYLINDER_SHAPE_PROXYTYPE: {
+            btVector3 half = static_cast<const btCylinderShape&>(shape).getHalfExtentsWithMargin();
+            placed.kind = PlacedShape::Kind::Cylinder;
+            placed.radius = half.x();
+            placed.halfHeight = half.y();
+            return placed;
+        }
+        default:
+            break;
+    }
+    throw std::logic_error("overlap query met a collider shape it cannot test");
+}
 
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int,
-                             int, const btCollisionObjectWrapper* wrap1, int, int) override {
-        if (point.getDistance() > 0.0f) {
-            return 0.0f;  // near, not touching
+// Gathers the colliders whose broadphase boxes meet the query's box and keeps those whose
+// shapes touch the query shape. Each proxy is visited once, so each collider appears once.
+class OverlapCollector : public btBroadphaseAabbCallback {
+  public:
+    // `query` stands about the origin; `origin` is its centre in the world.
+    OverlapCollector(const PlacedShape& query, Vec3 origin, std::uint32_t layerMask,
+                     std::vector<Collider*>& out)
+        : query_(query), offset_(-origin), layerMask_(layerMask), out_(out) {}
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (object->getUserIndex() == kFixedColliderProxy) {
+            auto* p = static_cast<ColliderProxy*>(object->getUserPointer());
+            if (InMask(p->collider->GetObject()) &&
+                query_.Overlaps(PlaceShape(*p->shape, object->getWorldTransform(), offset_))) {
+                out_.push_back(p->collider);
+            }
+        } else if (object->getUserIndex() == kBodyProxy) {
+            auto* bp = static_cast<BodyProxy*>(object->getUserPointer());
+            if (bp->colliders.empty() || !InMask(bp->rigidbody->GetObject())) {
+                return true;
+            }
+            const btTransform& pose = object->getWorldTransform();
+            // Each of a compound body's colliders is tested where its child stands.
+            for (std::size_t i = 0; i < bp->colliders.size(); ++i) {
+                ColliderProxy* c = bp->colliders[i];
+                PlacedShape placed =
+                    bp->compound != nullptr
+                        ? PlaceShape(*c->shape,
+                                     pose * bp->compound->getChildTransform(static_cast<int>(i)),
+                                     offset_)
+                        : PlaceShape(*c->shape, pose, offset_);
+                if (query_.Overlaps(placed)) {
+                    out_.push_back(c->collider);
+                }
+            }
         }
-        const btCollisionObjectWrapper* other =
-            wrap0->getCollisionObject() == &query_ ? wrap1 : wrap0;
-        ColliderProxy* hit = Resolve(*other);
-        if (hit != nullptr && hit->queryStamp != stamp_) {
-            hit->queryStamp = stamp_;
-            out_.push_back(hit->collider);
-        }
-        return 0.0f;
+        return true;
     }
 
   private:
-    static ColliderProxy* Resolve(const btCollisionObjectWrapper& wrap) {
-        const btCollisionObject* object = wrap.getCollisionObject();
-        if (object->getUserIndex() == kFixedColliderProxy) {
-            return static_cast<ColliderProxy*>(object->getUserPointer());
-        }
-        auto* body = static_cast<BodyProxy*>(object->getUserPointer());
-        if (body->colliders.empty()) {
-            return nullptr;
-        }
-        // A compound body reports which of its children was touched.
-        if (body->compound != nullptr && wrap.m_index >= 0 &&
-            static_cast<std::size_t>(wrap.m_index) < body->colliders.size()) {
-            return body->colliders[static_cast<std::size_t>(wrap.m_index)];
-        }
-        return body->colliders.front();
-    }
+    bool InMask(const Object& owner) const { return ((layerMask_ >> owner.Layer()) & 1u) != 0; }
 
-    const btCollisionObject& query_;
+    const PlacedShape& query_;
+    Vec3 offset_;
     std::uint32_t layerMask_;
-    std::uint64_t stamp_;
     std::vector<Collider*>& out_;
 };
 
@@ -176,11 +204,7 @@ struct PhysicsWorld::State {
     std::vector<ColliderProxy*> fixed;
     std::vector<ColliderProxy*> mobile;
 
-    btCollisionObject queryObject;
-    std::optional<btBoxShape> queryBox;
-    btSphereShape querySphere{1.0f};
     std::vector<Collider*> results;
-    std::uint64_t queryStamp = 0;
     std::size_t awakeBodies = 0;
 
     void AddFixed(ColliderProxy& p, const Pose& pose) {
@@ -640,13 +664,14 @@ std::span<Collider* const> PhysicsWorld::OverlapSphere(Vec3 center, float radius
 
 namespace {
 
-void RunQuery(btCollisionWorld& world, btCollisionObject& query, btCollisionShape& shape,
-              const btTransform& pose, std::uint32_t layerMask, std::uint64_t stamp,
-              std::vector<Collider*>& out) {
-    query.setCollisionShape(&shape);
-    query.setWorldTransform(pose);
-    OverlapCallback callback(query, layerMask, stamp, out);
-    world.contactTest(&query, callback);
+// The colliders in `layerMask` whose shapes touch `query` (standing about the origin, its
+// centre at `origin` in the world), in creation order.
+void RunQuery(btBroadphaseInterface& broadphase, const PlacedShape& query, Vec3 origin,
+              std::uint32_t layerMask, std::vector<Collider*>& out) {
+    Vec3 reach = query.BoundsExtents() +
+                 Vec3{PlacedShape::kTouchSlack, PlacedShape::kTouchSlack, PlacedShape::kTouchSlack};
+    OverlapCollector collector(query, origin, layerMask, out);
+    broadphase.aabbTest(ToBullet(origin - reach), ToBullet(origin + reach), collector);
     std::sort(out.begin(), out.end(),
               [](const Collider* a, const Collider* b) { return a->Sequence() < b->Sequence(); });
 }
@@ -660,11 +685,8 @@ void PhysicsWorld::OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, std:
     for (ColliderProxy* p : s.mobile) {
         s.SyncFixed(*p);
     }
-    Vec3 half = AtLeastMin(halfExtents);
-    s.queryBox.emplace(ToBullet(half));
-    s.queryBox->setMargin(MarginFor(MinComponent(half)));
-    RunQuery(s.world, s.queryObject, *s.queryBox, ToBullet(center, rotation.Normalized()),
-             layerMask, ++s.queryStamp, out);
+    PlacedShape query = PlacedShape::Box({}, rotation, AtLeastMin(halfExtents));
+    RunQuery(s.broadphase, query, center, layerMask, out);
 }
 
 void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::uint32_t layerMask,
@@ -674,9 +696,8 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::uint32_t layerM
     for (ColliderProxy* p : s.mobile) {
         s.SyncFixed(*p);
     }
-    s.querySphere.setUnscaledRadius(std::max(std::fabs(radius), kMinDimension));
-    RunQuery(s.world, s.queryObject, s.querySphere, ToBullet(center, Quat::Identity()), layerMask,
-             ++s.queryStamp, out);
+    PlacedShape query = PlacedShape::Sphere({}, std::max(std::fabs(radius), kMinDimension));
+    RunQuery(s.broadphase, query, center, layerMask, out);
 }
 
 }  // namespace pinfall

@@ -113,6 +113,72 @@ TEST(OverlapRotationTest, QueryAndColliderRotationsAreHonoured) {
     EXPECT_NEAR(bounds.center.y, 2.0f, 1e-5f);
 }
 
+TEST(OverlapRotationTest, TurnedShapesAreTestedByTheirOwnSurfaces) {
+    PhysicsTestWorld world;
+    // A crate turned 45 degrees: its axis-aligned bounds reach 0.71 from its centre, its
+    // faces only 0.5 along the diagonals.
+    BoxCollider& crate = world.AddBox("crate", {}, {1, 1, 1});
+    crate.GetTransform().SetRotation(Quat::FromEuler(0, 45, 0));
+    // A figure leaning over, its capsule set off along its own up axis.
+    Object& figure = world.scene.CreateObject("figure");
+    figure.GetTransform().SetPosition({5.0f, 0.0f, 0.0f});
+    figure.GetTransform().SetRotation(Quat::FromEuler(0, 0, -90));
+    auto& capsule = figure.AddComponent<CapsuleCollider>();
+    capsule.SetRadius(0.2f);
+    capsule.SetHeight(1.0f);
+    capsule.SetCenter({0.0f, 1.0f, 0.0f});
+    world.Start();
+
+    const Quat straight = Quat::Identity();
+    const Vec3 small{0.1f, 0.1f, 0.1f};
+    // Inside the crate's bounds near their corner, yet clear of the crate.
+    EXPECT_EQ(Names(world.physics.OverlapBox({0.55f, 0, 0.55f}, small, straight)), Names_{});
+    EXPECT_EQ(Names(world.physics.OverlapSphere({0.55f, 0, 0.55f}, 0.1f)), Names_{});
+    // Against its turned edge on the x axis.
+    EXPECT_EQ(Names(world.physics.OverlapBox({0.8f, 0, 0}, small, straight)), Names_{"crate"});
+    EXPECT_EQ(Names(world.physics.OverlapBox({0.82f, 0, 0}, small, straight)), Names_{});
+
+    // The capsule's core runs along the turned up axis from its set-off centre; its far end
+    // cap reaches 1.5 from the object along that axis.
+    const Vec3 up = figure.GetTransform().Up();
+    const Vec3 end = Vec3{5.0f, 0.0f, 0.0f} + up * 1.5f;
+    EXPECT_EQ(Names(world.physics.OverlapSphere(end + up * 0.05f, 0.06f)), Names_{"figure"});
+    EXPECT_EQ(Names(world.physics.OverlapSphere(end + up * 0.05f, 0.04f)), Names_{});
+    EXPECT_EQ(
+        Names(world.physics.OverlapBox(end + up * 0.15f, small, figure.GetTransform().Rotation())),
+        Names_{});
+    EXPECT_EQ(Names(world.physics.OverlapSphere({5.0f, 1.0f, 0.0f}, 0.1f)), Names_{});
+}
+
+TEST(OverlapCompoundTest, EachColliderOfATurnedBodyIsFoundWhereItStands) {
+    PhysicsTestWorld world;
+    Object& cart = world.scene.CreateObject("cart");
+    cart.GetTransform().SetPosition({0.0f, 1.0f, 0.0f});
+    cart.GetTransform().SetRotation(Quat::FromEuler(0, 90, 0));
+    auto& front = cart.AddComponent<BoxCollider>();
+    front.SetSize({0.4f, 0.4f, 0.4f});
+    front.SetCenter({1.0f, 0.0f, 0.0f});
+    auto& back = cart.AddComponent<SphereCollider>();
+    back.SetRadius(0.2f);
+    back.SetCenter({-1.0f, 0.0f, 0.0f});
+    cart.AddComponent<Rigidbody>().SetKinematic(true);
+    world.Start();
+    world.Step();
+    ASSERT_NE(front.AttachedRigidbody(), nullptr);
+
+    // Turned a quarter: the colliders stand off along z, not where their centres say.
+    EXPECT_EQ(Names(world.physics.OverlapSphere({1.0f, 1.0f, 0.0f}, 0.1f)), Names_{});
+    EXPECT_EQ(Names(world.physics.OverlapSphere(front.WorldCenter(), 0.05f)), Names_{"cart"});
+    std::span<Collider* const> found = world.physics.OverlapSphere(back.WorldCenter(), 0.05f);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], &back);
+    // One query over the whole cart lists both, in creation order.
+    found = world.physics.OverlapBox({0.0f, 1.0f, 0.0f}, {0.3f, 0.3f, 1.5f}, Quat::Identity());
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0], &front);
+    EXPECT_EQ(found[1], &back);
+}
+
 TEST(OverlapOrderTest, ResultsComeInCreationOrderOfTheColliders) {
     PhysicsTestWorld world;
     // Placed in a shuffled order along x, so that space and creation order differ.
