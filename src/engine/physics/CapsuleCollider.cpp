@@ -19,25 +19,11 @@ const ComponentType& CapsuleCollider::StaticType() {
 }
 
 void CapsuleCollider::SetRadius(float radius) {
-    if (!(radius >= 0.0f)) {
-        throw std::invalid_argument("radius of '" + GetObject().Name() +
-                                    "' must be 0 or more, not " + std::to_string(radius));
-    }
-    if (_radius != radius) {
-        _radius = radius;
-        ShapeChanged();
-    }
+    SetChecked(_radius, radius, "radius");
 }
 
 void CapsuleCollider::SetHeight(float height) {
-    if (!(height >= 0.0f)) {
-        throw std::invalid_argument("height of '" + GetObject().Name() +
-                                    "' must be 0 or more, not " + std::to_string(height));
-    }
-    if (_height != height) {
-        _height = height;
-        ShapeChanged();
-    }
+    SetChecked(_height, height, "height");
 }
 
 Collider::ScaledShape CapsuleCollider::Scaled(Vec3 scale) const {

@@ -1,6 +1,7 @@
 #include "platform/physics/Collider.h"
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -62,31 +63,33 @@ void Collider::SetCenter(Vec3 center) {
     }
 }
 
-void Collider::SetFriction(float friction) {
-    if (!(friction >= 0.0f)) {
-        throw std::invalid_argument("friction of '" + GetObject().Name() +
-                                    "' must be 0 or more, not " + std::to_string(friction));
+void Collider::SetChecked(float& field, float value, const char* what, float min, float max) {
+    if (!(value >= min && value <= max)) {
+        char range[96];
+        if (std::isinf(max)) {
+            std::snprintf(range, sizeof range, "must be %g or more, not %g", min, value);
+        } else {
+            std::snprintf(range, sizeof range, "must lie in %g to %g, not %g", min, max, value);
+        }
+        throw std::invalid_argument(std::string(what) + " of '" + GetObject().Name() + "' " +
+                                    range);
     }
-    _friction = friction;
-    ShapeChanged();
+    if (field != value) {
+        field = value;
+        ShapeChanged();
+    }
+}
+
+void Collider::SetFriction(float friction) {
+    SetChecked(_friction, friction, "friction");
 }
 
 void Collider::SetRestitution(float restitution) {
-    if (!(restitution >= 0.0f && restitution <= 1.0f)) {
-        throw std::invalid_argument("restitution of '" + GetObject().Name() +
-                                    "' must lie in 0 to 1, not " + std::to_string(restitution));
-    }
-    _restitution = restitution;
-    ShapeChanged();
+    SetChecked(_restitution, restitution, "restitution", 0.0f, 1.0f);
 }
 
 void Collider::SetRollingFriction(float rollingFriction) {
-    if (!(rollingFriction >= 0.0f)) {
-        throw std::invalid_argument("rolling friction of '" + GetObject().Name() +
-                                    "' must be 0 or more, not " + std::to_string(rollingFriction));
-    }
-    _rollingFriction = rollingFriction;
-    ShapeChanged();
+    SetChecked(_rollingFriction, rollingFriction, "rolling friction");
 }
 
 int Collider::Layer() const {

@@ -18,14 +18,7 @@ const ComponentType& SphereCollider::StaticType() {
 }
 
 void SphereCollider::SetRadius(float radius) {
-    if (!(radius >= 0.0f)) {
-        throw std::invalid_argument("radius of '" + GetObject().Name() +
-                                    "' must be 0 or more, not " + std::to_string(radius));
-    }
-    if (_radius != radius) {
-        _radius = radius;
-        ShapeChanged();
-    }
+    SetChecked(_radius, radius, "radius");
 }
 
 Collider::ScaledShape SphereCollider::Scaled(Vec3 scale) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include <cstdint>
 #include <string>
 
@@ -78,6 +80,10 @@ class Collider : public Component {
     void OnDisable() override;
     // Subclasses call this when a dimension changes, so the world rebuilds the shape.
     void ShapeChanged();
+    // Sets one size or surface value after checking it lies in [min, max] (NaN never
+    // does), naming the object and `what` when it does not; rebuilds the shape if it changed.
+    void SetChecked(float& field, float value, const char* what, float min = 0.0f,
+                    float max = INFINITY);
 
   private:
     friend class PhysicsWorld;
