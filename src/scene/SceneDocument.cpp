@@ -117,9 +117,9 @@ class Reader {
                  bool templateRoot);
     void ReadComponents(const Json& j, const std::string& path, int node);
     bool ReadComponent(const Json& j, const ComponentType& type, const std::string& key,
-                       const std::string& path, SceneDocument::ComponentSpec& out);
+                       const std::string& path, SceneDocument::ComponentEntry& out);
     bool ReadField(const Json& j, const FieldInfo& field, const std::string& path,
-                   SceneDocument::FieldSpec& out);
+                   SceneDocument::FieldEntry& out);
     bool ReadScalar(const Json& j, const FieldInfo& field, const std::string& path,
                     SceneDocument::Value& out);
     bool ReadNumber(const Json& j, const FieldLimits& limits, const std::string& path,
@@ -492,9 +492,9 @@ int Reader::ReadNode(const Json& j, const std::string& path, int parent, bool in
                 Problem(at, "a visual and a MeshRenderer component on one object; keep one");
                 continue;
             }
-            SceneDocument::ComponentSpec spec;
-            if (ReadComponent(value, *renderer, "MeshRenderer", at, spec)) {
-                doc_.nodes[index].components.push_back(std::move(spec));
+            SceneDocument::ComponentEntry entry;
+            if (ReadComponent(value, *renderer, "MeshRenderer", at, entry)) {
+                doc_.nodes[index].components.push_back(std::move(entry));
             }
         } else if (key == "components") {
             ReadComponents(value, at, index);
@@ -564,15 +564,15 @@ void Reader::ReadComponents(const Json& j, const std::string& path, int node) {
         if (twice) {
             continue;
         }
-        SceneDocument::ComponentSpec spec;
-        if (ReadComponent(value, *type, key, at, spec)) {
-            doc_.nodes[node].components.push_back(std::move(spec));
+        SceneDocument::ComponentEntry entry;
+        if (ReadComponent(value, *type, key, at, entry)) {
+            doc_.nodes[node].components.push_back(std::move(entry));
         }
     }
 }
 
 bool Reader::ReadComponent(const Json& j, const ComponentType& type, const std::string& key,
-                           const std::string& path, SceneDocument::ComponentSpec& out) {
+                           const std::string& path, SceneDocument::ComponentEntry& out) {
     out.type = &type;
     out.key = key;
     out.path = path;
@@ -600,9 +600,9 @@ bool Reader::ReadComponent(const Json& j, const ComponentType& type, const std::
             ok = false;
             continue;
         }
-        SceneDocument::FieldSpec spec;
-        if (ReadField(value, *field, at, spec)) {
-            out.fields.push_back(std::move(spec));
+        SceneDocument::FieldEntry entry;
+        if (ReadField(value, *field, at, entry)) {
+            out.fields.push_back(std::move(entry));
         } else {
             ok = false;
         }
@@ -611,7 +611,7 @@ bool Reader::ReadComponent(const Json& j, const ComponentType& type, const std::
 }
 
 bool Reader::ReadField(const Json& j, const FieldInfo& field, const std::string& path,
-                       SceneDocument::FieldSpec& out) {
+                       SceneDocument::FieldEntry& out) {
     out.field = &field;
     out.path = path;
     if (!field.list) {

@@ -36,19 +36,19 @@ struct SceneDocument {
     };
 
     // A field given in the file; fields not given keep the class's defaults.
-    struct FieldSpec {
+    struct FieldEntry {
         const FieldInfo* field = nullptr;
         std::vector<Value> values;
         std::string path;
     };
 
     // One component of a node, with the fields the file sets.
-    struct ComponentSpec {
+    struct ComponentEntry {
         const ComponentType* type = nullptr;
         std::string key;  // the key in the file ("Track", or "BoxCollider#reset")
         bool enabled = true;
         bool enabledGiven = false;
-        std::vector<FieldSpec> fields;
+        std::vector<FieldEntry> fields;
         std::string path;
     };
 
@@ -66,7 +66,7 @@ struct SceneDocument {
         bool templateRoot = false;
         bool inTemplate = false;
         std::vector<int> children;
-        std::vector<ComponentSpec> components;
+        std::vector<ComponentEntry> components;
         std::string path;
     };
 

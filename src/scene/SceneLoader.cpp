@@ -32,9 +32,9 @@ void CreateNode(Scene& scene, const SceneDocument& doc, int index, Transform* pa
     t.SetLocalRotation(node.rotation);
     t.SetLocalScale(node.scale);
     object.SetActive(node.active);  // before the children, which take the flag from it
-    for (const auto& spec : node.components) {
-        Component& c = object.AddComponent(*spec.type);
-        if (!spec.enabled) {
+    for (const auto& entry : node.components) {
+        Component& c = object.AddComponent(*entry.type);
+        if (!entry.enabled) {
             c.SetEnabled(false);
         }
     }
@@ -116,10 +116,10 @@ bool SceneLoader::Build(Scene& fresh, const SceneDocument& doc, std::string_view
         if (made[n] == nullptr) {
             continue;
         }
-        const auto& specs = doc.nodes[n].components;
-        for (std::size_t k = 0; k < specs.size(); ++k) {
+        const auto& entries = doc.nodes[n].components;
+        for (std::size_t k = 0; k < entries.size(); ++k) {
             Component& component = *made[n]->Components()[k];
-            for (const auto& field : specs[k].fields) {
+            for (const auto& field : entries[k].fields) {
                 value.clear();
                 for (const auto& v : field.values) {
                     switch (field.field->kind) {
@@ -158,19 +158,19 @@ bool SceneLoader::Build(Scene& fresh, const SceneDocument& doc, std::string_view
         if (made[n] == nullptr) {
             continue;
         }
-        const auto& specs = doc.nodes[n].components;
-        for (std::size_t k = 0; k < specs.size(); ++k) {
-            if (!specs[k].type->validate) {
+        const auto& entries = doc.nodes[n].components;
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            if (!entries[k].type->validate) {
                 continue;
             }
             lines.clear();
             try {
-                specs[k].type->validate(*made[n]->Components()[k], lines);
+                entries[k].type->validate(*made[n]->Components()[k], lines);
             } catch (const std::exception& e) {
                 lines.push_back(e.what());
             }
             for (const std::string& line : lines) {
-                problems.Add(file + ": " + specs[k].path + ": " + line);
+                problems.Add(file + ": " + entries[k].path + ": " + line);
             }
         }
     }
