@@ -12,7 +12,6 @@ namespace pinfall {
 Scene::Scene(std::uint64_t seed) : scheduler_(std::make_unique<Scheduler>(time_)), random_(seed) {}
 
 Scene::~Scene() {
-    tearingDown_ = true;
     for (const auto& object : objects_) {
         if (object == nullptr) {
             continue;
@@ -467,7 +466,7 @@ Object& Scene::Copy(const Object& original, Transform* parent) {
     building_ = wasBuilding;
     // The copy's root is never a template itself, even when copied from one.
     copyRoot->templateRoot_ = false;
-    copyRoot->activeInHierarchy_ = false;
+    // Every copied object starts inactive so that the refresh below runs its hooks.
     for (auto& [from, to] : objectList) {
         to->activeInHierarchy_ = false;
     }

@@ -150,7 +150,6 @@ class Scene {
     void RunLateFrameHooks();
     void FlushRunList();
     void FlushDestruction();
-    void DestroyNow(Object& object);
 
     std::vector<std::unique_ptr<Object>> objects_;
     std::size_t liveObjects_ = 0;
@@ -174,7 +173,6 @@ class Scene {
     std::uint64_t nextSequence_ = 1;
     bool started_ = false;
     bool building_ = true;
-    bool tearingDown_ = false;
 };
 
 }  // namespace pinfall
