@@ -26,37 +26,27 @@ constexpr float kSettleDistance = 0.05f;
 const ComponentType& Player::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<Player>("Player", &Character::StaticType())
-            .Field("_helpArrow", &Player::_helpArrow)
-            .Field("_maxCount", &Player::_maxCount)
-            .Field("_box", &Player::_box)
-            .Field("_speed", &Player::_speed, {.min = 0.0})
-            .Field("_cash", &Player::_cash, {.min = 0.0})
-            .Field("_startMousePosition", &Player::_startMousePosition)
-            .Field("_cam", &Player::_cam)
-            .Field("_camPosOffset", &Player::_camPosOffset)
-            .Field("_magnitude", &Player::_magnitude)
-            .Field("_delayToTakeItem", &Player::_delayToTakeItem, {.min = 0.0})
-            .Field("_cooldownToTakeItem", &Player::_cooldownToTakeItem)
-            .Field("_itemLimit", &Player::_itemLimit, {.min = 0.0})
-            .Field("_arrowTarget", &Player::_arrowTarget)
+            .PINFALL_FIELD(_helpArrow, Required())
+            .PINFALL_FIELD(_maxCount, Required("the full-hands indicator"))
+            .PINFALL_FIELD(_box, Required("the pick-up volume"))
+            .PINFALL_FIELD(_speed, AtLeast(0.0))
+            .PINFALL_FIELD(_cash, AtLeast(0.0))
+            .PINFALL_FIELD(_startMousePosition)
+            .PINFALL_FIELD(_cam)
+            .PINFALL_FIELD(_camPosOffset)
+            .PINFALL_FIELD(_magnitude)
+            .PINFALL_FIELD(_delayToTakeItem, AtLeast(0.0))
+            .PINFALL_FIELD(_cooldownToTakeItem)
+            .PINFALL_FIELD(_itemLimit, AtLeast(0.0))
+            .PINFALL_FIELD(_arrowTarget)
             // The carried stack (_totalItems with _items) is run-time state only: a scene
             // cannot start a figure with items in its hands, and a dumped run reloads with
             // empty hands rather than with a list that no longer matches the stacks by kind.
-            .Operation("CooldownTakeBallDone", &Player::CooldownTakeBallDone)
+            .PINFALL_OPERATION(CooldownTakeBallDone)
+            .Singleton()
             .Validate([](const Player& player, std::vector<std::string>& problems) {
-                CheckFigure(player, problems);
                 CheckAnimatorParameter(player, "Move", AnimatorController::ParameterType::Float,
                                        problems);
-                const std::string who = "Player on '" + player.GetObject().Name() + "'";
-                if (!player._box) {
-                    problems.push_back(who + ": _box (the pick-up volume) is not set");
-                }
-                if (!player._maxCount) {
-                    problems.push_back(who + ": _maxCount (the full-hands indicator) is not set");
-                }
-                if (!player._helpArrow) {
-                    problems.push_back(who + ": _helpArrow is not set");
-                }
             })
             .Build();
     return type;
@@ -274,7 +264,7 @@ void Player::Raycast() {
         if (Transform* item = source->GetItem()) {
             TakeItem(kind, *item);
             _cooldownToTakeItem = true;
-            Invoke("CooldownTakeBallDone", _delayToTakeItem);
+            Invoke(&Player::CooldownTakeBallDone, _delayToTakeItem);
         }
     }
 }
