@@ -36,7 +36,7 @@ const ComponentType& Player::StaticType() {
             .PINFALL_FIELD(_camPosOffset)
             .PINFALL_FIELD(_magnitude)
             .PINFALL_FIELD(_delayToTakeItem, AtLeast(0.0))
-            .PINFALL_FIELD(_cooldownToTakeItem)
+            .PINFALL_FIELD(_cooldownToTakeItem, PauseFlag())
             .PINFALL_FIELD(_itemLimit, AtLeast(0.0))
             .PINFALL_FIELD(_arrowTarget)
             // The carried stack (_totalItems with _items) is run-time state only: a scene
