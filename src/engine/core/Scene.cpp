@@ -416,7 +416,10 @@ Object& Scene::CopySubtree(const Object& original, Transform* parent,
         AttachComponent(copy, std::move(made));  // hooks wait: the copy is not settled yet
     }
     for (const Transform* child : original.transform_.children_) {
-        CopySubtree(child->GetObject(), &copy.transform_, objectMap, componentMap);
+        // A copy placed inside its own original is a new child there: it is not copied.
+        if (&child->GetObject() != objectMap.front().second) {
+            CopySubtree(child->GetObject(), &copy.transform_, objectMap, componentMap);
+        }
     }
     return copy;
 }
