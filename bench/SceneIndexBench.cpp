@@ -108,6 +108,17 @@ void FindAllByInterface(benchmark::State& state) {
 }
 BENCHMARK(FindAllByInterface)->Arg(100)->Arg(1000)->Arg(10000);
 
+// The same into a vector the caller keeps, as a component searching every frame would.
+void FindAllIntoCallersVector(benchmark::State& state) {
+    CrateYard yard(static_cast<int>(state.range(0)));
+    std::vector<IStackable*> found;
+    for (auto _ : state) {
+        yard.world.scene.FindAll(found);
+        benchmark::DoNotOptimize(found.data());
+    }
+}
+BENCHMARK(FindAllIntoCallersVector)->Arg(100)->Arg(1000)->Arg(10000);
+
 // Switching a group of ten (one crate) off and on again, after the crates were searched for
 // once, so that the search's answer has to follow.
 void ToggleGroup(benchmark::State& state) {
