@@ -206,6 +206,42 @@ struct PhysicsWorld::State {
 
     std::vector<Collider*> results;
     std::size_t awakeBodies = 0;
+    // Contact reporting: the bodies struck so far in this stage.
+    std::vector<BodyProxy*> struck;
+
+    // Adds one step's hard contacts to the struck bodies' sums.
+    void GatherContacts(float minSpeedChange) {
+        const int count = dispatcher.getNumManifolds();
+        for (int m = 0; m < count; ++m) {
+            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+            float impulse = 0.0f;
+            for (int i = 0; i < manifold->getNumContacts(); ++i) {
+                impulse += manifold->getContactPoint(i).getAppliedImpulse();
+            }
+            if (impulse <= 0.0f) {
+                continue;
+            }
+            Strike(manifold->getBody0(), impulse, minSpeedChange);
+            Strike(manifold->getBody1(), impulse, minSpeedChange);
+        }
+    }
+
+    void Strike(const btCollisionObject* object, float impulse, float minSpeedChange) {
+        if (object->getUserIndex() != kBodyProxy) {
+            return;
+        }
+        auto* bp = static_cast<BodyProxy*>(object->getUserPointer());
+        const float speedChange = impulse * bp->body->getInvMass();
+        if (speedChange < minSpeedChange) {
+            return;
+        }
+        bp->hitImpulse += impulse;
+        bp->hitPeakSpeedChange = std::max(bp->hitPeakSpeedChange, speedChange);
+        if (!bp->hitListed) {
+            bp->hitListed = true;
+            struck.push_back(bp);
+        }
+    }
 
     void AddFixed(ColliderProxy& p, const Pose& pose) {
         const Collider& c = *p.collider;
@@ -616,6 +652,7 @@ void PhysicsWorld::StepPhysics(const Time& time) {
     } else {
         carriedTime_ = std::max(0.0, carriedTime_ - steps * step);
     }
+    contactHits_.clear();
     if (!anyAwake) {
         s.awakeBodies = 0;
         return;  // everything asleep and nothing moved: a step would change nothing
@@ -623,7 +660,18 @@ void PhysicsWorld::StepPhysics(const Time& time) {
     for (int i = 0; i < steps; ++i) {
         s.world.stepSimulation(settings_.fixedStep, 0, settings_.fixedStep);
         ++stepCount_;
+        if (contactReportSpeed_ > 0.0f) {
+            s.GatherContacts(contactReportSpeed_);
+        }
     }
+    for (BodyProxy* bp : s.struck) {
+        contactHits_.push_back(
+            {Ref<Rigidbody>(bp->rigidbody), bp->hitImpulse, bp->hitPeakSpeedChange});
+        bp->hitImpulse = 0.0f;
+        bp->hitPeakSpeedChange = 0.0f;
+        bp->hitListed = false;
+    }
+    s.struck.clear();
 
     // Pull: the poses of the bodies that moved go back to their transforms.
     std::size_t awake = 0;
@@ -648,6 +696,13 @@ void PhysicsWorld::StepPhysics(const Time& time) {
         awake += isAwake ? 1 : 0;
     }
     s.awakeBodies = awake;
+}
+
+void PhysicsWorld::SetContactReporting(float minSpeedChange) {
+    contactReportSpeed_ = std::max(0.0f, minSpeedChange);
+    if (contactReportSpeed_ == 0.0f) {
+        contactHits_.clear();
+    }
 }
 
 std::span<Collider* const> PhysicsWorld::OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation,
