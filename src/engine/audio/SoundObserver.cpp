@@ -84,6 +84,13 @@ SoundObserver::SoundObserver(Scene& scene, AudioService& audio, SoundRules rules
     if (physics_ != nullptr) {
         physics_->SetContactReporting(kContactSpeedChange);
     }
+    // How things stand before the first frame: what is there already makes no sound.
+    Discover();
+    LookAtHands(false);
+    LookAtRacks(false);
+    LookAtTexts(false);
+    LookAtZones(false);
+    LookAtLeaves(false);
 }
 
 SoundObserver::~SoundObserver() {
@@ -93,16 +100,16 @@ SoundObserver::~SoundObserver() {
 }
 
 void SoundObserver::Observe() {
-    const bool sound = bound_;
     Discover();
-    bound_ = true;
-    LookAtHands(sound);
-    LookAtRacks(sound);
-    LookAtTexts(sound);
-    LookAtZones(sound);
-    LookAtLeaves(sound);
-    LookAtWallet(sound);
-    LookAtPins(sound);
+    LookAtHands(true);
+    LookAtRacks(true);
+    LookAtTexts(true);
+    LookAtZones(true);
+    LookAtLeaves(true);
+    // The display is filled in the first frame; what it shows then is where money starts.
+    LookAtWallet(walletPrimed_);
+    walletPrimed_ = true;
+    LookAtPins(true);
 }
 
 SoundObserver::Counts SoundObserver::Watching() const {

@@ -48,14 +48,16 @@ class SoundObserver {
     static constexpr int kMaxClatters = 2;
     static constexpr float kClatterGap = 0.1f;
 
-    // Looks at `scene` (started) and plays on `audio`; both must outlive the observer.
+    // Looks at `scene` and plays on `audio`; both must outlive the observer. Make it once
+    // the scene has started, before its first frame: what is there then makes no sound.
     // Turns on the physics' contact reporting when the scene has physics.
     SoundObserver(Scene& scene, AudioService& audio, SoundRules rules = {});
     SoundObserver(const SoundObserver&) = delete;
     SoundObserver& operator=(const SoundObserver&) = delete;
     ~SoundObserver();
 
-    // Call once after every frame. The first call only takes note of how things are.
+    // Call once after every frame. The wallet is first read after the first frame, which
+    // fills its display: that fill is not money in.
     void Observe();
 
     // What it watches now, for tests and the overlay.
@@ -119,7 +121,7 @@ class SoundObserver {
     AudioService& audio_;
     SoundRules rules_;
     PhysicsWorld* physics_ = nullptr;
-    bool bound_ = false;
+    bool walletPrimed_ = false;
     std::uint64_t lastSequence_ = 0;
 
     std::vector<HandWatch> hands_;

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "StandIns.h"
 #include "engine/audio/Mixer.h"
 #include "engine/audio/RecordingAudioService.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/audio/SoundObserver.h"
+#include "engine/audio/StandIns.h"
 #include "game/player/GameTestScene.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CylinderCollider.h"
@@ -108,6 +108,38 @@ TEST_F(GameSoundTest, EachRiseOfTheWalletChingsAndSpendingIsSilent) {
     Frames(1);
     EXPECT_EQ(audio.Count(SoundEffect::CashChing), 6u);
     EXPECT_EQ(observer->Watching().wallet, true);
+}
+
+// The shipped level's first loop, played by a script: two balls at the shelf, then the bin.
+TEST(AlleySoundTest, AScriptedPickUpPopsOncePerItemAndNothingElseSounds) {
+    GameTestScene world(ReadFixture("../../assets/scenes/alley.json"), true);
+    ASSERT_TRUE(world.loaded) << world.Problems();
+    world.Start();
+    RecordingAudioService audio;
+    SoundObserver observer(world.scene, audio);
+    auto run = [&](double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
+            world.Step();
+            observer.Observe();
+        }
+    };
+    const Player& player = *world.scene.FindFirst<Player>();
+    EXPECT_EQ(observer.Watching().hands, 1u);
+    EXPECT_TRUE(observer.Watching().wallet);
+
+    run(2.0);
+    ASSERT_EQ(player.TotalItems().size(), 2u);
+    EXPECT_EQ(audio.Count(SoundEffect::PickUp), 2u);
+    world.pointer.Add(world.Now() + 0.01, PointerTimeline::Action::Down, {270, 300});
+    world.pointer.Add(world.Now() + 0.05, PointerTimeline::Action::Move, {370, 300});
+    world.pointer.Add(world.Now() + 0.40, PointerTimeline::Action::Up, {370, 300});
+    run(2.5);
+    ASSERT_TRUE(player.TotalItems().empty()) << "the bin took both balls";
+    EXPECT_EQ(audio.History().size(), 2u);
+    for (const auto& played : audio.History()) {
+        EXPECT_EQ(played.effect, SoundEffect::PickUp);
+        EXPECT_GT(played.volume, 0.5f);
+    }
 }
 
 TEST(GameSoundStartTest, TheFirstFillOfTheCashDisplayIsNotMoneyIn) {
