@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,37 @@ std::string SourceRoot() {
     return std::filesystem::path(__FILE__).parent_path().parent_path().string();
 }
 
+// Every heap allocation in the program, so the benchmark can show the observer makes none
+// in a frame where nothing new appears.
+std::size_t g_allocations = 0;
+
 }  // namespace
+
+// The replacements pair malloc with free throughout; GCC cannot see that across them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 #define PINFALL_SOURCE_DIR SourceRoot()
 #define PINFALL_FIXTURES_DIR (SourceRoot() + "/tests/fixtures")
@@ -62,6 +94,15 @@ void BM_Mix16Voices(benchmark::State& state) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Mix16Voices);
+
+// Making every effect at start-up.
+void BM_Synthesise(benchmark::State& state) {
+    for (auto _ : state) {
+        SoundBank bank = SoundBank::Synthesised(kRate);
+        benchmark::DoNotOptimize(bank);
+    }
+}
+BENCHMARK(BM_Synthesise)->Unit(benchmark::kMillisecond);
 
 // The shipped alley with a busy hall of eight stand-in lanes beside it: each with its
 // counter text, a rack of three balls, ten pins struck again every two seconds; four doors
@@ -192,13 +233,18 @@ void BM_ObserverFrame(benchmark::State& state) {
         hall.Step();
         hall.Observe();
     }
+    std::size_t allocations = 0;
     for (auto _ : state) {
         hall.Step();
+        const std::size_t before = g_allocations;
         const auto start = std::chrono::steady_clock::now();
         hall.Observe();
         const auto end = std::chrono::steady_clock::now();
+        allocations += g_allocations - before;
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
     const auto watching = hall.observer->Watching();
     state.counters["texts"] = static_cast<double>(watching.texts);
     state.counters["racks"] = static_cast<double>(watching.racks);

@@ -149,6 +149,7 @@ std::vector<float> StrikeCheer(int rate) {
     float low = 0.0f;
     float lower = 0.0f;
     float whoop = 0.0f;
+    float crowd = 0.0f;
     for (std::size_t i = 0; i < clip.size(); ++i) {
         float t = static_cast<float>(i) / static_cast<float>(rate);
         // Band-pass: the difference of two low-passes keeps the voice range.
@@ -156,9 +157,12 @@ std::vector<float> StrikeCheer(int rate) {
         low += 0.25f * (n - low);
         lower += 0.03f * (n - lower);
         float band = low - lower;
-        float crowd = 0.0f;
-        for (int v = 0; v < kVoices; ++v) {
-            crowd += 0.5f + 0.5f * std::sin(kTwoPi * flutter[v] * t + offset[v]);
+        // The flutter is slow: working it out every 16th sample is plenty.
+        if (i % 16 == 0) {
+            crowd = 0.0f;
+            for (int v = 0; v < kVoices; ++v) {
+                crowd += 0.5f + 0.5f * std::sin(kTwoPi * flutter[v] * t + offset[v]);
+            }
         }
         // One rising "woo" over the crowd.
         float frequency = 380.0f + 260.0f * std::min(1.0f, t / 0.35f);
@@ -176,7 +180,8 @@ std::vector<float> CashChing(int rate) {
     for (std::size_t i = 0; i < clip.size(); ++i) {
         float t = static_cast<float>(i) / static_cast<float>(rate);
         float first = Bell(t, 2093.0f) * Strike(t, 0.001f, 0.08f);
-        float second = Bell(t - 0.06f, 2637.0f) * Strike(t - 0.06f, 0.001f, 0.14f);
+        float second =
+            t < 0.06f ? 0.0f : Bell(t - 0.06f, 2637.0f) * Strike(t - 0.06f, 0.001f, 0.14f);
         float rattle = noise.Next() * Strike(t, 0.0005f, 0.01f);
         clip[i] = 0.6f * first + second + 0.4f * rattle;
     }
@@ -196,6 +201,9 @@ std::vector<float> ZoneFanfare(int rate) {
             bool last = n + 1 == kNotes.size();
             float length = last ? 1.0f - start : kGap * 1.6f;
             float local = t - start;
+            if (local < 0.0f || local > length) {
+                continue;
+            }
             float vibrato = last ? 1.0f + 0.004f * std::sin(kTwoPi * 5.5f * local) : 1.0f;
             sum += Brass(kTwoPi * kNotes[n] * vibrato * local) *
                    Swell(local, length, 0.01f, last ? 0.5f : 0.05f);
