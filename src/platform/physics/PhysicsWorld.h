@@ -79,8 +79,10 @@ class PhysicsWorld : public SceneService {
                        std::vector<Collider*>& out);
 
     // Contact reporting, for sound: from now on each physics stage lists the bodies whose
-    // contacts changed their speed by at least `minSpeedChange` units per second in one
-    // step (a body resting on the floor gets about g times the step, 0.08). 0 turns it off.
+    // impacts changed their speed by at least `minSpeedChange` units per second in one
+    // step (a body resting on the floor gets about g times the step, 0.08). Impacts are
+    // contacts in their first few steps, so a body lying under a heavy one is not struck
+    // again and again by its weight. 0 turns it off.
     void SetContactReporting(float minSpeedChange);
     // The bodies struck during the last physics stage, each once, in no promised order.
     std::span<const ContactHit> ContactHits() const { return contactHits_; }

@@ -60,5 +60,34 @@ TEST(ContactReportTest, AStruckPinIsListedOnceAStandingOneNeverAndOffMeansNothin
     }
 }
 
+TEST(ContactReportTest, PinsLyingUnderAHeavyBoardAreNotStruckAgainByItsWeight) {
+    PhysicsTestWorld world;
+    world.AddFloor();
+    std::vector<Rigidbody*> rollers;
+    for (float x : {-0.3f, 0.3f}) {
+        Rigidbody& pin = world.AddPin(x, 0.0f);
+        pin.GetTransform().SetPosition({x, kPinRadius, 0.0f});
+        pin.GetTransform().SetEulerAngles({90.0f, 0.0f, 0.0f});  // lying along z
+        rollers.push_back(&pin);
+    }
+    BoxCollider& board =
+        world.AddBox("board", {0.0f, 2.0f * kPinRadius + 0.05f, 0.0f}, {1.0f, 0.1f, 0.3f});
+    world.Start();
+    world.physics.SetContactReporting(0.5f);
+    board.GetObject().AddComponent<Rigidbody>().SetMass(100.0f);
+    // Its weight gives each pin about 50 * 9.81 / 120 = 4 a step, a speed change of 2.7
+    // units/s: far over the threshold, were it counted.
+    world.Step(30);
+    int struck = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        world.Step();
+        for (Rigidbody* pin : rollers) {
+            struck += Lists(world.physics, *pin) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(struck, 0);
+    EXPECT_GT(board.GetTransform().Position().y, 2.0f * kPinRadius) << "the board lies on the pins";
+}
+
 }  // namespace
 }  // namespace pinfall::test
