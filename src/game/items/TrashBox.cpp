@@ -11,7 +11,7 @@ const ComponentType& TrashBox::StaticType() {
         ComponentTypeBuilder<TrashBox>("TrashBox")
             .PINFALL_FIELD(_target)
             .PINFALL_FIELD(_player)
-            .PINFALL_FIELD(_isCooldown)
+            .PINFALL_FIELD(_isCooldown, PauseFlag())
             .PINFALL_OPERATION(CooldownDone)
             .Validate([](const TrashBox& bin, std::vector<std::string>& problems) {
                 if (bin.GetTransform().ChildCount() == 0) {

@@ -70,6 +70,8 @@ struct FieldRules {
     // See FieldInfo::required.
     bool required = false;
     std::string requiredWhat;
+    // See FieldInfo::pauseFlag.
+    bool pauseFlag = false;
 };
 
 // The field must be set; `what` says in the designer's words what it is for.
@@ -85,6 +87,10 @@ inline FieldRules AtMost(double max) {
 inline FieldRules InRange(double min, double max) {
     return {.limits = {.min = min, .max = max}};
 }
+// A flag that is set only while one of the class's delayed calls is pending (a cooldown).
+inline FieldRules PauseFlag() {
+    return {.pauseFlag = true};
+}
 // Both sets of rules; where both give a limit, the right-hand one holds.
 inline FieldRules operator|(FieldRules a, FieldRules b) {
     if (b.limits.min) {
@@ -97,6 +103,7 @@ inline FieldRules operator|(FieldRules a, FieldRules b) {
         a.required = true;
         a.requiredWhat = std::move(b.requiredWhat);
     }
+    a.pauseFlag = a.pauseFlag || b.pauseFlag;
     return a;
 }
 
@@ -120,6 +127,10 @@ struct FieldInfo {
     // designer's words what the field is for ("the pick-up volume"); it may be empty.
     bool required = false;
     std::string requiredWhat;
+    // A bool that is true only while a delayed call of the component is pending. A dump
+    // carries no pending calls, so it writes the flag clear: a reloaded dump starts with
+    // the pause over instead of a pause that never ends.
+    bool pauseFlag = false;
 };
 
 // A named operation: a member function without arguments, callable by its name from
@@ -313,6 +324,7 @@ class ComponentTypeBuilder {
         info.limits = rules.limits;
         info.required = rules.required;
         info.requiredWhat = std::move(rules.requiredWhat);
+        info.pauseFlag = rules.pauseFlag;
         if constexpr (detail::IsVector<M>::value) {
             using E = typename detail::IsVector<M>::Element;
             info.list = true;
@@ -340,6 +352,9 @@ class ComponentTypeBuilder {
             info.set = [member](Component& c, const FieldValue& v) {
                 detail::FieldCodec<M>::Set(static_cast<C&>(c).*member, v.at(0));
             };
+        }
+        if (info.pauseFlag && (info.kind != FieldKind::Bool || info.list)) {
+            throw std::logic_error(type_.name + "." + info.name + ": only a bool is a pause flag");
         }
         Replace(type_.fields, std::move(info));
         return *this;
