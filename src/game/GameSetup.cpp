@@ -8,6 +8,7 @@ void RegisterGameComponents(Catalog& catalog) {
     RegisterStartupComponents(catalog);
     RegisterCustomerComponents(catalog);
     RegisterLaneComponents(catalog);
+    RegisterEconomyComponents(catalog);
 }
 
 }  // namespace pinfall

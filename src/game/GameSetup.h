@@ -14,5 +14,6 @@ void RegisterItemComponents(Catalog& catalog);
 void RegisterStartupComponents(Catalog& catalog);
 void RegisterCustomerComponents(Catalog& catalog);
 void RegisterLaneComponents(Catalog& catalog);
+void RegisterEconomyComponents(Catalog& catalog);
 
 }  // namespace pinfall
