@@ -118,10 +118,14 @@ class LaneTestScene : public EngineTestWorld {
         }
         Step(60);
     }
-    // Knocks pin `index` as a bowling ball would: it moves at 3 units per second.
-    void Knock(std::size_t index) {
-        Lane().Pins().at(index).Rigidbody->SetVelocity({0.0f, 0.0f, 3.0f});
+    // Knocks pin `index` as a bowling ball would: it moves at 3 units per second, by default
+    // straight up so that it touches no other pin on its way.
+    void Knock(std::size_t index, Vec3 velocity = {0.0f, 3.0f, 0.0f}) {
+        Lane().Pins().at(index).Rigidbody->SetVelocity(velocity);
     }
+    // The back row's left corner pin, and a push that sends it away from the others.
+    static constexpr std::size_t kCornerPin = 6;
+    static constexpr Vec3 kOutward{-3.0f, 0.0f, 0.0f};
     // The live floating texts (copies of the reward template) and what they read.
     std::vector<Text*> FloatingTexts() const {
         std::vector<Text*> out;
