@@ -30,10 +30,14 @@ void CustomerExit::Init() {
     }
     const int count = static_cast<int>(end - candidates.begin());
     const std::type_info& drawn = *candidates[GetScene().GetRandom().Range(0, count)];
+    ++_draws;
     if (drawn != typeid(CustomerExit)) {
         _customer.SwitchMode(drawn);
+        // After the switch, so that a draw made further down the same chain does not hide it.
+        _lastDraw = &drawn;
         return;
     }
+    _lastDraw = &drawn;
     GoToMarker();
     _anim->SetFloat("Move", Customer::kWalkMove);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <typeinfo>
+
 #include "game/customers/CustomerMode.h"
 #include "game/customers/Door.h"
 #include "game/customers/IEvent.h"
@@ -34,6 +37,10 @@ class CustomerExit : public CustomerMode, public IEvent {
     bool IsCanAgain() const override { return true; }
 
     ExitType Step() const { return _exitType; }
+    // The class drawn by the latest draw to finish (null before the first; a draw further
+    // down the chain it started finishes first) and the number of draws so far.
+    const std::type_info* LastDraw() const { return _lastDraw; }
+    std::uint64_t Draws() const { return _draws; }
     Vec3 Target() const { return _target; }
     Door* MainDoor() const { return _door.Get(); }
 
@@ -44,6 +51,8 @@ class CustomerExit : public CustomerMode, public IEvent {
     Ref<Door> _door;
     Vec3 _target;  // where the customer walks while leaving
     ExitType _exitType = ExitType::Wait;
+    const std::type_info* _lastDraw = nullptr;
+    std::uint64_t _draws = 0;
 };
 
 }  // namespace pinfall

@@ -37,9 +37,11 @@ void CustomerFree::Draw() {
     }
     const int drawn = GetScene().GetRandom().Range(0, count);
     _drawAgain = false;
+    ++_draws;
     _drawing = true;
     _customer.SwitchMode(*candidates[drawn]);
     _drawing = false;
+    _lastDraw = candidates[drawn];
 }
 
 }  // namespace pinfall

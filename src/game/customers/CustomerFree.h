@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <typeinfo>
+
 #include "game/customers/CustomerMode.h"
 
 namespace pinfall {
@@ -19,6 +22,10 @@ class CustomerFree : public CustomerMode {
 
     // True while the customer waits here for its next draw.
     bool IsWaiting() const { return _drawAgain; }
+    // The class drawn by the latest draw to finish (null before the first; a draw further
+    // down the chain it started finishes first) and the number of draws so far.
+    const std::type_info* LastDraw() const { return _lastDraw; }
+    std::uint64_t Draws() const { return _draws; }
 
   private:
     // One uniform draw among the candidates, and the switch to the drawn mode.
@@ -26,6 +33,8 @@ class CustomerFree : public CustomerMode {
 
     bool _drawing = false;    // inside Draw: a hand-back lands here
     bool _drawAgain = false;  // the last draw found nothing to do
+    const std::type_info* _lastDraw = nullptr;
+    std::uint64_t _draws = 0;
 };
 
 }  // namespace pinfall
