@@ -6,6 +6,9 @@ void RegisterGameComponents(Catalog& catalog) {
     RegisterPlayerComponents(catalog);
     RegisterItemComponents(catalog);
     RegisterStartupComponents(catalog);
+    RegisterCustomerComponents(catalog);
+    RegisterLaneComponents(catalog);
+    RegisterEconomyComponents(catalog);
 }
 
 }  // namespace pinfall

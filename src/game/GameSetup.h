@@ -12,5 +12,8 @@ void RegisterGameComponents(Catalog& catalog);
 void RegisterPlayerComponents(Catalog& catalog);
 void RegisterItemComponents(Catalog& catalog);
 void RegisterStartupComponents(Catalog& catalog);
+void RegisterCustomerComponents(Catalog& catalog);
+void RegisterLaneComponents(Catalog& catalog);
+void RegisterEconomyComponents(Catalog& catalog);
 
 }  // namespace pinfall
