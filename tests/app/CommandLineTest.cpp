@@ -55,7 +55,7 @@ TEST(CommandLine, BadArgumentsSayWhatIsWrongAndExitTwo) {
                    Case{"--headless --seconds 1 --seed x", "--seed 'x' is not a whole number"},
                    Case{"--seconds", "--seconds needs a value"},
                    Case{"--screenshot a.png --size 10", "--size '10' is not WIDTHxHEIGHT"},
-                   Case{"--input t.txt", "--input works only with --headless"}}) {
+                   Case{"--input t.txt", "--input works only with --headless or --screenshot"}}) {
         ProgramRun run = Pinfall(c.args);
         EXPECT_EQ(run.status, 2) << c.args;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.args << "\n" << run.output;
