@@ -267,8 +267,7 @@ Routine Player::AddItem(Ref<Transform> item, std::size_t n, float duration) {
         }
         if (!IsCarrying(*item)) {
             // Handed over in flight: the receiver places it from now on, in its own frame,
-            // so this flight ends without touching it again.
-            SetWithBall(true);
+            // so this flight ends here without touching it again.
             co_return;
         }
         const Vec3 next = Lerp(item->LocalPosition(), target, t);
