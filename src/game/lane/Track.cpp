@@ -18,10 +18,12 @@ namespace {
 
 // What a lane cannot work without beyond its set references: pins to play with, each a
 // rigid body, and a burst for its resets.
-void CheckLane(const Track& lane, const Transform* pinsStack, std::vector<std::string>& problems) {
+void CheckLane(const Track& lane, const Transform* pinsStack, bool pinsSetUp,
+               std::vector<std::string>& problems) {
     const std::string who = "Track on '" + lane.GetObject().Name() + "': ";
     if (pinsStack != nullptr) {
-        if (pinsStack->ChildCount() == 0) {
+        // A dump of a running lane holds its pins at the top level, already set up.
+        if (pinsStack->ChildCount() == 0 && !pinsSetUp) {
             problems.push_back(who + "_pinsStack (\"" + pinsStack->GetObject().Name() +
                                "\") needs the pins as its children, found none");
         }
@@ -65,13 +67,14 @@ const ComponentType& Track::StaticType() {
             .PINFALL_FIELD(_getBallCooldown, PauseFlag())
             .PINFALL_FIELD(_isPlay)
             .PINFALL_FIELD(_isUpgraded)
+            .PINFALL_FIELD(_isPinsSetUp)
             // _customerPlayer, _pins, _orderCustomers and _balls are run-time state: a
             // scene starts a lane empty, and a dump (which carries no customer modes and no
             // routines) reloads with an empty rack and queue.
             .PINFALL_OPERATION(CooldownDone)
             .PINFALL_OPERATION(PlayEnd)
             .Validate([](const Track& lane, std::vector<std::string>& problems) {
-                CheckLane(lane, lane._pinsStack.Get(), problems);
+                CheckLane(lane, lane._pinsStack.Get(), lane._isPinsSetUp, problems);
             })
             .Build();
     return type;

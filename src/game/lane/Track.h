@@ -196,6 +196,9 @@ class Track : public Component {
     std::vector<Pin> _pins;
     std::vector<Ref<Customer>> _orderCustomers;  // index 0 is the head
     std::vector<Ref<Transform>> _balls;          // first in, first out; front in slot 0
+    // Set once the pins have left their parent: a dump of a running lane says so, and the
+    // loader then does not ask for pins under the parent.
+    bool _isPinsSetUp = false;
 
     PhysicsWorld* _physics = nullptr;  // the scene's, found at the first frame
     Ref<ParticleEffect> _effect;       // the lane's burst on a reset

@@ -36,6 +36,7 @@ void Track::SetUpPins() {
         _pins.push_back(pin);
     }
     _readyPinsCount = PinCount();
+    _isPinsSetUp = true;
 }
 
 void Track::SetCustomerPlayer(Customer& customer) {

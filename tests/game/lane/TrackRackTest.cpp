@@ -108,6 +108,23 @@ TEST_F(TrackRackTest, HelpBallsIndicatorShowsAboveAnEmptyRackUntilTheFirstBall) 
     EXPECT_FALSE(help->ActiveSelf());
 }
 
+TEST_F(TrackRackTest, ABallHandedOverAsItStartsFlyingIntoTheHandRestsOnItsRackSlot) {
+    world.FillRack(1);
+    Player& player = world.ThePlayer();
+    world.StandIn(player.GetTransform(), world.RackBox());
+    // Picked up right above its future rack slot, so the rack's glide ends almost at once.
+    Transform& flying = world.MakeBall(world.RackBox().TransformPoint({0, 0, 1}));
+    player.TakeItem(PickableType::Ball, flying);  // bound for hand slot 0
+    world.Step();                                 // the rack asks at once
+    ASSERT_EQ(lane().BallCount(), 2);
+    ASSERT_EQ(lane().Balls()[1].Get(), &flying);
+    world.StandAway(player.GetTransform());
+    world.RunSeconds(1.5);
+    // Only the rack places it: on slot 1, not at the hand slot's coordinates in the rack.
+    EXPECT_EQ(flying.Parent(), &world.RackBox());
+    EXPECT_EQ(flying.LocalPosition(), (Vec3{0, 0, 1}));
+}
+
 TEST_F(TrackRackTest, EachLaneRaisesTheCarryLimitByOne) {
     EXPECT_EQ(world.ThePlayer().ItemLimit(), 3.0f);
 }
