@@ -12,5 +12,6 @@ void RegisterGameComponents(Catalog& catalog);
 void RegisterPlayerComponents(Catalog& catalog);
 void RegisterItemComponents(Catalog& catalog);
 void RegisterStartupComponents(Catalog& catalog);
+void RegisterCustomerComponents(Catalog& catalog);
 
 }  // namespace pinfall
