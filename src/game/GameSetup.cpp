@@ -8,6 +8,7 @@ void RegisterGameComponents(Catalog& catalog) {
     RegisterStartupComponents(catalog);
     RegisterCustomerComponents(catalog);
     RegisterEconomyComponents(catalog);
+    RegisterCafeComponents(catalog);
 }
 
 }  // namespace pinfall

@@ -14,5 +14,6 @@ void RegisterItemComponents(Catalog& catalog);
 void RegisterStartupComponents(Catalog& catalog);
 void RegisterCustomerComponents(Catalog& catalog);
 void RegisterEconomyComponents(Catalog& catalog);
+void RegisterCafeComponents(Catalog& catalog);
 
 }  // namespace pinfall
