@@ -15,6 +15,7 @@ void RegisterStartupComponents(Catalog& catalog);
 void RegisterCustomerComponents(Catalog& catalog);
 void RegisterLaneComponents(Catalog& catalog);
 void RegisterEconomyComponents(Catalog& catalog);
+void RegisterCafeComponents(Catalog& catalog);
 void RegisterHelperComponents(Catalog& catalog);
 
 }  // namespace pinfall
