@@ -3,8 +3,10 @@
 
 #include "game/GameSetup.h"
 #include "game/helpers/BallHelper.h"
+#include "game/helpers/BoxHelper.h"
 #include "game/helpers/Helper.h"
 #include "game/items/BallContainer.h"
+#include "game/items/BoxContainer.h"
 #include "platform/core/Catalog.h"
 #include "platform/core/Scene.h"
 
@@ -44,8 +46,11 @@ SceneRules::Rule OneSourceFor(std::string helperName, std::string sourceName) {
 void RegisterHelperComponents(Catalog& catalog) {
     catalog.Register(Helper::StaticType());
     catalog.Register(BallHelper::StaticType());
+    catalog.Register(BoxHelper::StaticType());
     catalog.Rules().Add("ball helpers' shelf",
                         OneSourceFor<BallHelper, BallContainer>("BallHelper", "BallContainer"));
+    catalog.Rules().Add("box helpers' shelf",
+                        OneSourceFor<BoxHelper, BoxContainer>("BoxHelper", "BoxContainer"));
 }
 
 }  // namespace pinfall
