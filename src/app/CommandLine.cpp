@@ -17,8 +17,11 @@ const char* CommandLine::Usage() {
            "      (a snapshot for inspection and tests, not a saved game)\n"
            "  pinfall --check-scene FILE\n"
            "      validate a scene file: prints ok (exit 0) or its problems (exit 2)\n"
-           "  pinfall --screenshot FILE.png [--seconds S] [--size WxH] [--scene FILE] [--seed N]\n"
-           "      run S seconds (default 2), draw one frame into a PNG and exit\n"
+           "  pinfall --screenshot FILE.png [--seconds S] [--size WxH] [--input FILE] [--scene "
+           "FILE]\n"
+           "                     [--seed N]\n"
+           "      run S seconds (default 2), replaying --input if given, draw one frame into a\n"
+           "      PNG and exit\n"
            "  pinfall --bench-render [--seconds S]\n"
            "      draw the alley for S seconds and report frame times\n"
            "  pinfall --help\n";
@@ -165,8 +168,12 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
         error = "--headless needs --seconds S";
         return false;
     }
-    if ((c.inputPath || c.dumpPath) && !headless) {
-        error = std::string(c.inputPath ? "--input" : "--dump") + " works only with --headless";
+    if (c.inputPath && !headless && c.mode != Mode::Screenshot) {
+        error = "--input works only with --headless or --screenshot";
+        return false;
+    }
+    if (c.dumpPath && !headless) {
+        error = "--dump works only with --headless";
         return false;
     }
     if (volumeGiven && c.mode != Mode::Window) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/HeadlessRun.h"
+#include "engine/input/PointerTimeline.h"
 #include "engine/render/FramePacer.h"
 #include "engine/render/FrameTimer.h"
 #include "engine/render/OffscreenTarget.h"
@@ -199,7 +201,12 @@ int RunScreenshot(const CommandLine& options, Scene& scene) {
         return exitCode;
     }
     ScreenOf(scene).SetSize(options.width, options.height);
+    PointerTimeline timeline;
+    if (const int code = ReadInputTimeline(options, timeline); code != 0) {
+        return code;
+    }
     FrameLoop loop(scene);
+    loop.SetPointerSource(&timeline);
     const double seconds = options.seconds.value_or(2.0);
     const auto frames = static_cast<long>(std::lround(seconds / kHeadlessFrameSeconds));
     for (long i = 0; i < frames; ++i) {

@@ -8,7 +8,8 @@
 namespace pinfall {
 
 CustomerEnter::CustomerEnter(Customer& customer)
-    : CustomerMode(customer), _door(Door::FindMain(customer.GetScene())) {}
+    : CustomerMode(customer),
+      _door(&Door::RequireMain(customer.GetScene(), "a customer coming in")) {}
 
 void CustomerEnter::Init() {
     _customer.StartRoutine(StartDelay(kDelaySeconds));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "game/customers/Customer.h"
@@ -14,7 +15,8 @@
 namespace pinfall {
 
 CustomerExit::CustomerExit(Customer& customer)
-    : CustomerMode(customer), _door(Door::FindMain(customer.GetScene())) {}
+    : CustomerMode(customer),
+      _door(&Door::RequireMain(customer.GetScene(), "a customer going out")) {}
 
 void CustomerExit::Init() {
     std::array<const std::type_info*, 3> candidates{&typeid(CustomerBowling), &typeid(CustomerCafe),
@@ -42,10 +44,21 @@ void CustomerExit::Init() {
     _anim->SetFloat("Move", Customer::kWalkMove);
 }
 
+Transform& CustomerExit::Marker() const {
+    Object* marker = GetScene().FindWithTag(kMarkerTag);
+    if (marker == nullptr || marker->GetTransform().ChildCount() == 0) {
+        // The level check asks for one; only a level changed at run time gets here.
+        throw std::logic_error(
+            "a customer going out needs an active object tagged \"Finish\" "
+            "with a child");
+    }
+    return marker->GetTransform();
+}
+
 void CustomerExit::Execute() {
     const Vec3 position = _customer.GetTransform().Position();
     if (_exitType == ExitType::PrepareExit && Distance(position, _target) < kMarkerReach) {
-        _target = GetScene().FindWithTag(kMarkerTag)->GetTransform().Child(0).Position();
+        _target = Marker().Child(0).Position();
         _customer.Agent()->SetDestination(_target);
         _exitType = ExitType::Exit;
         _door->OpenDoorExit();
@@ -63,7 +76,7 @@ void CustomerExit::Action() {
 }
 
 void CustomerExit::GoToMarker() {
-    _target = GetScene().FindWithTag(kMarkerTag)->GetTransform().Position();
+    _target = Marker().Position();
     _customer.Agent()->SetDestination(_target);
     _exitType = ExitType::PrepareExit;
 }

@@ -47,6 +47,8 @@ class CustomerExit : public CustomerMode, public IEvent {
   private:
     // Sends the agent to the exit marker.
     void GoToMarker();
+    // The exit marker; throws if the level has none with a child.
+    Transform& Marker() const;
 
     Ref<Door> _door;
     Vec3 _target;  // where the customer walks while leaving

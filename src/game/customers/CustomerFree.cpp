@@ -14,8 +14,10 @@ namespace pinfall {
 void CustomerFree::Init() {
     if (_drawing) {
         // The activity just drawn had nothing to offer and handed the customer back: wait
-        // here and draw again next frame instead of drawing on inside this call.
+        // here and draw again next frame instead of drawing on inside this call. It stands
+        // where it is meanwhile; the activity it draws sets it walking again.
         _drawAgain = true;
+        _anim->SetFloat("Move", 0.0f);
         return;
     }
     Draw();

@@ -9,7 +9,7 @@ namespace pinfall {
 
 // The customer's first choice of activity: bowling or the cafe, and also leaving once an
 // activity has been recorded. When the drawn activity has nothing to offer (no lane with
-// room, no free seat) it hands the customer back here, and the customer stays in this mode
+// room, no free seat) it hands the customer back here, and the customer stands in this mode
 // and draws again in its next frame, so that one frame never holds an endless chain of
 // choices.
 class CustomerFree : public CustomerMode {

@@ -1,6 +1,8 @@
 #include "game/customers/Door.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
@@ -34,6 +36,15 @@ Door* Door::FindMain(const Scene& scene) {
         }
     }
     return nullptr;
+}
+
+Door& Door::RequireMain(const Scene& scene, const char* who) {
+    Door* door = FindMain(scene);
+    if (door == nullptr) {
+        // The level check asks for one; only a level changed at run time gets here.
+        throw std::logic_error(std::string(who) + " needs an active Door of kind Main");
+    }
+    return *door;
 }
 
 void Door::OnCreate() {

@@ -24,6 +24,8 @@ class Door : public Component {
 
     // The first active door of kind Main, or null.
     static Door* FindMain(const Scene& scene);
+    // The same for a part that cannot work without it: throws, naming `who`, if there is none.
+    static Door& RequireMain(const Scene& scene, const char* who);
 
     DoorType Kind() const { return _type; }
     Transform* EnterLeaf() const { return _enter.Get(); }

@@ -56,6 +56,7 @@ TEST(CustomerFree, WithNothingToVisitWaitsAndDrawsAgainOncePerFrame) {
     auto& free = *customer.FindMode<CustomerFree>();
     EXPECT_TRUE(customer.IsInMode<CustomerFree>());
     EXPECT_TRUE(free.IsWaiting());
+    EXPECT_EQ(customer.Anim()->GetFloat("Move"), 0.0f) << "it stands while it waits";
     for (int frame = 0; frame < 120; ++frame) {
         const auto draws = free.Draws();
         world.Step();
@@ -68,6 +69,7 @@ TEST(CustomerFree, WithNothingToVisitWaitsAndDrawsAgainOncePerFrame) {
     ASSERT_TRUE(world.StepUntil([&] { return customer.IsInMode<CustomerExit>(); }, 120));
     EXPECT_FALSE(free.IsWaiting());
     EXPECT_EQ(customer.FindMode<CustomerExit>()->Step(), CustomerExit::ExitType::PrepareExit);
+    EXPECT_FLOAT_EQ(customer.Anim()->GetFloat("Move"), 0.3f) << "and walks off";
 }
 
 // The activities hand a customer back when there is nothing to visit, without a crash even
