@@ -60,7 +60,7 @@ TEST_F(TrackQueueTest, FacingThePinsTurnsAboutTheVerticalAxisOnly) {
     const Vec3 forward = figure.Forward();
     EXPECT_NEAR(forward.y, 0.0f, 1e-5f);
     EXPECT_NEAR(figure.Up().y, 1.0f, 1e-5f);
-    // The pins' point is the pins' parent, at the lane's origin.
+    // The pins' point is the pins' parent.
     const Vec3 pins = world.Named("Pins").GetTransform().Position();
     const Vec3 toPins = Vec3{pins.x - 3, 0, pins.z - 2}.Normalized();
     EXPECT_NEAR(Dot(forward, toPins), 1.0f, 1e-5f);
