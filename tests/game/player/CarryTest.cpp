@@ -4,9 +4,9 @@
 
 #include "game/items/BallContainer.h"
 #include "game/items/BoxContainer.h"
-#include "game/player/GameTestScene.h"
 #include "platform/animation/Animator.h"
 #include "platform/ui/Camera.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "game/player/GameTestScene.h"
 #include "platform/animation/Animator.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/RectTransform.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 namespace {
