@@ -16,9 +16,9 @@ TEST(DumpReloadTest, ADumpTakenDuringThePickUpPauseReloadsWithThePauseOver) {
     world.Start();
     world.Step();
     world.PlayerTransform().SetPosition(world.Named("Ball Shelf").GetTransform().Position());
-    for (int frame = 0; frame < 60 && world.ThePlayer().CarriedCount() == 0; ++frame) {
-        world.Step();
-    }
+    const StepOutcome took =
+        world.StepUntil([&] { return world.ThePlayer().CarriedCount() > 0; }, 60);
+    ASSERT_TRUE(took) << took;
     ASSERT_EQ(world.ThePlayer().CarriedCount(), 1u);
     ASSERT_TRUE(world.ThePlayer().IsCoolingDown());
 
@@ -35,9 +35,9 @@ TEST(DumpReloadTest, ADumpTakenDuringThePickUpPauseReloadsWithThePauseOver) {
     reloaded.Start();
     EXPECT_FALSE(reloaded.ThePlayer().IsCoolingDown());
     // Still at the shelf, the reloaded figure takes again.
-    for (int frame = 0; frame < 60 && reloaded.ThePlayer().CarriedCount() == 0; ++frame) {
-        reloaded.Step();
-    }
+    const StepOutcome tookAgain =
+        reloaded.StepUntil([&] { return reloaded.ThePlayer().CarriedCount() > 0; }, 60);
+    EXPECT_TRUE(tookAgain) << tookAgain;
     EXPECT_EQ(reloaded.ThePlayer().CarriedCount(), 1u);
 }
 
