@@ -13,5 +13,6 @@ void RegisterPlayerComponents(Catalog& catalog);
 void RegisterItemComponents(Catalog& catalog);
 void RegisterStartupComponents(Catalog& catalog);
 void RegisterCustomerComponents(Catalog& catalog);
+void RegisterEconomyComponents(Catalog& catalog);
 
 }  // namespace pinfall
