@@ -55,7 +55,7 @@ void operator delete[](void* p, std::size_t) noexcept {
 #include "game/customers/CustomerController.h"
 #include "game/economy/CashierPeople.h"
 #include "game/lane/Track.h"
-#include "game/player/GameTestScene.h"
+#include "support/GameTestScene.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace pinfall {

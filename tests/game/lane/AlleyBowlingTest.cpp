@@ -8,7 +8,7 @@
 #include "game/customers/CustomerController.h"
 #include "game/economy/CashierPeople.h"
 #include "game/lane/Track.h"
-#include "game/player/GameTestScene.h"
+#include "support/GameTestScene.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace pinfall::test {
