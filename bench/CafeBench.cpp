@@ -179,7 +179,7 @@ struct Moments {
 // customers eat and pay, and new customers take the freed seats (made outside the timing;
 // those who have paid are taken away at once instead of walking out).
 // Allocations are counted apart for steady frames, which should make none, and for the
-// frames of an order's moments (the Parts' own copies and routines: the box, its flight,
+// frames of an order's moments (the game's own copies and routines: the box, its flight,
 // the food copy, the meal's delay, the cash piles and icons; and the engine's work when an
 // agent comes back or an object is re-parented), given per served visit.
 void CafeWholeFrame(benchmark::State& state) {
