@@ -4,6 +4,7 @@
 #include <map>
 
 #include "game/cafe/CafeScene.h"
+#include "game/customers/CustomerController.h"
 #include "game/customers/CustomerScene.h"
 
 namespace pinfall::test {
@@ -16,13 +17,36 @@ std::string AlleyWithCafeOpen() {
                     R"("name": "Cafe",)");
 }
 
-TEST(AlleyCafe, TheLockedCafeLoadsAndWaitsBehindItsZone) {
+// The locked cafe waits whole behind its zone; opening it (as its unlock zone will) sets it
+// up at its next frame: the shelf opens, the barista steps out on its own, one more item to
+// carry and three more customers let in.
+TEST(AlleyCafe, TheLockedCafeOpensComplete) {
     GameTestScene world(ReadFixture("../../assets/scenes/alley.json"), true);
     ASSERT_TRUE(world.loaded) << world.Problems();
     world.Start();
     world.Step(3);
     EXPECT_EQ(world.scene.FindFirst<Cafe>(), nullptr) << "not found while locked";
-    EXPECT_FALSE(world.Named("Box shelf").ActiveInHierarchy());
+    Object& shelf = world.Named("Box shelf");
+    EXPECT_FALSE(shelf.ActiveInHierarchy());
+    const float limit = world.ThePlayer().ItemLimit();
+    const int maxCustomers = world.scene.FindFirst<CustomerController>()->MaxCustomers();
+
+    Object& area = world.Named("Cafe");
+    area.SetActive(true);
+    world.Step();
+    Cafe& cafe = *area.GetComponent<Cafe>();
+    EXPECT_EQ(world.scene.FindFirst<Cafe>(), &cafe);
+    EXPECT_TRUE(shelf.ActiveInHierarchy());
+    EXPECT_EQ(cafe.SeatCount(), 3);
+    EXPECT_EQ(world.ThePlayer().ItemLimit(), limit + 1.0f);
+    EXPECT_EQ(world.scene.FindFirst<CustomerController>()->MaxCustomers(), maxCustomers + 3);
+    ASSERT_NE(cafe.Barista(), nullptr);
+    EXPECT_EQ(cafe.Barista()->GetTransform().Parent(), nullptr);
+    EXPECT_EQ(cafe.Barista()->GetCafe(), &cafe);
+    EXPECT_TRUE(cafe.BoxIcon()->GetObject().ActiveSelf()) << "no box yet";
+    for (const Ref<Transform>& food : cafe.FoodsTemplates()) {
+        EXPECT_FALSE(food->GetObject().Tag().empty());
+    }
 }
 
 // A few minutes of the alley with the cafe open: the player fetches boxes from the shelf
