@@ -15,6 +15,14 @@ const char* CommandLine::Usage() {
            "      run S seconds of game time without a window, as fast as possible;\n"
            "      --input replays a pointer timeline, --dump writes the scene at the end\n"
            "      (a snapshot for inspection and tests, not a saved game)\n"
+           "  pinfall --headless --autopilot --seconds S [--seed N] [--scene FILE] [--report "
+           "FILE.json]\n"
+           "                     [--plot FILE.png] [--soak] [--dump FILE]\n"
+           "      the game plays itself for S seconds and prints its balance report; --report\n"
+           "      and --plot write it as JSON and as a picture; --soak checks every game minute\n"
+           "      that money adds up and nothing is stuck or leaks, and fails if not\n"
+           "  pinfall --autopilot [--scene FILE] [--seed N]\n"
+           "      watch the game play itself in the window\n"
            "  pinfall --check-scene FILE\n"
            "      validate a scene file: prints ok (exit 0) or its problems (exit 2)\n"
            "  pinfall --screenshot FILE.png [--seconds S] [--size WxH] [--input FILE] [--scene "
@@ -127,6 +135,20 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
                 return false;
             }
             c.dumpPath = v;
+        } else if (arg == "--autopilot") {
+            c.autopilot = true;
+        } else if (arg == "--soak") {
+            c.soak = true;
+        } else if (arg == "--report") {
+            if (!value(v)) {
+                return false;
+            }
+            c.reportPath = v;
+        } else if (arg == "--plot") {
+            if (!value(v)) {
+                return false;
+            }
+            c.plotPath = v;
         } else if (arg == "--check-scene") {
             if (!value(v) || !setMode(Mode::CheckScene, arg)) {
                 return false;
@@ -170,6 +192,18 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
     }
     if (c.inputPath && !headless && c.mode != Mode::Screenshot) {
         error = "--input works only with --headless or --screenshot";
+        return false;
+    }
+    if (c.autopilot && c.mode != Mode::Headless && c.mode != Mode::Window) {
+        error = "--autopilot works only with --headless or in the window";
+        return false;
+    }
+    if (c.autopilot && c.inputPath) {
+        error = "--autopilot plays by itself and cannot replay --input as well";
+        return false;
+    }
+    if ((c.reportPath || c.plotPath || c.soak) && !(c.autopilot && headless)) {
+        error = "--report, --plot and --soak work only with --headless --autopilot";
         return false;
     }
     if (c.dumpPath && !headless) {

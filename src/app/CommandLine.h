@@ -17,7 +17,11 @@ struct CommandLine {
     std::optional<std::string> dumpPath;   // --dump: the live scene as JSON at the end
     std::optional<std::string> checkPath;  // --check-scene
     std::optional<std::string> screenshotPath;
-    std::optional<double> seconds;  // game seconds to run
+    bool autopilot = false;                 // --autopilot: the game plays itself
+    std::optional<std::string> reportPath;  // --report: the autopilot's balance report (JSON)
+    std::optional<std::string> plotPath;    // --plot: its money-over-time plot (PNG)
+    bool soak = false;                      // --soak: check the run's health every game minute
+    std::optional<double> seconds;          // game seconds to run
     std::uint64_t seed = 1;
     int width = 540;
     int height = 960;

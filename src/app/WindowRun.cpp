@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/HeadlessRun.h"
+#include "app/autopilot/Autopilot.h"
 #include "engine/input/PointerTimeline.h"
 #include "engine/render/FramePacer.h"
 #include "engine/render/FrameTimer.h"
@@ -137,6 +138,12 @@ int RunWindow(const CommandLine& options, Scene& scene) {
     FrameLoop loop(scene);
     PointerRouter pointer;
     loop.SetPointerSource(&pointer);
+    // With --autopilot the game plays itself; the mouse and touches are still read, unused.
+    std::unique_ptr<Autopilot> autopilot;
+    if (options.autopilot) {
+        autopilot = std::make_unique<Autopilot>(scene);
+        loop.SetPointerSource(autopilot.get());
+    }
     FramePacer pacer(backend.Now());
     WindowSound sound(scene, options.volume);
     bool overlay = false;

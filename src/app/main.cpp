@@ -7,6 +7,7 @@
 #include "app/HeadlessRun.h"
 #include "app/SceneCommands.h"
 #include "app/WindowRun.h"
+#include "app/autopilot/AutopilotRun.h"
 #include "platform/core/Scene.h"
 
 using pinfall::CommandLine;
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
         case CommandLine::Mode::CheckScene:
             return pinfall::CheckSceneCommand(*options.checkPath);
         case CommandLine::Mode::Headless:
-            return pinfall::RunHeadless(options);
+            return options.autopilot ? pinfall::RunAutopilotHeadless(options)
+                                     : pinfall::RunHeadless(options);
         case CommandLine::Mode::Window:
         case CommandLine::Mode::Screenshot:
         case CommandLine::Mode::BenchRender: {

@@ -1048,7 +1048,10 @@ void NavigationCore::FinishAgent(NavAgent& agent, dtCrowdAgent& crowdAgent, floa
     if (agent._isStopped) {
         // Nothing but code moves a stopped agent: undo the crowd's nudges.
         const Float3 pinned(pinnedPositions_[slot]);
-        if (pinnedPolys_[slot] != 0) {
+        // A tile rebuilt under the figure (an obstacle removed, an area opened) retires the
+        // polygon it was pinned to; the crowd has already moved it onto a live one, and
+        // going back to the old one would leave it unable to move ever again.
+        if (pinnedPolys_[slot] != 0 && query_->isValidPolyRef(pinnedPolys_[slot], &filter_)) {
             crowdAgent.corridor.reset(pinnedPolys_[slot], pinned.v);
         }
         std::copy(pinned.v, pinned.v + 3, crowdAgent.npos);

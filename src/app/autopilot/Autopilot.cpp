@@ -1,0 +1,345 @@
+#include "app/autopilot/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/cafe/Cafe.h"
+#include "game/economy/Cashier.h"
+#include "game/economy/SpawnHelper.h"
+#include "game/economy/UnlockZone.h"
+#include "game/economy/Upgrade.h"
+#include "game/items/BallContainer.h"
+#include "game/items/BoxContainer.h"
+#include "game/lane/Track.h"
+#include "game/player/Player.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/BoxCollider.h"
+
+namespace pinfall {
+
+namespace {
+
+float FlatDistance(Vec3 a, Vec3 b) {
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+// How many piles' worth waits at a till before a trip there beats other work.
+constexpr float kCashTripWorth = 20.0f;
+// A fetch that has waited this long at an empty source leaves with what it has.
+constexpr double kFetchPatience = 3.0;
+// Paid zones take money only while the figure stands within a unit of their point.
+constexpr float kPadRadius = 0.3f;
+// A walk that gains no ground for this long tries a way round.
+constexpr double kStuckSeconds = 0.75;
+
+}  // namespace
+
+Autopilot::Autopilot(Scene& scene) : scene_(scene) {}
+
+const char* Autopilot::TaskName(Task task) {
+    switch (task) {
+        case Task::Idle:
+            return "idle";
+        case Task::FetchBalls:
+            return "fetch balls";
+        case Task::FetchBoxes:
+            return "fetch boxes";
+        case Task::FillRack:
+            return "fill a rack";
+        case Task::ResetPins:
+            return "reset pins";
+        case Task::FillCafe:
+            return "fill the cafe";
+        case Task::CollectCash:
+            return "collect cash";
+        case Task::BuyZone:
+            return "buy a zone";
+        case Task::BuyUpgrade:
+            return "buy an upgrade";
+        case Task::HireHelper:
+            return "hire a helper";
+    }
+    return "?";
+}
+
+void Autopilot::Poll(double now, Pointer& pointer) {
+    now_ = now;
+    const Player* player = scene_.FindFirst<Player>();
+    if (player == nullptr) {
+        if (held_) {
+            pointer.Release(kAnchor);
+            held_ = false;
+        }
+        task_ = Task::Idle;
+        return;
+    }
+    scene_.FindAll(lanes_);
+    scene_.FindAll(cafes_);
+    scene_.FindAll(tills_);
+    scene_.FindAll(zones_);
+    scene_.FindAll(upgrades_);
+    scene_.FindAll(hiring_);
+    const Goal goal = Choose(*player);
+    task_ = goal.task;
+    target_ = goal.point;
+    Drive(*player, goal, pointer);
+}
+
+Autopilot::Goal Autopilot::Choose(const Player& player) {
+    Goal goal;
+    // Spending comes first: the next area opens more income than anything else here.
+    if (ChooseSpending(player, goal)) {
+        return goal;
+    }
+    if (ChooseCash(player, kCashTripWorth, goal)) {
+        return goal;
+    }
+    if (ChooseDelivery(player, goal)) {
+        return goal;
+    }
+    // Pins down keep a whole lane idle: cheap to fix, and paid. A throw that felled nothing
+    // still leaves the pins to be set up again, so count the standing pins, as the counter's
+    // "REFRESH" does, rather than the fallen ones.
+    for (Track* lane : lanes_) {
+        const auto pins = static_cast<int>(lane->Pins().size());
+        if (!lane->IsUpgraded() && !lane->IsPlay() && lane->ReadyPinsCount() < pins) {
+            goal.task = Task::ResetPins;
+            goal.point = lane->GoResetPins(player.GetTransform());
+            goal.radius = 0.2f;
+            return goal;
+        }
+    }
+    if (ChooseFetch(player, goal)) {
+        return goal;
+    }
+    if (ChooseCash(player, 0.5f, goal)) {
+        return goal;
+    }
+    // Nothing to do: wait by the ball shelf, out of the customers' way (a figure left standing
+    // in a rack box keeps the bowler from reaching its ball).
+    if (const BallContainer* shelf = scene_.FindFirst<BallContainer>()) {
+        goal.point = shelf->GetTopUpPoint();
+        goal.radius = 0.6f;
+    }
+    return goal;
+}
+
+bool Autopilot::ChooseSpending(const Player& player, Goal& goal) {
+    const float cash = player.Cash();
+    // Unlock zones: the one on sale whose rest of the price the wallet covers.
+    for (UnlockZone* zone : zones_) {
+        BoxCollider* area = zone->PayingArea();
+        if (area == nullptr || zone->CostPerTick() > cash) {
+            continue;
+        }
+        // Once paying, stay until the wallet runs dry; otherwise start only when it all fits.
+        const bool paying = task_ == Task::BuyZone &&
+                            FlatDistance(target_, area->GetTransform().Position()) < 0.01f;
+        if (paying || zone->Cost() <= cash) {
+            goal.task = Task::BuyZone;
+            goal.point = area->GetTransform().Position();
+            goal.radius = kPadRadius;
+            return true;
+        }
+    }
+    // Upgrades and hires pay for themselves; buy them when the whole price is there and no
+    // unlock zone is waiting for the same money.
+    float nextZone = 0.0f;
+    for (UnlockZone* zone : zones_) {
+        nextZone = std::max(nextZone, zone->Cost());
+    }
+    const float spare = cash - nextZone;
+    for (Upgrade* upgrade : upgrades_) {
+        Transform* point = upgrade->Point();
+        if (point == nullptr) {
+            continue;
+        }
+        const bool paying =
+            task_ == Task::BuyUpgrade && FlatDistance(target_, point->Position()) < 0.01f;
+        if ((paying && cash >= upgrade->CostPerTick()) || upgrade->Cost() <= spare) {
+            goal.task = Task::BuyUpgrade;
+            goal.point = point->Position();
+            goal.radius = kPadRadius;
+            return true;
+        }
+    }
+    for (SpawnHelper* hire : hiring_) {
+        Transform* point = hire->SpawnPoint();
+        if (point == nullptr || hire->Limit() <= 0) {
+            continue;
+        }
+        const bool paying =
+            task_ == Task::HireHelper && FlatDistance(target_, point->Position()) < 0.01f;
+        if ((paying && cash >= hire->CostPerTick()) || hire->Cost() <= spare) {
+            goal.task = Task::HireHelper;
+            goal.point = point->Position();
+            goal.radius = kPadRadius;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Autopilot::ChooseCash(const Player& player, float atLeast, Goal& goal) {
+    Cashier* best = nullptr;
+    float bestWorth = 0.0f;
+    for (Cashier* till : tills_) {
+        float worth = 0.0f;
+        for (const CashStack& pile : till->WaitingPiles()) {
+            worth += pile.Money;
+        }
+        if (worth >= atLeast && worth > bestWorth && till->CashPlace() != nullptr) {
+            best = till;
+            bestWorth = worth;
+        }
+    }
+    if (best == nullptr) {
+        return false;
+    }
+    (void)player;
+    goal.task = Task::CollectCash;
+    goal.point = best->CashPlace()->Position();
+    // Collection reaches 2 units; a little inside that keeps it going.
+    goal.radius = 1.6f;
+    return true;
+}
+
+bool Autopilot::ChooseDelivery(const Player& player, Goal& goal) {
+    const CarriedStack& carried = player.Carried();
+    if (!carried.OfKind(PickableType::Ball).empty()) {
+        Track* best = nullptr;
+        int bestRoom = 0;
+        for (Track* lane : lanes_) {
+            const int room = lane->BallCountMax() - lane->BallCount();
+            if (room > bestRoom) {
+                best = lane;
+                bestRoom = room;
+            }
+        }
+        if (best != nullptr) {
+            goal.task = Task::FillRack;
+            goal.point = best->GoTopUpBall();
+            goal.radius = 0.25f;
+            return true;
+        }
+    }
+    if (!carried.OfKind(PickableType::Box).empty()) {
+        for (Cafe* cafe : cafes_) {
+            if (cafe->CurrentBoxes() < cafe->BoxesCountMax()) {
+                goal.task = Task::FillCafe;
+                goal.point = cafe->GoTopUpBoxes();
+                goal.radius = 0.25f;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool Autopilot::ChooseFetch(const Player& player, Goal& goal) {
+    const auto carried = static_cast<float>(player.CarriedCount());
+    if (carried >= player.ItemLimit()) {
+        return false;
+    }
+    int ballsWanted = 0;
+    for (Track* lane : lanes_) {
+        ballsWanted += lane->BallCountMax() - lane->BallCount();
+    }
+    ballsWanted -= static_cast<int>(player.Carried().OfKind(PickableType::Ball).size());
+    int boxesWanted = 0;
+    for (Cafe* cafe : cafes_) {
+        boxesWanted += cafe->BoxesCountMax() - cafe->CurrentBoxes();
+    }
+    boxesWanted -= static_cast<int>(player.Carried().OfKind(PickableType::Box).size());
+
+    // Keep fetching from the same source until full, or until it has stood dry a while.
+    Task kind = Task::Idle;
+    if (sticky_ != Task::Idle && now_ - stickySince_ < 30.0) {
+        kind = sticky_;
+    } else if (ballsWanted > 0 && ballsWanted >= boxesWanted) {
+        kind = Task::FetchBalls;
+    } else if (boxesWanted > 0) {
+        kind = Task::FetchBoxes;
+    }
+    if (kind == Task::Idle) {
+        sticky_ = Task::Idle;
+        return false;
+    }
+    const Container* source = nullptr;
+    if (kind == Task::FetchBalls) {
+        source = scene_.FindFirst<BallContainer>();
+    } else {
+        source = scene_.FindFirst<BoxContainer>();
+    }
+    if (source == nullptr) {
+        sticky_ = Task::Idle;
+        return false;
+    }
+    if (sticky_ != kind) {
+        sticky_ = kind;
+        stickySince_ = now_;
+    }
+    // A dry source: leave with what the hands hold once it has made us wait.
+    if (source->ReadyCount() == 0 && carried > 0.0f && now_ - stickySince_ > kFetchPatience) {
+        sticky_ = Task::Idle;
+        return false;
+    }
+    goal.task = kind;
+    goal.point = source->GetTopUpPoint();
+    goal.radius = 0.25f;
+    return true;
+}
+
+bool Autopilot::HasPlace(const Goal& goal) {
+    return goal.radius > 0.0f && (goal.point.x != 0.0f || goal.point.z != 0.0f);
+}
+
+void Autopilot::Drive(const Player& player, const Goal& goal, Pointer& pointer) {
+    const Vec3 at = player.GetTransform().Position();
+    if (FlatDistance(goal.point, walkGoal_) > 0.01f) {
+        walkGoal_ = goal.point;
+        detour_ = 0;
+        bestDistance_ = FlatDistance(at, goal.point);
+        bestSince_ = now_;
+    }
+    const float toGoal = FlatDistance(at, goal.point);
+    if (toGoal <= goal.radius || (goal.task == Task::Idle && !HasPlace(goal))) {
+        if (held_) {
+            pointer.Release(pointer.Position());
+            held_ = false;
+        }
+        return;
+    }
+    if (toGoal < bestDistance_ - 0.05f) {
+        bestDistance_ = toGoal;
+        bestSince_ = now_;
+    } else if (now_ - bestSince_ > kStuckSeconds) {
+        ++detour_;
+        bestSince_ = now_;
+    }
+    Vec3 aim = goal.point;
+    if (detour_ > 0) {
+        // Eight points around the goal, nearer than the reach, tried in turn.
+        constexpr float kTurn = 0.7853982f;
+        const float angle = kTurn * static_cast<float>((detour_ - 1) % 8);
+        const float r = std::max(goal.radius * 0.7f, 0.3f);
+        aim = goal.point + Vec3{std::cos(angle) * r, 0.0f, std::sin(angle) * r};
+    }
+    const float dx = aim.x - at.x;
+    const float dz = aim.z - at.z;
+    const float distance = std::max(std::sqrt(dx * dx + dz * dz), 1e-4f);
+    if (!held_) {
+        // The press frame does not walk: the drag starts next frame.
+        pointer.Press(kAnchor);
+        held_ = true;
+        return;
+    }
+    // Screen right walks world +x and screen up walks +z; slow down over the last half unit
+    // so the figure stops inside small pads instead of overshooting them.
+    const float length = std::min(kFullDrag, kFullDrag * distance / 0.6f + 5.0f);
+    pointer.MoveTo(kAnchor + Vec2{dx / distance, dz / distance} * length);
+}
+
+}  // namespace pinfall

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Pointer.h"
+
+namespace pinfall {
+
+class Scene;
+class Player;
+class Track;
+class Cafe;
+class Cashier;
+class Container;
+class UnlockZone;
+class Upgrade;
+class SpawnHelper;
+class BallContainer;
+class BoxContainer;
+
+// Plays the alley as a good player would, through the pointer alone: each frame it looks at
+// what a player could see (where things stand, racks, pins, piles, prices, the cash total)
+// and presses, drags or lets go of the same pointer the mouse and the touch screen feed. It
+// never moves anything itself and never calls into the game. Its choices depend only on the
+// scene, so a run with the same seed repeats.
+class Autopilot : public PointerSource {
+  public:
+    // What the autopilot is busy with; reported, and used by the balance report's idle share.
+    enum class Task {
+        Idle,
+        FetchBalls,
+        FetchBoxes,
+        FillRack,
+        ResetPins,
+        FillCafe,
+        CollectCash,
+        BuyZone,
+        BuyUpgrade,
+        HireHelper
+    };
+
+    explicit Autopilot(Scene& scene);
+
+    // Decides this frame's pointer from the scene as the last frame left it.
+    void Poll(double now, Pointer& pointer) override;
+
+    Task CurrentTask() const { return task_; }
+    // Where the autopilot is walking the figure to (meaningful unless idle).
+    Vec3 Target() const { return target_; }
+    static const char* TaskName(Task task);
+
+    // The screen point where every drag starts, the middle of the default portrait screen.
+    static constexpr Vec2 kAnchor{270.0f, 480.0f};
+    // A full-speed drag, in pixels.
+    static constexpr float kFullDrag = 100.0f;
+
+  private:
+    // A place to go and how close counts as there.
+    struct Goal {
+        Task task = Task::Idle;
+        Vec3 point;
+        float radius = 0.2f;
+    };
+
+    Goal Choose(const Player& player);
+    bool ChooseSpending(const Player& player, Goal& goal);
+    bool ChooseDelivery(const Player& player, Goal& goal);
+    bool ChooseFetch(const Player& player, Goal& goal);
+    bool ChooseCash(const Player& player, float atLeast, Goal& goal);
+    // Whether an idle goal names a place to wait at.
+    static bool HasPlace(const Goal& goal);
+    void Drive(const Player& player, const Goal& goal, Pointer& pointer);
+
+    Scene& scene_;
+    Task task_ = Task::Idle;
+    Vec3 target_;
+    bool held_ = false;
+    // Getting round what stands between the figure and its goal: when a walk stops gaining
+    // ground, aim at the next of eight points around the goal, still within reach of it.
+    Vec3 walkGoal_;
+    int detour_ = 0;
+    float bestDistance_ = 0.0f;
+    double bestSince_ = 0.0;
+    // A fetch goes on until the hands are full or the source runs dry, not one item at a time.
+    Task sticky_ = Task::Idle;
+    double stickySince_ = 0.0;
+    double now_ = 0.0;
+
+    // Kept between frames so the searches allocate nothing.
+    std::vector<Track*> lanes_;
+    std::vector<Cafe*> cafes_;
+    std::vector<Cashier*> tills_;
+    std::vector<UnlockZone*> zones_;
+    std::vector<Upgrade*> upgrades_;
+    std::vector<SpawnHelper*> hiring_;
+};
+
+}  // namespace pinfall

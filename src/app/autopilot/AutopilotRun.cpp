@@ -1,0 +1,140 @@
+#include "app/autopilot/AutopilotRun.h"
+
+#include <unistd.h>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "app/SceneCommands.h"
+#include "app/autopilot/Autopilot.h"
+#include "app/autopilot/BalancePlot.h"
+#include "app/autopilot/BalanceRecorder.h"
+#include "app/autopilot/BalanceReport.h"
+#include "game/player/Player.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/core/Scene.h"
+
+namespace pinfall {
+
+namespace {
+
+// The autopilot behind a stopwatch, so the report can say what its decisions cost.
+class TimedAutopilot : public PointerSource {
+  public:
+    explicit TimedAutopilot(Scene& scene) : autopilot_(scene) {}
+    void Poll(double now, Pointer& pointer) override {
+        const auto start = std::chrono::steady_clock::now();
+        autopilot_.Poll(now, pointer);
+        seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++polls_;
+    }
+    const Autopilot& Pilot() const { return autopilot_; }
+    double MicrosPerFrame() const {
+        return polls_ ? seconds_ * 1e6 / static_cast<double>(polls_) : 0.0;
+    }
+
+  private:
+    Autopilot autopilot_;
+    double seconds_ = 0.0;
+    std::uint64_t polls_ = 0;
+};
+
+// Resident memory of this process, or 0 where the system does not say.
+std::size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    if (!(statm >> pages >> resident)) {
+        return 0;
+    }
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out.flush());
+}
+
+}  // namespace
+
+int RunAutopilotHeadless(const CommandLine& options) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    std::string error;
+    std::unique_ptr<Scene> scene = LoadSceneForRun(options.scenePath, options.seed, error);
+    if (scene == nullptr) {
+        std::fprintf(stderr, "pinfall: the scene does not load:\n%s", error.c_str());
+        return 2;
+    }
+    scene->Start();
+
+    FrameLoop loop(*scene);
+    TimedAutopilot pilot(*scene);
+    loop.SetPointerSource(&pilot);
+    BalanceRecorder books(*scene);
+
+    const double seconds = options.seconds.value_or(0.0);
+    const auto frames = static_cast<std::uint64_t>(std::llround(seconds / kHeadlessFrameSeconds));
+    const auto framesPerMinute =
+        static_cast<std::uint64_t>(std::llround(60.0 / kHeadlessFrameSeconds));
+    for (std::uint64_t i = 1; i <= frames; ++i) {
+        loop.Step(kHeadlessFrameSeconds);
+        books.Observe(pilot.Pilot().CurrentTask() == Autopilot::Task::Idle);
+        if (std::getenv("PINFALL_AUTOPILOT_TRACE") != nullptr &&
+            i % std::atoi(std::getenv("PINFALL_AUTOPILOT_TRACE")) == 0) {
+            const Vec3 t = pilot.Pilot().Target();
+            const Player* player = scene->FindFirst<Player>();
+            const Vec3 at = player != nullptr ? player->GetTransform().Position() : Vec3{};
+            std::fprintf(stderr, "%6.1f %-14s target (%.1f, %.1f) at (%.2f, %.2f) wallet %.0f\n",
+                         scene->GetTime().time, Autopilot::TaskName(pilot.Pilot().CurrentTask()),
+                         t.x, t.z, at.x, at.z, books.Wallet());
+        }
+        if (options.soak && (i % framesPerMinute == 0 || i == frames)) {
+            books.CheckMinute(ResidentBytes());
+            if (!books.Failures().empty()) {
+                for (const std::string& failure : books.Failures()) {
+                    std::fprintf(stderr, "soak: FAILED (seed %llu) at %s\n",
+                                 static_cast<unsigned long long>(options.seed), failure.c_str());
+                }
+                return 1;
+            }
+        }
+    }
+
+    BalanceReport::RunInfo run;
+    run.seed = options.seed;
+    run.scene = options.scenePath.value_or("alley (embedded)");
+    run.seconds = seconds;
+    run.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    run.autopilotMicrosPerFrame = pilot.MicrosPerFrame();
+    std::fputs(BalanceReport::Table(books, run).c_str(), stdout);
+    std::printf("frames %llu, game seconds %.3f, wall seconds %.3f\n",
+                static_cast<unsigned long long>(scene->GetTime().frameCount), scene->GetTime().time,
+                run.wallSeconds);
+    if (options.soak) {
+        std::printf(
+            "soak: ok, %.0f game minutes; resident memory %zu KiB at ten minutes, %zu KiB at "
+            "most; objects at most %zu\n",
+            books.Time() / 60.0, books.ResidentAtTen() / 1024, books.ResidentPeak() / 1024,
+            books.ObjectPeak());
+    }
+    if (options.reportPath && !WriteText(*options.reportPath, BalanceReport::Json(books, run))) {
+        std::fprintf(stderr, "pinfall: cannot write the report %s\n", options.reportPath->c_str());
+        return 2;
+    }
+    if (options.plotPath && !BalancePlot::Write(books, *options.plotPath, error)) {
+        std::fprintf(stderr, "pinfall: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.dumpPath && !WriteDump(*scene, *options.dumpPath, error)) {
+        std::fprintf(stderr, "pinfall: %s\n", error.c_str());
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace pinfall

@@ -1,0 +1,405 @@
+#include "app/autopilot/BalanceRecorder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "game/cafe/Cafe.h"
+#include "game/customers/Customer.h"
+#include "game/customers/CustomerController.h"
+#include "game/economy/Cashier.h"
+#include "game/economy/CashierPeople.h"
+#include "game/economy/SpawnHelper.h"
+#include "game/economy/UnlockZone.h"
+#include "game/economy/Upgrade.h"
+#include "game/lane/Track.h"
+#include "game/player/Player.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace pinfall {
+
+namespace {
+
+// "+5$" → 5; anything else is not a lane's reward text.
+bool RewardAmount(const std::string& text, double& amount) {
+    if (text.size() < 3 || text.front() != '+' || text.back() != '$') {
+        return false;
+    }
+    char* end = nullptr;
+    const std::string digits = text.substr(1, text.size() - 2);
+    amount = std::strtod(digits.c_str(), &end);
+    return end != nullptr && *end == '\0' && end != digits.c_str();
+}
+
+// Payments made to go from one price to another at a fixed rate, whole payments only.
+long Payments(double from, double to, double perTick) {
+    return perTick > 0.0 ? std::lround((from - to) / perTick) : 0;
+}
+
+constexpr double kSampleSeconds = 1.0;
+constexpr double kCent = 0.005;
+
+}  // namespace
+
+BalanceRecorder::BalanceRecorder(Scene& scene) : scene_(scene) {}
+
+double BalanceRecorder::SpentTotal() const {
+    double total = 0.0;
+    for (const Spending& s : spending_) {
+        total += s.spent;
+    }
+    return total;
+}
+
+double BalanceRecorder::InFlight() const {
+    double total = 0.0;
+    for (const Pile& pile : inFlight_) {
+        total += pile.money;
+    }
+    return total;
+}
+
+void BalanceRecorder::Observe(bool idle) {
+    now_ = scene_.GetTime().time;
+    ++frames_;
+    if (idle) {
+        ++idleFrames_;
+    }
+    const Player* player = scene_.FindFirst<Player>();
+    wallet_ = player != nullptr ? player->Cash() : 0.0;
+    ObserveTexts();
+    ObserveTills();
+    ObserveZones();
+    ObserveLanes();
+    ObserveCustomers();
+    objectPeak_ = std::max(objectPeak_, scene_.ObjectCount());
+    if (now_ < 600.0) {
+        objectPeakEarly_ = objectPeak_;
+    }
+    if (now_ + 1e-9 >= nextSample_) {
+        samples_.push_back({now_, wallet_, Earned()});
+        nextSample_ += kSampleSeconds;
+    }
+}
+
+void BalanceRecorder::ObserveTexts() {
+    // A lane's reward credits the player the moment its "+N$" text appears; every text
+    // object newer than the last frame's newest is one that appeared this frame.
+    scene_.FindAll(texts_);
+    std::uint64_t newest = textWatermark_;
+    for (Text* text : texts_) {
+        const std::uint64_t sequence = text->GetObject().Sequence();
+        if (sequence <= textWatermark_) {
+            continue;
+        }
+        newest = std::max(newest, sequence);
+        double amount = 0.0;
+        if (RewardAmount(text->GetText(), amount)) {
+            laneCredits_ += amount;
+        }
+    }
+    textWatermark_ = newest;
+}
+
+void BalanceRecorder::ObserveTills() {
+    scene_.FindAll(foundTills_);
+    for (Cashier* till : foundTills_) {
+        auto known = std::find_if(tills_.begin(), tills_.end(),
+                                  [&](const Till& t) { return t.till.Get() == till; });
+        if (known == tills_.end()) {
+            tills_.push_back(
+                {Ref<Cashier>(till), dynamic_cast<CashierPeople*>(till) != nullptr, {}});
+        }
+    }
+    onFloor_ = 0.0;
+    for (Till& till : tills_) {
+        Cashier* cashier = till.till.Get();
+        if (cashier == nullptr) {
+            continue;
+        }
+        const std::vector<CashStack>& piles = cashier->WaitingPiles();
+        // The till's piles are a stack: what still matches from the bottom stayed, what
+        // was above it in our copy was taken, what is above it now is new.
+        std::size_t same = 0;
+        while (same < piles.size() && same < till.waiting.size() &&
+               piles[same].Transform.Get() == till.waiting[same].pile.Get()) {
+            ++same;
+        }
+        for (std::size_t i = same; i < till.waiting.size(); ++i) {
+            inFlight_.push_back(till.waiting[i]);
+        }
+        till.waiting.resize(same);
+        if (piles.size() > same) {
+            ++served_;
+        }
+        for (std::size_t i = same; i < piles.size(); ++i) {
+            Pile pile{piles[i].Transform, piles[i].Icon, piles[i].Money, till.bowling};
+            pilesMade_ += pile.money;
+            till.waiting.push_back(pile);
+        }
+        for (const Pile& pile : till.waiting) {
+            onFloor_ += pile.money;
+        }
+    }
+    // A taken pile's icon flies to the cash display and is destroyed as its money arrives.
+    auto landed = std::remove_if(inFlight_.begin(), inFlight_.end(), [&](const Pile& pile) {
+        if (pile.icon.Get() != nullptr) {
+            return false;
+        }
+        (pile.bowling ? bowlingPiles_ : cafePiles_) += pile.money;
+        return true;
+    });
+    inFlight_.erase(landed, inFlight_.end());
+}
+
+std::string BalanceRecorder::ZoneName(const PaidZone& zone) {
+    if (dynamic_cast<const Upgrade*>(&zone) != nullptr) {
+        // Every lane's upgrade zone has the same name; the lane tells them apart.
+        if (const Track* lane = static_cast<const Upgrade&>(zone).Lane()) {
+            return lane->GetObject().Name() + " upgrade";
+        }
+    }
+    return zone.GetObject().Name();
+}
+
+void BalanceRecorder::ObserveZones() {
+    scene_.FindAll(foundZones_);
+    for (PaidZone* zone : foundZones_) {
+        auto known = std::find_if(zones_.begin(), zones_.end(),
+                                  [&](const Zone& z) { return z.zone.Get() == zone; });
+        if (known != zones_.end()) {
+            continue;
+        }
+        Zone z;
+        z.zone = Ref<PaidZone>(zone);
+        z.name = ZoneName(*zone);
+        z.kind = dynamic_cast<Upgrade*>(zone) != nullptr       ? "upgrade"
+                 : dynamic_cast<SpawnHelper*>(zone) != nullptr ? "hire"
+                                                               : "zone";
+        z.cost = zone->Cost();
+        z.perTick = zone->CostPerTick();
+        z.fullPrice = zone->Cost();
+        if (auto* hire = dynamic_cast<SpawnHelper*>(zone)) {
+            z.hired = hire->Hired().size();
+            z.fullPrice = hire->CostDefault() > 0.0f ? hire->CostDefault() : zone->Cost();
+        }
+        z.spending = spending_.size();
+        spending_.push_back({z.name, 0.0});
+        zones_.push_back(std::move(z));
+    }
+    for (Zone& z : zones_) {
+        if (z.cost <= 0.0f && z.zone.Get() == nullptr) {
+            continue;  // bought and counted
+        }
+        PaidZone* zone = z.zone.Get();
+        if (zone == nullptr) {
+            // Bought: the zone took whole payments until its price reached zero or less.
+            const long payments = static_cast<long>(std::ceil(z.cost / z.perTick - 1e-6));
+            spending_[z.spending].spent += payments * static_cast<double>(z.perTick);
+            purchases_.push_back({now_, z.name, z.kind, z.fullPrice});
+            z.cost = 0.0f;
+            continue;
+        }
+        const float cost = zone->Cost();
+        if (auto* hire = dynamic_cast<SpawnHelper*>(zone)) {
+            const std::size_t hired = hire->Hired().size();
+            if (hired > z.hired && cost > z.cost) {
+                // Paid up to the hire, then the price started again from the full price.
+                const long toHire = static_cast<long>(std::ceil(z.cost / z.perTick - 1e-6));
+                const long after = Payments(hire->CostDefault(), cost, z.perTick);
+                spending_[z.spending].spent += (toHire + after) * static_cast<double>(z.perTick);
+                purchases_.push_back({now_, z.name, z.kind, hire->CostDefault()});
+            } else {
+                spending_[z.spending].spent +=
+                    Payments(z.cost, cost, z.perTick) * static_cast<double>(z.perTick);
+            }
+            z.hired = hired;
+        } else {
+            spending_[z.spending].spent +=
+                Payments(z.cost, cost, z.perTick) * static_cast<double>(z.perTick);
+        }
+        z.cost = cost;
+    }
+}
+
+void BalanceRecorder::ObserveLanes() {
+    scene_.FindAll(foundLanes_);
+    for (Track* lane : foundLanes_) {
+        auto known = std::find_if(lanes_.begin(), lanes_.end(),
+                                  [&](const Lane& l) { return l.lane.Get() == lane; });
+        if (known == lanes_.end()) {
+            lanes_.push_back(
+                {Ref<Track>(lane), static_cast<int>(lane->Pins().size()), lane->ReadyPinsCount()});
+        }
+    }
+    for (Lane& l : lanes_) {
+        Track* lane = l.lane.Get();
+        if (lane == nullptr) {
+            continue;
+        }
+        const int pins = static_cast<int>(lane->Pins().size());
+        const int ready = lane->ReadyPinsCount();
+        // Pins standing again after a play is a reset, which pays 5; the rest of a lane's
+        // credits are balls come to rest in its rack.
+        if (pins > 0 && pins == l.pins && ready == pins && l.readyPins < pins) {
+            pinResets_ += 5.0;
+        }
+        l.pins = pins;
+        l.readyPins = ready;
+    }
+    rackRewards_ = laneCredits_ - pinResets_;
+}
+
+void BalanceRecorder::ObserveCustomers() {
+    const CustomerController* spawner = scene_.FindFirst<CustomerController>();
+    if (spawner != nullptr) {
+        std::uint64_t newest = customerWatermark_;
+        for (const Ref<Customer>& bot : spawner->Bots()) {
+            const Customer* customer = bot.Get();
+            if (customer == nullptr) {
+                continue;
+            }
+            const std::uint64_t sequence = customer->GetObject().Sequence();
+            if (sequence > customerWatermark_) {
+                ++spawned_;
+                newest = std::max(newest, sequence);
+            }
+            auto [it, fresh] = visitors_.try_emplace(customer);
+            Visitor& v = it->second;
+            const Vec3 at = customer->GetTransform().Position();
+            if (fresh) {
+                v.customer = Ref<Customer>(const_cast<Customer*>(customer));
+                v.mode = customer->Mode();
+                v.modeSince = now_;
+                v.spot = at;
+                v.spotSince = now_;
+            }
+            if (customer->Mode() != v.mode) {
+                v.mode = customer->Mode();
+                v.modeSince = now_;
+            }
+            if ((at - v.spot).Length() > 0.5f) {
+                v.spot = at;
+                v.spotSince = now_;
+            }
+            longestMode_ = std::max(longestMode_, now_ - v.modeSince);
+        }
+        customerWatermark_ = newest;
+    }
+    // Waits: from joining a lane's queue to bowling, and from taking a seat to leaving it.
+    scene_.FindAll(foundCafes_);
+    for (Track* lane : foundLanes_) {
+        for (const Ref<Customer>& queued : lane->OrderCustomers()) {
+            auto it = visitors_.find(queued.Get());
+            if (it != visitors_.end() && it->second.queuedAt < 0.0 && !it->second.played) {
+                it->second.queuedAt = now_;
+            }
+        }
+        if (const Customer* bowler = lane->CustomerPlayer()) {
+            auto it = visitors_.find(bowler);
+            if (it != visitors_.end() && !it->second.played && it->second.queuedAt >= 0.0) {
+                laneWaitSum_ += now_ - it->second.queuedAt;
+                ++laneWaits_;
+                it->second.played = true;
+                it->second.queuedAt = -1.0;
+            }
+        }
+    }
+    for (auto it = visitors_.begin(); it != visitors_.end();) {
+        Visitor& v = it->second;
+        const Customer* customer = v.customer.Get();
+        bool seated = false;
+        if (customer != nullptr) {
+            for (const Cafe* cafe : foundCafes_) {
+                seated = seated || cafe->SeatOf(*customer) != nullptr;
+            }
+        }
+        if (seated && v.seatedAt < 0.0) {
+            v.seatedAt = now_;
+        } else if (!seated && v.seatedAt >= 0.0) {
+            seatSum_ += now_ - v.seatedAt;
+            ++seatStays_;
+            v.seatedAt = -1.0;
+        }
+        if (customer == nullptr) {
+            it = visitors_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+std::string BalanceRecorder::CheckMoney() const {
+    const double expected = laneCredits_ + bowlingPiles_ + cafePiles_ - SpentTotal();
+    char line[256];
+    if (std::fabs(wallet_ - expected) > kCent) {
+        std::snprintf(line, sizeof line,
+                      "money: the wallet holds %.2f but %.2f came in and %.2f went out (%.2f)",
+                      wallet_, Earned(), SpentTotal(), expected);
+        return line;
+    }
+    const double accounted = onFloor_ + InFlight() + bowlingPiles_ + cafePiles_;
+    if (std::fabs(pilesMade_ - accounted) > kCent) {
+        std::snprintf(line, sizeof line,
+                      "money: the tills made piles worth %.2f but %.2f lie on the floor, %.2f "
+                      "fly and %.2f were credited",
+                      pilesMade_, onFloor_, InFlight(), bowlingPiles_ + cafePiles_);
+        return line;
+    }
+    return {};
+}
+
+void BalanceRecorder::Fail(const std::string& what) {
+    char at[64];
+    std::snprintf(at, sizeof at, "game time %.1f s: ", now_);
+    failures_.push_back(at + what);
+}
+
+void BalanceRecorder::CheckMinute(std::size_t residentBytes) {
+    if (std::string money = CheckMoney(); !money.empty()) {
+        Fail(money);
+    }
+    if (const CustomerController* spawner = scene_.FindFirst<CustomerController>()) {
+        std::size_t live = 0;
+        for (const Ref<Customer>& bot : spawner->Bots()) {
+            live += bot.Get() != nullptr ? 1 : 0;
+        }
+        if (live > static_cast<std::size_t>(std::max(0, spawner->MaxCustomers()))) {
+            Fail("customers: " + std::to_string(live) + " in the alley, more than the spawner's " +
+                 std::to_string(spawner->MaxCustomers()));
+        }
+    }
+    for (const auto& [customer, v] : visitors_) {
+        if (v.customer.Get() != nullptr && now_ - v.modeSince > kStuckSeconds &&
+            now_ - v.spotSince > kStuckSeconds) {
+            char line[200];
+            std::snprintf(line, sizeof line,
+                          "stuck customer: '%s' has stood in one mode at (%.1f, %.1f) for %.0f s",
+                          v.customer->GetObject().Name().c_str(), v.spot.x, v.spot.z,
+                          now_ - std::max(v.modeSince, v.spotSince));
+            Fail(line);
+        }
+    }
+    // Texts, piles, icons and food copies come and go; after the first ten minutes (when the
+    // alley has filled up) the number of objects must not keep growing.
+    if (now_ > 600.0 && scene_.ObjectCount() > objectPeakEarly_ * 3 / 2 + 100) {
+        Fail("objects: " + std::to_string(scene_.ObjectCount()) +
+             " live, the first ten minutes peaked at " + std::to_string(objectPeakEarly_));
+    }
+    if (residentBytes > 0) {
+        if (now_ >= 600.0 && residentAtTen_ == 0) {
+            residentAtTen_ = residentBytes;
+        }
+        residentPeak_ = std::max(residentPeak_, residentBytes);
+        if (residentAtTen_ > 0 && residentBytes > residentAtTen_ + residentAtTen_ / 10) {
+            Fail("memory: resident " + std::to_string(residentBytes / 1024) +
+                 " KiB, more than 10 % over the " + std::to_string(residentAtTen_ / 1024) +
+                 " KiB at ten minutes");
+        }
+    }
+}
+
+}  // namespace pinfall

@@ -1,0 +1,184 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+
+namespace pinfall {
+
+class Scene;
+class Cashier;
+class Customer;
+class CustomerMode;
+class PaidZone;
+class RectTransform;
+class Text;
+class Transform;
+class Track;
+class Cafe;
+class CustomerController;
+
+// Watches a run from outside, after every frame, and keeps the books a designer asks for:
+// every purchase with its game time, money earned by source and spent by zone, customers
+// spawned and served, their waits, and the longest any of them stayed in one mode. It also
+// keeps the soak's checks: the wallet must equal what came in minus what went out, to the
+// cent, and nothing may pile up without bound. It only reads the scene.
+class BalanceRecorder {
+  public:
+    // One purchase: an unlock zone bought, a lane's upgrade, or a paid hire.
+    struct Purchase {
+        double time = 0.0;
+        std::string name;
+        std::string kind;  // "zone", "upgrade" or "hire"
+        float price = 0.0f;
+    };
+    // One point of the money curves.
+    struct Sample {
+        double time = 0.0;
+        double wallet = 0.0;
+        double earned = 0.0;
+    };
+    // Money spent in one paid zone.
+    struct Spending {
+        std::string name;
+        double spent = 0.0;
+    };
+
+    explicit BalanceRecorder(Scene& scene);
+
+    // Reads the scene as the frame just ended left it. `idle` says whether the player stood
+    // with nothing to do in that frame.
+    void Observe(bool idle);
+
+    // The soak's checks at a game minute; each broken one adds a line to Failures().
+    void CheckMinute(std::size_t residentBytes);
+    // The conservation check alone: empty when the books balance, else what is off.
+    std::string CheckMoney() const;
+
+    const std::vector<Purchase>& Purchases() const { return purchases_; }
+    const std::vector<Sample>& Samples() const { return samples_; }
+    const std::vector<Spending>& Spent() const { return spending_; }
+    const std::vector<std::string>& Failures() const { return failures_; }
+
+    double RackRewards() const { return rackRewards_; }
+    double PinResets() const { return pinResets_; }
+    double BowlingPiles() const { return bowlingPiles_; }
+    double CafePiles() const { return cafePiles_; }
+    double Earned() const { return rackRewards_ + pinResets_ + bowlingPiles_ + cafePiles_; }
+    double SpentTotal() const;
+    double Wallet() const { return wallet_; }
+    double OnFloor() const { return onFloor_; }
+    double InFlight() const;
+    double PilesMade() const { return pilesMade_; }
+
+    std::uint64_t CustomersSpawned() const { return spawned_; }
+    std::uint64_t CustomersServed() const { return served_; }
+    std::uint64_t Plays() const { return laneWaits_; }
+    double MeanLaneWait() const { return laneWaits_ ? laneWaitSum_ / laneWaits_ : 0.0; }
+    double MeanSeatTime() const { return seatStays_ ? seatSum_ / seatStays_ : 0.0; }
+    double LongestInOneMode() const { return longestMode_; }
+    double IdleShare() const { return frames_ ? static_cast<double>(idleFrames_) / frames_ : 0.0; }
+    double Time() const { return now_; }
+    std::size_t ObjectPeak() const { return objectPeak_; }
+    std::size_t ResidentAtTen() const { return residentAtTen_; }
+    std::size_t ResidentPeak() const { return residentPeak_; }
+
+    // Longest a customer may stand in one mode at one spot before the soak calls it stuck.
+    static constexpr double kStuckSeconds = 120.0;
+
+  private:
+    struct Pile {
+        Ref<Transform> pile;
+        Ref<RectTransform> icon;
+        float money = 0.0f;
+        bool bowling = false;
+    };
+    struct Till {
+        Ref<Cashier> till;
+        bool bowling = false;
+        std::vector<Pile> waiting;  // mirrors the till's stack, bottom first
+    };
+    struct Zone {
+        Ref<PaidZone> zone;
+        std::string name;
+        std::string kind;
+        float cost = 0.0f;
+        float perTick = 1.0f;
+        float fullPrice = 0.0f;
+        std::size_t hired = 0;
+        std::size_t spending = 0;  // index into spending_
+    };
+    struct Visitor {
+        Ref<Customer> customer;
+        const CustomerMode* mode = nullptr;
+        double modeSince = 0.0;
+        Vec3 spot;
+        double spotSince = 0.0;
+        double queuedAt = -1.0;
+        bool played = false;
+        double seatedAt = -1.0;
+    };
+    struct Lane {
+        Ref<Track> lane;
+        int pins = 0;  // the pins set up when last seen; a reset counts only once they are
+        int readyPins = 0;
+    };
+
+    void ObserveTexts();
+    void ObserveTills();
+    void ObserveZones();
+    void ObserveLanes();
+    void ObserveCustomers();
+    void Fail(const std::string& what);
+    static std::string ZoneName(const PaidZone& zone);
+
+    Scene& scene_;
+    double now_ = 0.0;
+    double wallet_ = 0.0;
+    double rackRewards_ = 0.0;
+    double pinResets_ = 0.0;
+    double laneCredits_ = 0.0;
+    double bowlingPiles_ = 0.0;
+    double cafePiles_ = 0.0;
+    double pilesMade_ = 0.0;
+    double onFloor_ = 0.0;
+    double nextSample_ = 0.0;
+    std::uint64_t textWatermark_ = 0;
+    std::uint64_t customerWatermark_ = 0;
+    std::uint64_t frames_ = 0;
+    std::uint64_t idleFrames_ = 0;
+    std::uint64_t spawned_ = 0;
+    std::uint64_t served_ = 0;
+    std::uint64_t laneWaits_ = 0;
+    double laneWaitSum_ = 0.0;
+    std::uint64_t seatStays_ = 0;
+    double seatSum_ = 0.0;
+    double longestMode_ = 0.0;
+    std::size_t objectPeak_ = 0;
+    std::size_t objectPeakEarly_ = 0;
+    std::size_t residentAtTen_ = 0;
+    std::size_t residentPeak_ = 0;
+
+    std::vector<Till> tills_;
+    std::vector<Pile> inFlight_;
+    std::vector<Zone> zones_;
+    std::vector<Lane> lanes_;
+    std::unordered_map<const Customer*, Visitor> visitors_;
+    std::vector<Purchase> purchases_;
+    std::vector<Sample> samples_;
+    std::vector<Spending> spending_;
+    std::vector<std::string> failures_;
+
+    // Kept between frames so the searches allocate nothing.
+    std::vector<Text*> texts_;
+    std::vector<Cashier*> foundTills_;
+    std::vector<PaidZone*> foundZones_;
+    std::vector<Track*> foundLanes_;
+    std::vector<Cafe*> foundCafes_;
+};
+
+}  // namespace pinfall
