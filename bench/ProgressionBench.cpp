@@ -57,7 +57,7 @@ void operator delete[](void* p, std::size_t) noexcept {
 #include "game/economy/UnlockZone.h"
 #include "game/economy/Upgrade.h"
 #include "game/helpers/Helper.h"
-#include "game/player/GameTestScene.h"
+#include "support/GameTestScene.h"
 #include "game/player/Player.h"
 
 namespace pinfall {

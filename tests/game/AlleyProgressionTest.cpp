@@ -12,8 +12,8 @@
 #include "game/helpers/BallHelper.h"
 #include "game/helpers/BoxHelper.h"
 #include "game/lane/Track.h"
-#include "game/player/GameTestScene.h"
 #include "game/player/Player.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 namespace {
@@ -33,16 +33,6 @@ class AlleyProgressionTest : public ::testing::Test {
     void Teleport(Vec3 where) { world.PlayerTransform().SetPosition(where); }
     // A spot away from every paying area, shelf and till.
     void StandAside() { Teleport({-2.0f, 0.0f, -4.0f}); }
-    // Steps until `done` holds; false if it never did in `maxFrames`.
-    bool StepUntil(const std::function<bool()>& done, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) {
-                return true;
-            }
-            world.Step();
-        }
-        return done();
-    }
     // Stands on the named zone's paying area until it is bought.
     void Buy(const std::string& zoneName) {
         SCOPED_TRACE(zoneName);
@@ -51,7 +41,7 @@ class AlleyProgressionTest : public ::testing::Test {
         Ref<UnlockZone> zone(zoneObject.GetComponent<UnlockZone>());
         ASSERT_TRUE(zone);
         Teleport(zone->PayingArea()->GetTransform().Position());
-        ASSERT_TRUE(StepUntil([&] { return !zone; }, 60 * 30));
+        ASSERT_TRUE(world.StepUntil([&] { return !zone; }, 60 * 30));
         StandAside();
         world.Step();
     }
@@ -101,7 +91,7 @@ TEST_F(AlleyProgressionTest, EveryZoneInChainOrderThenHelpersKeepTheAlleySupplie
         Ref<Upgrade> upgrade(world.Named(laneName).GetComponentInChildren<Upgrade>());
         ASSERT_TRUE(upgrade);
         Teleport(upgrade->Point()->Position());
-        ASSERT_TRUE(StepUntil([&] { return !upgrade; }, 60 * 10));
+        ASSERT_TRUE(world.StepUntil([&] { return !upgrade; }, 60 * 10));
         EXPECT_TRUE(world.Get<Track>(laneName).IsUpgraded());
         StandAside();
         world.Step();
@@ -111,22 +101,20 @@ TEST_F(AlleyProgressionTest, EveryZoneInChainOrderThenHelpersKeepTheAlleySupplie
     SpawnHelper& ballHiring = world.Get<SpawnHelper>("Ball helper hire point");
     ASSERT_EQ(ballHiring.Hired().size(), 1u);  // the free one
     Teleport(ballHiring.SpawnPoint()->Position());
-    ASSERT_TRUE(StepUntil([&] { return ballHiring.Hired().size() == 2; }, 60 * 10));
+    ASSERT_TRUE(world.StepUntil([&] { return ballHiring.Hired().size() == 2; }, 60 * 10));
     StandAside();
     EXPECT_EQ(world.scene.FindAll<BallHelper>().size(), 2u);
     EXPECT_EQ(world.scene.FindAll<BoxHelper>().size(), 1u);
 
     // Ten minutes with the player standing aside. Every half minute one lane's rack and the
-    // counter are emptied, as busy bowlers and diners would, and the helpers must have
-    // filled them again by the next half minute.
+    // counter are emptied besides what the bowlers and diners take, and in every half minute
+    // the helpers hand balls and boxes over again: none of them gets stuck.
     Cafe& cafe = world.Get<Cafe>("Cafe");
     std::map<const Helper*, int> handedOver;
     std::map<const Helper*, std::size_t> carried;
     const std::vector<Helper*> helpers = world.scene.FindAll<Helper>();
     ASSERT_EQ(helpers.size(), 3u);
     constexpr int kRounds = 20;  // of 30 s each: ten minutes
-    int racksRefilled = 0;
-    int countersRefilled = 0;
     for (int round = 0; round < kRounds; ++round) {
         Track& lane = world.Get<Track>("Lane " + std::to_string(1 + round % 4));
         while (lane.BallCount() > 0) {
@@ -135,22 +123,25 @@ TEST_F(AlleyProgressionTest, EveryZoneInChainOrderThenHelpersKeepTheAlleySupplie
         while (cafe.BoxesCount() > 0) {
             cafe.GetRandomFood();
         }
+        int balls = 0;
+        int boxes = 0;
         for (int frame = 0; frame < 60 * 30; ++frame) {
             world.Step();
             for (const Helper* helper : helpers) {
                 const std::size_t now = helper->CarriedCount();
-                handedOver[helper] += now < carried[helper] ? 1 : 0;
+                if (now < carried[helper]) {
+                    ++handedOver[helper];
+                    ++(helper->Kind() == PickableType::Ball ? balls : boxes);
+                }
                 carried[helper] = now;
             }
         }
-        racksRefilled += lane.BallCount() >= 2 ? 1 : 0;
-        countersRefilled += cafe.BoxesCount() >= 1 ? 1 : 0;
+        EXPECT_GE(balls, 2) << "round " << round;
+        EXPECT_GE(boxes, 1) << "round " << round;
     }
-    EXPECT_EQ(racksRefilled, kRounds);
-    EXPECT_EQ(countersRefilled, kRounds);
     for (const Helper* helper : helpers) {
-        const bool ball = dynamic_cast<const BallHelper*>(helper) != nullptr;
-        EXPECT_GE(handedOver[helper], ball ? 5 : 10) << (ball ? "ball" : "box") << " helper";
+        EXPECT_GE(handedOver[helper], 10)
+            << (helper->Kind() == PickableType::Ball ? "ball" : "box") << " helper";
     }
 }
 

@@ -17,7 +17,7 @@ class SpawnHelperTest : public ::testing::Test {
     SpawnHelper& point() { return world.Get<SpawnHelper>("Hire Point"); }
     std::string Label() { return point().CostText()->GetText(); }
     // Stands at the spawn point until the next hire (at most `seconds`).
-    bool PayForNextHire(double seconds = 3.0) {
+    StepOutcome PayForNextHire(double seconds = 3.0) {
         const std::size_t before = point().Hired().size();
         world.StandAt("Hire Spot");
         return world.StepUntil([&] { return point().Hired().size() > before; },

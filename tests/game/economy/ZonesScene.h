@@ -1,10 +1,9 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
-#include "game/player/GameTestScene.h"
 #include "platform/core/ComponentType.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 
@@ -31,16 +30,6 @@ class ZonesScene : public GameTestScene {
     }
     void StandAway() { PlayerTransform().SetPosition({-18, 0, 20}); }
     void GiveCash(float amount) { SetField(ThePlayer(), "_cash", amount); }
-    // Steps until `done` holds, at most `maxFrames` frames; whether it came to hold.
-    bool StepUntil(const std::function<bool()>& done, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) {
-                return true;
-            }
-            Step();
-        }
-        return done();
-    }
 };
 
 }  // namespace pinfall::test

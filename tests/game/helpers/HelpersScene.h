@@ -1,12 +1,11 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "game/helpers/BallHelper.h"
 #include "game/lane/Track.h"
-#include "game/player/GameTestScene.h"
 #include "platform/core/ComponentType.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 
@@ -27,15 +26,6 @@ class HelpersScene : public GameTestScene {
     }
     void SetField(Component& component, const std::string& field, FieldScalar value) {
         component.Type().FindField(field)->set(component, FieldValue{std::move(value)});
-    }
-    bool StepUntil(const std::function<bool()>& done, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) {
-                return true;
-            }
-            Step();
-        }
-        return done();
     }
 };
 
