@@ -138,7 +138,7 @@ void BalancePlot::Draw(const BalanceRecorder& books, RgbaImage& image) {
 
     const auto& samples = books.Samples();
     const double endSeconds = std::max(books.Time(), samples.empty() ? 1.0 : samples.back().time);
-    const double minutes = std::max(endSeconds / 60.0, 1.0 / 60.0);
+    const double minutes = std::max(endSeconds / 60.0 - 1e-6, 1.0 / 60.0);
     double top = 10.0;
     for (const auto& s : samples) {
         top = std::max({top, s.earned, s.wallet});
@@ -146,7 +146,7 @@ void BalancePlot::Draw(const BalanceRecorder& books, RgbaImage& image) {
     const double yStep = NiceStep(top, 6);
     top = std::ceil(top / yStep) * yStep;
     const double xStep = NiceStep(minutes, 10);
-    const double right = std::ceil(minutes / xStep) * xStep;
+    const double right = std::ceil(minutes / xStep - 1e-9) * xStep;
 
     const int x0 = kLeft;
     const int x1 = kWidth - kRight;
@@ -175,22 +175,31 @@ void BalancePlot::Draw(const BalanceRecorder& books, RgbaImage& image) {
     canvas.Text((x0 + x1 - Canvas::TextWidth(xTitle)) / 2, kHeight - 22, xTitle, kInk);
     canvas.Text(8, 12, "money ($)", kInk);
 
-    // Purchases: a dashed line and a short label, in three staggered rows so that
-    // purchases close together stay readable.
+    // Purchases: a dashed line and a short label. Labels go in the first row where they
+    // clear the label before them, so purchases close together stay readable.
     const auto& purchases = books.Purchases();
+    constexpr int kRows = 8;
+    int rowEnd[kRows];
+    std::fill(rowEnd, rowEnd + kRows, -1000);
     for (std::size_t i = 0; i < purchases.size(); ++i) {
         const int x = static_cast<int>(std::lround(px(purchases[i].time)));
         for (int y = y1; y < y0; y += 8) {
             canvas.Line(x, y, x, std::min(y + 4, y0), kMark);
         }
         const std::string label = ShortLabel(purchases[i].name, purchases[i].kind);
-        const int row = static_cast<int>(i % 3);
+        const int width = Canvas::TextWidth(label);
         int lx = x + 3;
-        if (lx + Canvas::TextWidth(label) > x1) {
-            lx = x - 3 - Canvas::TextWidth(label);
+        if (lx + width > x1) {
+            lx = x - 3 - width;
         }
-        const int ly = y1 + 70 + row * 18;
-        canvas.Fill(lx - 1, ly - 2, lx + Canvas::TextWidth(label), ly + 14, kBackground);
+        int row = 0;
+        while (row < kRows - 1 && lx <= rowEnd[row] + 6) {
+            ++row;
+        }
+        rowEnd[row] = lx + width;
+        const int ly = y1 + 72 + row * 18;
+        canvas.Fill(lx - 1, ly - 2, lx + width, ly + 14, kBackground);
+        canvas.Line(x, ly - 2, x, ly + 14, kMark);
         canvas.Text(lx, ly, label, kMark);
     }
 

@@ -35,7 +35,7 @@ bool RewardAmount(const std::string& text, double& amount) {
 }
 
 // Payments made to go from one price to another at a fixed rate, whole payments only.
-long Payments(double from, double to, double perTick) {
+long PaymentsBetween(double from, double to, double perTick) {
     return perTick > 0.0 ? std::lround((from - to) / perTick) : 0;
 }
 
@@ -44,7 +44,11 @@ constexpr double kCent = 0.005;
 
 }  // namespace
 
-BalanceRecorder::BalanceRecorder(Scene& scene) : scene_(scene) {}
+BalanceRecorder::BalanceRecorder(Scene& scene) : scene_(scene) {
+    if (const Player* player = scene_.FindFirst<Player>()) {
+        opening_ = wallet_ = player->Cash();
+    }
+}
 
 double BalanceRecorder::SpentTotal() const {
     double total = 0.0;
@@ -133,7 +137,7 @@ void BalanceRecorder::ObserveTills() {
         }
         till.waiting.resize(same);
         if (piles.size() > same) {
-            ++served_;
+            ++payments_;
         }
         for (std::size_t i = same; i < piles.size(); ++i) {
             Pile pile{piles[i].Transform, piles[i].Icon, piles[i].Money, till.bowling};
@@ -209,17 +213,17 @@ void BalanceRecorder::ObserveZones() {
             if (hired > z.hired && cost > z.cost) {
                 // Paid up to the hire, then the price started again from the full price.
                 const long toHire = static_cast<long>(std::ceil(z.cost / z.perTick - 1e-6));
-                const long after = Payments(hire->CostDefault(), cost, z.perTick);
+                const long after = PaymentsBetween(hire->CostDefault(), cost, z.perTick);
                 spending_[z.spending].spent += (toHire + after) * static_cast<double>(z.perTick);
                 purchases_.push_back({now_, z.name, z.kind, hire->CostDefault()});
             } else {
                 spending_[z.spending].spent +=
-                    Payments(z.cost, cost, z.perTick) * static_cast<double>(z.perTick);
+                    PaymentsBetween(z.cost, cost, z.perTick) * static_cast<double>(z.perTick);
             }
             z.hired = hired;
         } else {
             spending_[z.spending].spent +=
-                Payments(z.cost, cost, z.perTick) * static_cast<double>(z.perTick);
+                PaymentsBetween(z.cost, cost, z.perTick) * static_cast<double>(z.perTick);
         }
         z.cost = cost;
     }
@@ -333,12 +337,13 @@ void BalanceRecorder::ObserveCustomers() {
 }
 
 std::string BalanceRecorder::CheckMoney() const {
-    const double expected = laneCredits_ + bowlingPiles_ + cafePiles_ - SpentTotal();
+    const double expected = opening_ + laneCredits_ + bowlingPiles_ + cafePiles_ - SpentTotal();
     char line[256];
     if (std::fabs(wallet_ - expected) > kCent) {
         std::snprintf(line, sizeof line,
-                      "money: the wallet holds %.2f but %.2f came in and %.2f went out (%.2f)",
-                      wallet_, Earned(), SpentTotal(), expected);
+                      "money: the wallet holds %.2f but it opened at %.2f, %.2f came in and %.2f "
+                      "went out (%.2f)",
+                      wallet_, opening_, Earned(), SpentTotal(), expected);
         return line;
     }
     const double accounted = onFloor_ + InFlight() + bowlingPiles_ + cafePiles_;

@@ -48,6 +48,7 @@ class BalanceRecorder {
         double spent = 0.0;
     };
 
+    // Opens the books on a started scene, taking the wallet as it is as the opening balance.
     explicit BalanceRecorder(Scene& scene);
 
     // Reads the scene as the frame just ended left it. `idle` says whether the player stood
@@ -71,12 +72,16 @@ class BalanceRecorder {
     double Earned() const { return rackRewards_ + pinResets_ + bowlingPiles_ + cafePiles_; }
     double SpentTotal() const;
     double Wallet() const { return wallet_; }
+    // What the wallet held when the books were opened (0 in the shipped alley).
+    double Opening() const { return opening_; }
     double OnFloor() const { return onFloor_; }
     double InFlight() const;
     double PilesMade() const { return pilesMade_; }
 
     std::uint64_t CustomersSpawned() const { return spawned_; }
-    std::uint64_t CustomersServed() const { return served_; }
+    // Payments made at the tills (a customer who stays for another game pays again).
+    std::uint64_t Payments() const { return payments_; }
+    std::uint64_t SeatStays() const { return seatStays_; }
     std::uint64_t Plays() const { return laneWaits_; }
     double MeanLaneWait() const { return laneWaits_ ? laneWaitSum_ / laneWaits_ : 0.0; }
     double MeanSeatTime() const { return seatStays_ ? seatSum_ / seatStays_ : 0.0; }
@@ -139,6 +144,7 @@ class BalanceRecorder {
     Scene& scene_;
     double now_ = 0.0;
     double wallet_ = 0.0;
+    double opening_ = 0.0;
     double rackRewards_ = 0.0;
     double pinResets_ = 0.0;
     double laneCredits_ = 0.0;
@@ -152,7 +158,7 @@ class BalanceRecorder {
     std::uint64_t frames_ = 0;
     std::uint64_t idleFrames_ = 0;
     std::uint64_t spawned_ = 0;
-    std::uint64_t served_ = 0;
+    std::uint64_t payments_ = 0;
     std::uint64_t laneWaits_ = 0;
     double laneWaitSum_ = 0.0;
     std::uint64_t seatStays_ = 0;

@@ -83,8 +83,9 @@ std::string BalanceReport::Json(const BalanceRecorder& books, const RunInfo& run
     j += "  \"cash_on_floor\": " + Number(books.OnFloor()) + ",\n";
     j += "  \"cash_in_flight\": " + Number(books.InFlight()) + ",\n";
     j += "  \"customers\": {\"spawned\": " + std::to_string(books.CustomersSpawned()) +
-         ", \"served\": " + std::to_string(books.CustomersServed()) +
+         ", \"payments\": " + std::to_string(books.Payments()) +
          ", \"bowled\": " + std::to_string(books.Plays()) +
+         ", \"seated\": " + std::to_string(books.SeatStays()) +
          ", \"mean_lane_wait_seconds\": " + Number(books.MeanLaneWait()) +
          ", \"mean_seat_seconds\": " + Number(books.MeanSeatTime()) +
          ", \"longest_in_one_mode_seconds\": " + Number(books.LongestInOneMode()) + "},\n";
@@ -124,10 +125,10 @@ std::string BalanceReport::Table(const BalanceRecorder& books, const RunInfo& ru
                   books.SpentTotal(), books.Wallet(), books.OnFloor());
     t += line;
     std::snprintf(line, sizeof line,
-                  "  customers  %llu spawned, %llu served; mean wait at a lane %.1f s, at a seat "
+                  "  customers  %llu spawned, %llu payments; mean wait at a lane %.1f s, at a seat "
                   "%.1f s; longest in one mode %.0f s\n",
                   static_cast<unsigned long long>(books.CustomersSpawned()),
-                  static_cast<unsigned long long>(books.CustomersServed()), books.MeanLaneWait(),
+                  static_cast<unsigned long long>(books.Payments()), books.MeanLaneWait(),
                   books.MeanSeatTime(), books.LongestInOneMode());
     t += line;
     std::snprintf(line, sizeof line, "  autopilot idle %.0f %% of the time, %.2f us a frame\n",

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "app/autopilot/Autopilot.h"
+#include "autopilot/AlleyWorld.h"
+#include "game/economy/UnlockZone.h"
+#include "game/items/BallContainer.h"
+#include "game/lane/Track.h"
+#include "support/CaseName.h"
+
+namespace pinfall::test {
+namespace {
+
+// One fixed situation: how the alley is set up, what the autopilot should set out to do and
+// where the first drag should point.
+struct Situation {
+    const char* name;
+    std::function<void(AlleyWorld&)> setUp;  // after the start and one second of play
+    Autopilot::Task task;
+    std::function<Vec3(AlleyWorld&)> goal;  // where the figure should head
+    bool walks;                             // false: it stands where it is and lets go
+};
+
+void PrintTo(const Situation& s, std::ostream* out) {
+    *out << s.name;
+}
+
+Vec3 Shelf(AlleyWorld& world) {
+    return world.scene.FindFirst<BallContainer>()->GetTopUpPoint();
+}
+
+Vec3 FirstRack(AlleyWorld& world) {
+    return world.scene.FindFirst<Track>()->GoTopUpBall();
+}
+
+Vec3 LaneTwoZone(AlleyWorld& world) {
+    return world.Get<UnlockZone>("Zone lane 2").PayingArea()->GetTransform().Position();
+}
+
+// Empty hands: what the first second at the shelf picked up goes in the bin.
+void DropEverything(AlleyWorld& w) {
+    while (Transform* item = w.ThePlayer().GetItem()) {
+        w.scene.Destroy(item->GetObject());
+    }
+}
+
+const Situation kSituations[] = {
+    {"WalkToTheShelf",
+     [](AlleyWorld& w) {
+         DropEverything(w);
+         w.Teleport({3.0f, 0.0f, -3.0f});
+     },
+     Autopilot::Task::FetchBalls, Shelf, true},
+    {"StandInAnAffordableZone",
+     [](AlleyWorld& w) {
+         w.ThePlayer().AddCash(30.0f);
+         w.Teleport(LaneTwoZone(w));
+     },
+     Autopilot::Task::BuyZone, LaneTwoZone, false},
+    {"CarryBallsToTheLaneWhoseRackIsEmpty",
+     [](AlleyWorld& w) {
+         DropEverything(w);
+         w.Teleport({-0.5f, 0.0f, -2.0f});
+         for (int i = 0; i < 2; ++i) {
+             w.ThePlayer().TakeItem(PickableType::Ball, w.MakeItem("Ball", {-0.5f, 1.0f, -2.0f}));
+         }
+     },
+     Autopilot::Task::FillRack, FirstRack, true},
+};
+
+class AutopilotSituationTest : public ::testing::TestWithParam<Situation> {};
+
+// The pointer, frame by frame, from the moment the autopilot takes over.
+TEST_P(AutopilotSituationTest, PointerOutput) {
+    const Situation& s = GetParam();
+    AlleyWorld world;
+    ASSERT_TRUE(world.loaded) << world.Problems();
+    world.Start();
+    world.RunSeconds(1.0);
+    s.setUp(world);
+    Autopilot pilot(world.scene);
+    world.loop.SetPointerSource(&pilot);
+    const Vec3 from = world.PlayerTransform().Position();
+
+    world.Step();
+    const Pointer& pointer = world.scene.GetPointer();
+    EXPECT_EQ(pilot.CurrentTask(), s.task) << Autopilot::TaskName(pilot.CurrentTask());
+    if (!s.walks) {
+        for (int frame = 0; frame < 30; ++frame) {
+            EXPECT_FALSE(pointer.IsHeld()) << "frame " << frame;
+            world.Step();
+        }
+        return;
+    }
+    // Frame 1: the press, at the anchor; the figure does not walk in that frame.
+    EXPECT_TRUE(pointer.WentDown());
+    EXPECT_EQ(pointer.Position(), Autopilot::kAnchor);
+    // Frame 2: a full drag toward the goal (screen right is world +x, screen up is +z).
+    world.Step();
+    const Vec3 goal = s.goal(world);
+    const Vec2 wanted = Vec2{goal.x - from.x, goal.z - from.z} *
+                        (1.0f / Vec2{goal.x - from.x, goal.z - from.z}.Length());
+    const Vec2 drag = pointer.Position() - Autopilot::kAnchor;
+    EXPECT_TRUE(pointer.IsHeld());
+    EXPECT_NEAR(drag.Length(), Autopilot::kFullDrag, 0.01f);
+    EXPECT_NEAR(drag.x / drag.Length(), wanted.x, 0.02f);
+    EXPECT_NEAR(drag.y / drag.Length(), wanted.y, 0.02f);
+    // And the figure gets there.
+    EXPECT_TRUE(world.StepUntil(
+        [&] {
+            const Vec3 at = world.PlayerTransform().Position();
+            return std::hypot(at.x - goal.x, at.z - goal.z) < 1.5f;
+        },
+        60 * 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Alley, AutopilotSituationTest, ::testing::ValuesIn(kSituations),
+                         CaseName());
+
+TEST(AutopilotTest, StandingInTheZoneBuysIt) {
+    AlleyWorld world;
+    ASSERT_TRUE(world.loaded) << world.Problems();
+    world.Start();
+    world.RunSeconds(1.0);
+    world.ThePlayer().AddCash(30.0f);
+    world.Teleport(LaneTwoZone(world));
+    Autopilot pilot(world.scene);
+    world.loop.SetPointerSource(&pilot);
+    Ref<UnlockZone> zone(&world.Get<UnlockZone>("Zone lane 2"));
+    EXPECT_TRUE(world.StepUntil([&] { return !zone; }, 60 * 5));
+    EXPECT_FLOAT_EQ(world.ThePlayer().Cash(), 0.0f);
+}
+
+}  // namespace
+}  // namespace pinfall::test

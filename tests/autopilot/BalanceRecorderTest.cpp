@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "app/autopilot/BalanceRecorder.h"
+#include "app/autopilot/BalanceReport.h"
+#include "autopilot/AlleyWorld.h"
+#include "game/economy/CashierPeople.h"
+#include "game/economy/UnlockZone.h"
+#include "game/items/BallContainer.h"
+#include "game/lane/Track.h"
+
+namespace pinfall::test {
+namespace {
+
+// A run played by hand (the test moves the player and pays at the till itself), with the
+// books kept beside it, so every sum can be worked out from what the test did.
+class HandMadeRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(world.loaded) << world.Problems();
+        world.SetCash(40.0f);
+        world.Start();
+        books = std::make_unique<BalanceRecorder>(world.scene);
+        StandAside();
+    }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            world.Step();
+            books->Observe(false);
+        }
+    }
+    template <class Condition>
+    bool StepUntil(Condition&& done, int maxFrames) {
+        for (int i = 0; i < maxFrames && !done(); ++i) {
+            Step();
+        }
+        return done();
+    }
+    void StandAside() { world.Teleport({-2.0f, 0.0f, -4.0f}); }
+
+    // Buys lane 2 (30), racks two balls in lane 1 (5 each) and has one customer's 30 paid at
+    // the staffed till and collected (three piles of 10).
+    void Play() {
+        Ref<UnlockZone> zone(&world.Get<UnlockZone>("Zone lane 2"));
+        world.Teleport(zone->PayingArea()->GetTransform().Position());
+        ASSERT_TRUE(StepUntil([&] { return !zone; }, 60 * 5));
+        boughtAt = world.Now();
+        StandAside();
+        Track& lane = *world.scene.FindFirst<Track>();
+        for (int i = 0; i < 2; ++i) {
+            world.ThePlayer().TakeItem(PickableType::Ball,
+                                       world.MakeItem("Ball", {-2.0f, 1.0f, -4.0f}));
+        }
+        Step(30);
+        world.Teleport(lane.GoTopUpBall());
+        ASSERT_TRUE(StepUntil([&] { return lane.BallCount() == 2; }, 60 * 3));
+        StandAside();
+        Step(120);  // the balls come to rest and pay
+        CashierPeople& till = *world.scene.FindFirst<CashierPeople>();
+        till.AddCash(world.Named("Spawn point").GetTransform(), 30.0f);
+        Step();
+        world.Teleport(till.CashPlace()->Position() + Vec3{0.0f, 0.0f, 1.2f});
+        ASSERT_TRUE(StepUntil([&] { return till.WaitingPiles().empty(); }, 60 * 3));
+        Step(60);  // the last pile's money arrives half a second after it is taken
+        StandAside();
+        Step();
+    }
+
+    AlleyWorld world;
+    std::unique_ptr<BalanceRecorder> books;
+    double boughtAt = 0.0;
+};
+
+TEST_F(HandMadeRun, TheReportSumsWhatThePlayerDid) {
+    Play();
+    ASSERT_EQ(books->Purchases().size(), 1u);
+    EXPECT_EQ(books->Purchases()[0].name, "Zone lane 2");
+    EXPECT_EQ(books->Purchases()[0].kind, "zone");
+    EXPECT_NEAR(books->Purchases()[0].time, boughtAt, 1.0 / 60.0 + 1e-6);
+    EXPECT_DOUBLE_EQ(books->SpentTotal(), 30.0);
+    EXPECT_DOUBLE_EQ(books->RackRewards(), 10.0);
+    EXPECT_DOUBLE_EQ(books->PinResets(), 0.0);
+    EXPECT_DOUBLE_EQ(books->BowlingPiles(), 30.0);
+    EXPECT_DOUBLE_EQ(books->CafePiles(), 0.0);
+    EXPECT_DOUBLE_EQ(books->Opening(), 40.0);
+    EXPECT_DOUBLE_EQ(books->Wallet(), 40.0 - 30.0 + 10.0 + 30.0);
+    EXPECT_EQ(books->Payments(), 1u);
+    EXPECT_EQ(books->CheckMoney(), "");
+
+    const std::string json = BalanceReport::Json(*books, {});
+    EXPECT_NE(json.find("\"name\": \"Zone lane 2\", \"kind\": \"zone\""), std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"rack_rewards\": 10.00, \"pin_resets\": 0.00, \"bowling_piles\": 30.00"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"Zone lane 2\": 30.00"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"money_check\": \"ok\""), std::string::npos) << json;
+}
+
+// Faults planted in the run: money that leaves the wallet through no paid zone, and money
+// that arrives from nowhere (a pile credited twice), must both break the books.
+TEST_F(HandMadeRun, TheConservationCheckCatchesPlantedFaults) {
+    Play();
+    ASSERT_EQ(books->CheckMoney(), "");
+
+    ASSERT_TRUE(world.ThePlayer().UseCash(10.0f));
+    Step();
+    EXPECT_NE(books->CheckMoney().find("money: the wallet holds"), std::string::npos)
+        << books->CheckMoney();
+    books->CheckMinute(0);
+    ASSERT_FALSE(books->Failures().empty());
+    EXPECT_NE(books->Failures().front().find("game time"), std::string::npos);
+
+    world.ThePlayer().AddCash(10.0f);
+    Step();
+    EXPECT_EQ(books->CheckMoney(), "") << "the two faults cancel out";
+    world.ThePlayer().AddCash(10.0f);
+    Step();
+    EXPECT_NE(books->CheckMoney(), "");
+}
+
+}  // namespace
+}  // namespace pinfall::test
