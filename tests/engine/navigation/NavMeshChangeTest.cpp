@@ -80,3 +80,29 @@ TEST(NavMeshChange, ActivatedAreaBecomesWalkable) {
 
 }  // namespace
 }  // namespace pinfall::test
+
+namespace pinfall::test {
+namespace {
+
+// The player's figure is a stopped agent moved by code. When the tile it stands on is rebuilt
+// (an obstacle nearby goes, as when an area is bought), it must still move afterwards.
+TEST_F(DividedFloor, ACodeMovedFigureStillWalksAfterItsTileIsRebuilt) {
+    NavAgent& agent = world.Agent({-2, 0, 0});
+    world.Start();
+    agent.SetStopped(true);
+    world.Step(5);
+    world.scene.Destroy(*wall);
+    world.Step();
+    world.SettleMesh();
+    Transform& body = agent.GetTransform();
+    const Vec3 push{-8.0f / 60.0f, 0.0f, 0.0f};
+    for (int frame = 0; frame < 60; ++frame) {
+        body.SetPosition(body.Position() + push);
+        agent.SetDestination(body.Position());
+        world.Step();
+    }
+    EXPECT_LT(body.Position().x, -8.0f) << "one second of walking west at 8 units a second";
+}
+
+}  // namespace
+}  // namespace pinfall::test
