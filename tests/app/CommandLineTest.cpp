@@ -62,7 +62,12 @@ TEST(CommandLine, BadArgumentsSayWhatIsWrongAndExitTwo) {
           Case{"--volume", "--volume needs a value"},
           Case{"--volume 7.5", "--volume '7.5' is not a whole number"},
           Case{"--volume loud", "--volume 'loud' is not a whole number"},
-          Case{"--headless --seconds 1 --volume 50", "--volume works only in the window"}}) {
+          Case{"--headless --seconds 1 --volume 50", "--volume works only in the window"},
+          Case{"--headless --seconds 1 --report r.json", "--report, --plot and --soak work only"},
+          Case{"--autopilot --plot p.png", "--report, --plot and --soak work only"},
+          Case{"--headless --autopilot --seconds 1 --input t.txt", "cannot replay --input"},
+          Case{"--check-scene a.json --autopilot", "--autopilot works only with"},
+          Case{"--headless --autopilot --seconds 1 --report", "--report needs a value"}}) {
         ProgramRun run = Pinfall(c.args);
         EXPECT_EQ(run.status, 2) << c.args;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.args << "\n" << run.output;
@@ -116,6 +121,33 @@ TEST(CommandLine, SameSeedSceneAndTimelineRepeatFrameForFrame) {
     ProgramRun reload = Pinfall("--check-scene " + first);
     EXPECT_EQ(reload.status, 0) << reload.output;
     EXPECT_EQ(reload.output, "ok\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The autopilot's run prints its table, writes the report and the plot, and passes its own
+// soak checks over a few game minutes of the shipped alley.
+TEST(CommandLine, AutopilotRunWritesItsReportAndPlot) {
+    const std::string report = ::testing::TempDir() + "autopilot-report.json";
+    const std::string plot = ::testing::TempDir() + "autopilot-plot.png";
+    ProgramRun run = Pinfall("--headless --autopilot --soak --seconds 180 --seed 2 --report " +
+                             report + " --plot " + plot);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("balance: seed 2, 3:00 of game time"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("money check  ok"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("soak: ok"), std::string::npos) << run.output;
+    std::ifstream json(report);
+    const std::string text((std::istreambuf_iterator<char>(json)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"name\": \"Zone lane 2\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"money_check\": \"ok\""), std::string::npos) << text;
+    std::ifstream png(plot, std::ios::binary);
+    char magic[4] = {};
+    png.read(magic, 4);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
 }
 
 }  // namespace
