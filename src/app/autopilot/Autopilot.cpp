@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "game/cafe/Cafe.h"
 #include "game/economy/Cashier.h"
@@ -10,9 +11,11 @@
 #include "game/economy/Upgrade.h"
 #include "game/items/BallContainer.h"
 #include "game/items/BoxContainer.h"
+#include "game/items/TrashBox.h"
 #include "game/lane/Track.h"
 #include "game/player/Player.h"
 #include "platform/core/Scene.h"
+#include "platform/navigation/NavigationWorld.h"
 #include "platform/physics/BoxCollider.h"
 
 namespace pinfall {
@@ -33,6 +36,10 @@ constexpr double kFetchPatience = 3.0;
 constexpr float kPadRadius = 0.3f;
 // A walk that gains no ground for this long tries a way round.
 constexpr double kStuckSeconds = 0.75;
+// The bin takes whatever the hands hold within 1.5 units; a carrying figure keeps clear.
+constexpr float kBinBerth = 1.8f;
+// How often the way to the goal is planned again (figures move, areas open).
+constexpr double kPlanSeconds = 0.5;
 
 }  // namespace
 
@@ -122,6 +129,7 @@ Autopilot::Goal Autopilot::Choose(const Player& player) {
     if (const BallContainer* shelf = scene_.FindFirst<BallContainer>()) {
         goal.point = shelf->GetTopUpPoint();
         goal.radius = 0.6f;
+        goal.reach = 1.6f;
     }
     return goal;
 }
@@ -203,6 +211,7 @@ bool Autopilot::ChooseCash(const Player& player, float atLeast, Goal& goal) {
     goal.point = best->CashPlace()->Position();
     // Collection reaches 2 units; a little inside that keeps it going.
     goal.radius = 1.6f;
+    goal.reach = 1.85f;
     return true;
 }
 
@@ -289,7 +298,64 @@ bool Autopilot::ChooseFetch(const Player& player, Goal& goal) {
     goal.task = kind;
     goal.point = source->GetTopUpPoint();
     goal.radius = 0.25f;
+    goal.reach = 1.4f;
     return true;
+}
+
+void Autopilot::Plan(Vec3 from, Vec3 to) {
+    plannedAt_ = now_;
+    corners_.clear();
+    const NavigationWorld* nav = scene_.FindService<NavigationWorld>();
+    if (nav == nullptr) {
+        return;
+    }
+    if (nav->FindPath(from, to, corners_)) {
+        return;
+    }
+    // Goals inside furniture (a shelf, a till's cash place): walk to the nearest open floor.
+    if (const std::optional<Vec3> open = nav->ClosestPoint(to);
+        !open || !nav->FindPath(from, *open, corners_)) {
+        corners_.clear();
+    }
+}
+
+Vec3 Autopilot::NextCorner(Vec3 at, Vec3 goal) const {
+    for (std::size_t i = 1; i < corners_.size(); ++i) {
+        if (FlatDistance(at, corners_[i]) > 0.15f) {
+            return corners_[i];
+        }
+    }
+    return goal;
+}
+
+Vec3 Autopilot::AroundBins(Vec3 at, Vec3 aim) {
+    scene_.FindAll(bins_);
+    for (const TrashBox* bin : bins_) {
+        const Vec3 centre = bin->GetTransform().Position();
+        // The nearest point of the walk to the bin, on the ground.
+        const float sx = aim.x - at.x;
+        const float sz = aim.z - at.z;
+        const float length2 = sx * sx + sz * sz;
+        float t =
+            length2 > 1e-6f ? ((centre.x - at.x) * sx + (centre.z - at.z) * sz) / length2 : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        const Vec3 nearest{at.x + sx * t, 0.0f, at.z + sz * t};
+        if (FlatDistance(nearest, centre) >= kBinBerth) {
+            continue;
+        }
+        // Steer out to the berth, on the side the walk already passes.
+        float ox = nearest.x - centre.x;
+        float oz = nearest.z - centre.z;
+        float o = std::sqrt(ox * ox + oz * oz);
+        if (o < 1e-3f) {
+            ox = -sz;
+            oz = sx;
+            o = std::max(std::sqrt(ox * ox + oz * oz), 1e-3f);
+        }
+        return {centre.x + ox / o * (kBinBerth + 0.3f), at.y,
+                centre.z + oz / o * (kBinBerth + 0.3f)};
+    }
+    return aim;
 }
 
 bool Autopilot::HasPlace(const Goal& goal) {
@@ -303,6 +369,7 @@ void Autopilot::Drive(const Player& player, const Goal& goal, Pointer& pointer) 
         detour_ = 0;
         bestDistance_ = FlatDistance(at, goal.point);
         bestSince_ = now_;
+        plannedAt_ = -1.0;
     }
     const float toGoal = FlatDistance(at, goal.point);
     if (toGoal <= goal.radius || (goal.task == Task::Idle && !HasPlace(goal))) {
@@ -315,15 +382,28 @@ void Autopilot::Drive(const Player& player, const Goal& goal, Pointer& pointer) 
     if (toGoal < bestDistance_ - 0.05f) {
         bestDistance_ = toGoal;
         bestSince_ = now_;
+    } else if (now_ - bestSince_ > kStuckSeconds && toGoal <= goal.reach) {
+        // As near as the floor allows, and near enough: stand here.
+        if (held_) {
+            pointer.Release(pointer.Position());
+            held_ = false;
+        }
+        return;
     } else if (now_ - bestSince_ > kStuckSeconds) {
         ++detour_;
         bestSince_ = now_;
     }
-    Vec3 aim = goal.point;
-    if (detour_ > 0) {
+    if (plannedAt_ < 0.0 || now_ - plannedAt_ > kPlanSeconds) {
+        Plan(at, goal.point);
+    }
+    Vec3 aim = NextCorner(at, goal.point);
+    if (player.CarriedCount() > 0) {
+        aim = AroundBins(at, aim);
+    }
+    if (detour_ > 0 && detour_ % 2 == 0) {
         // Eight points around the goal, nearer than the reach, tried in turn.
         constexpr float kTurn = 0.7853982f;
-        const float angle = kTurn * static_cast<float>((detour_ - 1) % 8);
+        const float angle = kTurn * static_cast<float>((detour_ / 2 - 1) % 8);
         const float r = std::max(goal.radius * 0.7f, 0.3f);
         aim = goal.point + Vec3{std::cos(angle) * r, 0.0f, std::sin(angle) * r};
     }

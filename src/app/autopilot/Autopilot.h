@@ -20,6 +20,7 @@ class Upgrade;
 class SpawnHelper;
 class BallContainer;
 class BoxContainer;
+class TrashBox;
 
 // Plays the alley as a good player would, through the pointer alone: each frame it looks at
 // what a player could see (where things stand, racks, pins, piles, prices, the cash total)
@@ -63,6 +64,9 @@ class Autopilot : public PointerSource {
         Task task = Task::Idle;
         Vec3 point;
         float radius = 0.2f;
+        // Close enough when furniture keeps the figure from getting within `radius` (a shelf
+        // reaches the hands from its side; a till's piles from two units).
+        float reach = 0.2f;
     };
 
     Goal Choose(const Player& player);
@@ -73,6 +77,12 @@ class Autopilot : public PointerSource {
     // Whether an idle goal names a place to wait at.
     static bool HasPlace(const Goal& goal);
     void Drive(const Player& player, const Goal& goal, Pointer& pointer);
+    void Plan(Vec3 from, Vec3 to);
+    // The next corner of the planned way that is not already underfoot, or `goal`.
+    Vec3 NextCorner(Vec3 at, Vec3 goal) const;
+    // `aim`, or a point that takes a walk from `at` wide of the bins, which would empty the
+    // hands of a figure passing too close.
+    Vec3 AroundBins(Vec3 at, Vec3 aim);
 
     Scene& scene_;
     Task task_ = Task::Idle;
@@ -81,6 +91,10 @@ class Autopilot : public PointerSource {
     // Getting round what stands between the figure and its goal: when a walk stops gaining
     // ground, aim at the next of eight points around the goal, still within reach of it.
     Vec3 walkGoal_;
+    // The way there on the navigation mesh (what a player sees as the open floor), planned
+    // again every half second: corners, the figure's own position first.
+    std::vector<Vec3> corners_;
+    double plannedAt_ = -1.0;
     int detour_ = 0;
     float bestDistance_ = 0.0f;
     double bestSince_ = 0.0;
@@ -96,6 +110,7 @@ class Autopilot : public PointerSource {
     std::vector<UnlockZone*> zones_;
     std::vector<Upgrade*> upgrades_;
     std::vector<SpawnHelper*> hiring_;
+    std::vector<TrashBox*> bins_;
 };
 
 }  // namespace pinfall

@@ -15,6 +15,7 @@
 #include "game/economy/Upgrade.h"
 #include "game/lane/Track.h"
 #include "game/player/Player.h"
+#include "game/player/UI.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -73,10 +74,13 @@ void BalanceRecorder::Observe(bool idle) {
         ++idleFrames_;
     }
     const Player* player = scene_.FindFirst<Player>();
+    const double walletBefore = wallet_;
+    const double explainedBefore = laneCredits_ + bowlingPiles_ + cafePiles_ - SpentTotal();
     wallet_ = player != nullptr ? player->Cash() : 0.0;
     ObserveTexts();
     ObserveTills();
     ObserveZones();
+    ObserveUnseenPiles(walletBefore, explainedBefore);
     ObserveLanes();
     ObserveCustomers();
     objectPeak_ = std::max(objectPeak_, scene_.ObjectCount());
@@ -157,6 +161,70 @@ void BalanceRecorder::ObserveTills() {
         return true;
     });
     inFlight_.erase(landed, inFlight_.end());
+}
+
+void BalanceRecorder::ObserveUnseenPiles(double walletBefore, double explainedBefore) {
+    const UI* ui = scene_.FindFirst<UI>();
+    if (ui == nullptr) {
+        return;
+    }
+    // Every pile's icon is made under the cash display's object; an icon newer than the
+    // last frame's that belongs to no pile we saw is a pile taken as it was made.
+    const Transform& parent = ui->GetTransform();
+    std::uint64_t newest = iconWatermark_;
+    for (std::size_t i = 0; i < parent.ChildCount(); ++i) {
+        Transform& icon = parent.Child(i);
+        const std::uint64_t sequence = icon.GetObject().Sequence();
+        if (sequence <= iconWatermark_) {
+            continue;
+        }
+        newest = std::max(newest, sequence);
+        bool known = false;
+        for (const Till& till : tills_) {
+            for (const Pile& pile : till.waiting) {
+                known = known || (pile.icon.Get() != nullptr &&
+                                  &pile.icon->GetObject() == &icon.GetObject());
+            }
+        }
+        for (const Pile& pile : inFlight_) {
+            known = known ||
+                    (pile.icon.Get() != nullptr && &pile.icon->GetObject() == &icon.GetObject());
+        }
+        if (!known) {
+            unseenFlight_.emplace_back(&icon);
+            ++unseenPiles_;
+        }
+    }
+    iconWatermark_ = newest;
+    const auto landed =
+        std::remove_if(unseenFlight_.begin(), unseenFlight_.end(),
+                       [](const Ref<Transform>& icon) { return icon.Get() == nullptr; });
+    if (landed == unseenFlight_.end()) {
+        return;
+    }
+    unseenFlight_.erase(landed, unseenFlight_.end());
+    // What the wallet gained beyond everything else this frame is what those piles were worth;
+    // they were collected at the till the player stands by.
+    const double explained =
+        laneCredits_ + bowlingPiles_ + cafePiles_ - SpentTotal() - explainedBefore;
+    const double worth = (wallet_ - walletBefore) - explained;
+    bool bowling = true;
+    if (const Player* player = scene_.FindFirst<Player>()) {
+        float nearest = 1e9f;
+        for (const Till& till : tills_) {
+            const Cashier* cashier = till.till.Get();
+            if (cashier != nullptr && cashier->CashPlace() != nullptr) {
+                const float d =
+                    (cashier->CashPlace()->Position() - player->GetTransform().Position()).Length();
+                if (d < nearest) {
+                    nearest = d;
+                    bowling = till.bowling;
+                }
+            }
+        }
+    }
+    (bowling ? bowlingPiles_ : cafePiles_) += worth;
+    pilesMade_ += worth;
 }
 
 std::string BalanceRecorder::ZoneName(const PaidZone& zone) {

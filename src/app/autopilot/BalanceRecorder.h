@@ -77,6 +77,8 @@ class BalanceRecorder {
     double OnFloor() const { return onFloor_; }
     double InFlight() const;
     double PilesMade() const { return pilesMade_; }
+    // Piles collected the frame they were made: their worth is read off the wallet.
+    std::uint64_t UnseenPiles() const { return unseenPiles_; }
 
     std::uint64_t CustomersSpawned() const { return spawned_; }
     // Payments made at the tills (a customer who stays for another game pays again).
@@ -135,6 +137,8 @@ class BalanceRecorder {
 
     void ObserveTexts();
     void ObserveTills();
+    // Piles taken in the very frame they were made never show on the floor; their icons do.
+    void ObserveUnseenPiles(double walletBefore, double explainedBefore);
     void ObserveZones();
     void ObserveLanes();
     void ObserveCustomers();
@@ -171,6 +175,10 @@ class BalanceRecorder {
 
     std::vector<Till> tills_;
     std::vector<Pile> inFlight_;
+    // Icons of piles taken the frame they were made, flying; their worth shows on arrival.
+    std::vector<Ref<Transform>> unseenFlight_;
+    std::uint64_t iconWatermark_ = 0;
+    std::uint64_t unseenPiles_ = 0;
     std::vector<Zone> zones_;
     std::vector<Lane> lanes_;
     std::unordered_map<const Customer*, Visitor> visitors_;
