@@ -2,13 +2,16 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/autopilot/Autopilot.h"
 #include "autopilot/AlleyWorld.h"
 #include "game/economy/UnlockZone.h"
 #include "game/items/BallContainer.h"
 #include "game/lane/Track.h"
+#include "platform/navigation/NavigationWorld.h"
 #include "support/CaseName.h"
 
 namespace pinfall::test {
@@ -40,6 +43,20 @@ Vec3 LaneTwoZone(AlleyWorld& world) {
     return world.Get<UnlockZone>("Zone lane 2").PayingArea()->GetTransform().Position();
 }
 
+// Where the first leg of the shortest walk on the open floor from `from` toward `goal` ends
+// (goals inside furniture are walked to the nearest open floor).
+Vec3 FirstLeg(AlleyWorld& world, Vec3 from, Vec3 goal) {
+    const NavigationWorld& nav = world.scene.Service<NavigationWorld>();
+    std::vector<Vec3> corners;
+    if (!nav.FindPath(from, goal, corners)) {
+        const std::optional<Vec3> open = nav.ClosestPoint(goal);
+        if (!open || !nav.FindPath(from, *open, corners)) {
+            return goal;
+        }
+    }
+    return corners.size() > 1 ? corners[1] : goal;
+}
+
 // Empty hands: what the first second at the shelf picked up goes in the bin.
 void DropEverything(AlleyWorld& w) {
     while (Transform* item = w.ThePlayer().GetItem()) {
@@ -63,9 +80,9 @@ const Situation kSituations[] = {
     {"CarryBallsToTheLaneWhoseRackIsEmpty",
      [](AlleyWorld& w) {
          DropEverything(w);
-         w.Teleport({-0.5f, 0.0f, -2.0f});
+         w.Teleport({4.0f, 0.0f, 3.5f});
          for (int i = 0; i < 2; ++i) {
-             w.ThePlayer().TakeItem(PickableType::Ball, w.MakeItem("Ball", {-0.5f, 1.0f, -2.0f}));
+             w.ThePlayer().TakeItem(PickableType::Ball, w.MakeItem("Ball", {4.0f, 1.0f, 3.5f}));
          }
      },
      Autopilot::Task::FillRack, FirstRack, true},
@@ -98,11 +115,13 @@ TEST_P(AutopilotSituationTest, PointerOutput) {
     // Frame 1: the press, at the anchor; the figure does not walk in that frame.
     EXPECT_TRUE(pointer.WentDown());
     EXPECT_EQ(pointer.Position(), Autopilot::kAnchor);
-    // Frame 2: a full drag toward the goal (screen right is world +x, screen up is +z).
-    world.Step();
+    // Frame 2: a full drag along the first leg of the way to the goal (screen right is world
+    // +x, screen up is +z).
     const Vec3 goal = s.goal(world);
-    const Vec2 wanted = Vec2{goal.x - from.x, goal.z - from.z} *
-                        (1.0f / Vec2{goal.x - from.x, goal.z - from.z}.Length());
+    const Vec3 leg = FirstLeg(world, from, goal);
+    world.Step();
+    const Vec2 wanted = Vec2{leg.x - from.x, leg.z - from.z} *
+                        (1.0f / Vec2{leg.x - from.x, leg.z - from.z}.Length());
     const Vec2 drag = pointer.Position() - Autopilot::kAnchor;
     EXPECT_TRUE(pointer.IsHeld());
     EXPECT_NEAR(drag.Length(), Autopilot::kFullDrag, 0.01f);
