@@ -42,8 +42,20 @@ class TimedAutopilot : public PointerSource {
     std::uint64_t polls_ = 0;
 };
 
-// Resident memory of this process, or 0 where the system does not say.
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed memory in quarantine and grows its shadow as it goes, so
+// resident memory says nothing about leaks there; its own leak check at exit does.
+constexpr bool kResidentMeaningful = false;
+#else
+constexpr bool kResidentMeaningful = true;
+#endif
+
+// Resident memory of this process, or 0 where the system does not say (or where, as under
+// AddressSanitizer, it means nothing).
 std::size_t ResidentBytes() {
+    if (!kResidentMeaningful) {
+        return 0;
+    }
     std::ifstream statm("/proc/self/statm");
     std::size_t pages = 0;
     std::size_t resident = 0;
@@ -116,11 +128,18 @@ int RunAutopilotHeadless(const CommandLine& options) {
                 static_cast<unsigned long long>(scene->GetTime().frameCount), scene->GetTime().time,
                 run.wallSeconds);
     if (options.soak) {
-        std::printf(
-            "soak: ok, %.0f game minutes; resident memory %zu KiB at ten minutes, %zu KiB at "
-            "most; objects at most %zu\n",
-            books.Time() / 60.0, books.ResidentAtTen() / 1024, books.ResidentPeak() / 1024,
-            books.ObjectPeak());
+        if (kResidentMeaningful) {
+            std::printf(
+                "soak: ok, %.0f game minutes; resident memory %zu KiB at ten minutes, %zu "
+                "KiB at most; objects at most %zu\n",
+                books.Time() / 60.0, books.ResidentAtTen() / 1024, books.ResidentPeak() / 1024,
+                books.ObjectPeak());
+        } else {
+            std::printf(
+                "soak: ok, %.0f game minutes; resident memory not checked under the "
+                "address sanitizer; objects at most %zu\n",
+                books.Time() / 60.0, books.ObjectPeak());
+        }
     }
     if (options.reportPath && !WriteText(*options.reportPath, BalanceReport::Json(books, run))) {
         std::fprintf(stderr, "pinfall: cannot write the report %s\n", options.reportPath->c_str());
