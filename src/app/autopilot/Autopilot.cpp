@@ -263,11 +263,23 @@ bool Autopilot::ChooseFetch(const Player& player, Goal& goal) {
     }
     boxesWanted -= static_cast<int>(player.Carried().OfKind(PickableType::Box).size());
 
+    // An empty rack or an empty counter stops customers outright; that comes before topping
+    // up. A cafe without a box keeps three seats waiting, a dry lane one queue.
+    int ballsUrgent = 0;
+    for (Track* lane : lanes_) {
+        ballsUrgent += lane->BallCount() == 0 ? 1 : 0;
+    }
+    int boxesUrgent = 0;
+    for (Cafe* cafe : cafes_) {
+        boxesUrgent += cafe->CurrentBoxes() == 0 ? 3 : 0;
+    }
     // Keep fetching from the same source until full, or until it has stood dry a while.
     Task kind = Task::Idle;
     if (sticky_ != Task::Idle && now_ - stickySince_ < 30.0) {
         kind = sticky_;
-    } else if (ballsWanted > 0 && ballsWanted >= boxesWanted) {
+    } else if (boxesWanted > 0 && boxesUrgent > ballsUrgent) {
+        kind = Task::FetchBoxes;
+    } else if (ballsWanted > 0 && (ballsUrgent > 0 || ballsWanted >= boxesWanted)) {
         kind = Task::FetchBalls;
     } else if (boxesWanted > 0) {
         kind = Task::FetchBoxes;
