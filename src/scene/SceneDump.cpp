@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <unordered_map>
@@ -108,6 +109,17 @@ class Writer {
     std::string problem_;  // the first value that cannot be written
     std::unordered_set<const pinfall::Object*> referenced_;
     std::unordered_map<const Material*, std::string> materialNames_;
+    std::unordered_map<const ComponentType*, std::unique_ptr<Component>> prototypes_;
+
+    // A fresh component of the class, whose field values the loader gives fields left out;
+    // null for a class that cannot be made (then every field is written).
+    const Component* Prototype(const ComponentType& type) {
+        auto& slot = prototypes_[&type];
+        if (slot == nullptr && type.create) {
+            slot = type.create();
+        }
+        return slot.get();
+    }
 };
 
 void Writer::NoteReferences() {
@@ -210,8 +222,13 @@ Json Writer::Object(const pinfall::Object& object) {
     if (!object.Tag().empty()) {
         out["tag"] = object.Tag();
     }
-    out["layer"] = object.Layer();
-    out["active"] = object.ActiveSelf();
+    // What the loader fills in by itself is left out: the default pose, layer 0, active.
+    if (object.Layer() != 0) {
+        out["layer"] = object.Layer();
+    }
+    if (!object.ActiveSelf()) {
+        out["active"] = false;
+    }
     const Transform& t = object.GetTransform();
     where_ = "object " + TextEcho::Named(object.Name());
     const Vec3 p = t.LocalPosition();
@@ -220,9 +237,15 @@ Json Writer::Object(const pinfall::Object& object) {
     CheckFinite({p.x, p.y, p.z}, "the position");
     CheckFinite({r.x, r.y, r.z, r.w}, "the rotation");
     CheckFinite({k.x, k.y, k.z}, "the scale");
-    out["position"] = Vector(t.LocalPosition());
-    out["rotation"] = Angles(t.LocalRotation());
-    out["scale"] = Vector(t.LocalScale());
+    if (p != Vec3{}) {
+        out["position"] = Vector(p);
+    }
+    if (Json angles = Angles(r); angles != Json::array({0.0, 0.0, 0.0})) {
+        out["rotation"] = std::move(angles);
+    }
+    if (k != Vec3::One()) {
+        out["scale"] = Vector(k);
+    }
     Json components = Json::object();
     std::unordered_map<std::string, int> seen;
     for (const auto& c : object.Components()) {
@@ -236,8 +259,12 @@ Json Writer::Object(const pinfall::Object& object) {
         if (!c->Enabled()) {
             fields["enabled"] = false;
         }
+        const Component* fresh = Prototype(type);
         for (const FieldInfo& field : type.fields) {
             FieldValue value = field.get(*c);
+            if (fresh != nullptr && value == field.get(*fresh)) {
+                continue;  // a fresh component has it already
+            }
             if (field.list) {
                 Json list = Json::array();
                 for (const FieldScalar& v : value) {

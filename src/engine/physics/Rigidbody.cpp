@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/NonFinite.h"
 #include "engine/physics/BodyProxy.h"
 #include "engine/physics/BulletConvert.h"
 #include "platform/core/Object.h"
@@ -60,6 +61,10 @@ Vec3 Rigidbody::Velocity() const {
 }
 
 void Rigidbody::SetVelocity(Vec3 velocity) {
+    if (!NonFinite::IsFinite(velocity)) {
+        NonFinite::Report(GetObject(), "body velocity");
+        return;
+    }
     _velocity = velocity;
     if (proxy_ == nullptr || _isKinematic) {
         return;
@@ -80,6 +85,10 @@ Vec3 Rigidbody::AngularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(Vec3 velocity) {
+    if (!NonFinite::IsFinite(velocity)) {
+        NonFinite::Report(GetObject(), "body angular velocity");
+        return;
+    }
     _angularVelocity = velocity;
     if (proxy_ == nullptr || _isKinematic) {
         return;
