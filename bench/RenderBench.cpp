@@ -68,7 +68,6 @@ void BM_DrawHall(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    RegisterEngineComponents();
     Scene scene(1);
     InstallEngineServices(scene);
     scene.AddService(std::make_unique<SourceAssets>());

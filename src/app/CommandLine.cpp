@@ -15,6 +15,7 @@ const char* CommandLine::Usage() {
            "FILE]\n"
            "      run S seconds of game time without a window, as fast as possible;\n"
            "      --input replays a pointer timeline, --dump writes the scene at the end\n"
+           "      (a snapshot for inspection and tests, not a saved game)\n"
            "  pinfall --check-scene FILE\n"
            "      validate a scene file: prints ok (exit 0) or its problems (exit 2)\n"
            "  pinfall --screenshot FILE.png [--seconds S] [--size WxH] [--scene FILE] [--seed N]\n"

@@ -3,6 +3,9 @@
 #include "app/Console.h"
 #include "engine/core/OutsideFile.h"
 #include "engine/core/TextEcho.h"
+#include "game/GameSetup.h"
+#include "platform/EngineSetup.h"
+#include "platform/core/Catalog.h"
 #include "scene/EmbeddedAssetStore.h"
 #include "scene/SceneDocument.h"
 #include "scene/SceneDump.h"
@@ -31,10 +34,20 @@ SceneLoadResult LoadSceneFile(const std::string& path, const SceneLoadOptions& o
 }
 }  // namespace
 
+const Catalog& ProgramCatalog() {
+    static const Catalog catalog = [] {
+        Catalog c;
+        RegisterEngineComponents(c);
+        RegisterGameComponents(c);
+        return c;
+    }();
+    return catalog;
+}
+
 std::unique_ptr<Scene> LoadSceneForRun(const std::optional<std::string>& scenePath,
                                        std::uint64_t seed, std::string& error,
                                        const std::optional<std::string>& assetsFolder) {
-    const SceneLoadOptions options = EngineLoadOptions(seed, assetsFolder);
+    const SceneLoadOptions options = EngineLoadOptions(ProgramCatalog(), seed, assetsFolder);
     SceneLoadResult result;
     if (scenePath) {
         result = LoadSceneFile(*scenePath, options);
@@ -54,7 +67,8 @@ std::unique_ptr<Scene> LoadSceneForRun(const std::optional<std::string>& scenePa
 
 int CheckSceneCommand(const std::string& path, std::FILE* out, std::FILE* err,
                       const std::optional<std::string>& assetsFolder) {
-    SceneLoadResult result = LoadSceneFile(path, EngineLoadOptions(1, assetsFolder));
+    SceneLoadResult result =
+        LoadSceneFile(path, EngineLoadOptions(ProgramCatalog(), 1, assetsFolder));
     if (result.scene == nullptr) {
         Console::Print(err, JoinLines(result.problems));
         return 2;

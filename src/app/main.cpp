@@ -9,7 +9,6 @@
 #include "app/RunFault.h"
 #include "app/SceneCommands.h"
 #include "app/WindowRun.h"
-#include "game/GameSetup.h"
 #include "platform/core/Scene.h"
 
 using pinfall::CommandLine;
@@ -44,7 +43,6 @@ int main(int argc, char** argv) {
         std::fputs(CommandLine::Usage(), stderr);
         return 2;
     }
-    pinfall::RegisterGameComponents();
     switch (options.mode) {
         case CommandLine::Mode::Help:
             std::fputs(CommandLine::Usage(), stdout);

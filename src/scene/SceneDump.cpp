@@ -271,6 +271,8 @@ Json Writer::Object(const pinfall::Object& object) {
                     list.push_back(Scalar(field, v));
                 }
                 fields[field.name] = std::move(list);
+            } else if (field.pauseFlag) {
+                fields[field.name] = false;
             } else if (!value.empty()) {
                 fields[field.name] = Scalar(field, value.front());
             }

@@ -8,18 +8,20 @@
 #include "scene/SceneDump.h"
 #include "scene/SceneLoader.h"
 #include "scene/TestComponents.h"
+#include "support/Catalogs.h"
 
 namespace pinfall::test {
 namespace {
 
 SceneLoadResult Load(const std::string& text) {
+    static const Catalog catalog = TestCatalog();
     SceneLoadOptions options;
+    options.catalog = &catalog;
     options.checkSceneRules = false;
     return SceneLoader::Load(text, "dump.json", options);
 }
 
 TEST(SceneDumpTest, ADumpLoadsAgainIntoTheSameScene) {
-    RegisterTestComponents();
     SceneLoadResult first = Load(R"({
       "materials": [{"name": "Gold", "color": [1, 0.8, 0, 1]}],
       "objects": [
@@ -53,7 +55,6 @@ TEST(SceneDumpTest, ADumpLoadsAgainIntoTheSameScene) {
 }
 
 TEST(SceneDumpTest, WritesStateChangedDuringARun) {
-    RegisterTestComponents();
     SceneLoadResult loaded = Load(R"({"objects": [{"name": "a", "components": {"Probe": {}}}],
                                      "templates": [{"name": "t", "components": {"Probe": {}}}]})");
     ASSERT_NE(loaded.scene, nullptr);
@@ -97,7 +98,8 @@ std::string PinField(std::size_t copies) {
 // A dump is either a file that loads again or no file at all: a big scene dumps compactly
 // enough to load; one whose dump would pass the loader's limit is refused, saying so.
 TEST(SceneDumpTest, ADumpLoadsAgainOrIsRefusedBeforeItPassesTheLoadersLimit) {
-    SceneLoadOptions options = EngineLoadOptions(1);
+    static const Catalog catalog = EngineCatalog();
+    SceneLoadOptions options = EngineLoadOptions(catalog, 1);
     options.checkSceneRules = false;
     struct Case {
         std::size_t copies;
