@@ -82,6 +82,7 @@ std::string OutsideFile::SizeText(std::size_t bytes) {
 
 bool OutsideFile::Read(const std::string& path, std::size_t maxBytes, std::string_view what,
                        std::string& out, std::string& error) {
+    out.clear();
     const std::string named = TextEcho::Escaped(path);
     // Without O_NONBLOCK, opening a FIFO would wait for a writer that may never come.
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));

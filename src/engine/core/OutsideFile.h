@@ -15,7 +15,7 @@ class OutsideFile {
     // sockets, and files over `maxBytes`. The file is opened without blocking and checked
     // through the opened descriptor, so what is checked is what is read. `what` names the
     // kind of file in messages ("the input timeline"). On failure `error` says why, naming
-    // the path.
+    // the path, and `out` is empty.
     static bool Read(const std::string& path, std::size_t maxBytes, std::string_view what,
                      std::string& out, std::string& error);
 
