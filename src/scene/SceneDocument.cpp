@@ -455,9 +455,13 @@ int Reader::ReadNode(const Json& j, const std::string& path, int parent, bool in
         } else if (key == "position" || key == "rotation" || key == "scale") {
             float v[3] = {0, 0, 0};
             const bool scale = key == "scale";
+            // The ranges a level could mean: positions within ±10,000 units of the parent,
+            // scales up to 1,000; rotations only finite.
             FieldLimits limits;
             if (scale) {
-                limits.min = 0.0;
+                limits = {.min = 0.0, .max = bounds::kSize};
+            } else if (key == "position") {
+                limits = {.min = -bounds::kPosition, .max = bounds::kPosition};
             }
             if (!ReadVector(value, 3, 3, limits, at,
                             key == "rotation" ? "Euler degrees [x, y, z]" : "[x, y, z]", v)) {

@@ -1,6 +1,5 @@
 // Broken outside input, one row per kind of fault: each is refused with a message that says
-// where and what (exit 2), or, where the fault can only show while the game plays, ends with
-// the run's fault report (exit 3), never with an abort, a hang or a silent success.
+// where and what (exit 2), never with an abort, a hang or a silent success.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -135,37 +134,34 @@ TEST(BrokenInput, ABadByteInAnEchoedTextHidesNothing) {
            {"b\\x00d", "x\\x1by"}});
 }
 
-TEST(BrokenInput, FaultsThatShowOnlyInPlayEndWithTheFaultReport) {
-    for (const Row& row : std::vector<Row>{
+// Faults that once showed only in play (a hang, an abort, a run without a player) are load
+// faults now: `--check-scene` refuses the level, and so does a run, before the first frame.
+// tests/scene/BrokenSceneTest.cpp has the table of every kind; these are the whole program.
+TEST(BrokenInput, ALevelThatChecksAsBrokenDoesNotStartEither) {
+    struct Level {
+        std::string fault;
+        std::string file;
+        std::string words;
+    };
+    for (const Level& level : std::vector<Level>{
              {"a shelf whose item template is the player",
-              "--headless --seconds 2 --scene " +
-                  Write("template-player.json", Alley(R"("_itemTemplate": "ballTemplate")",
-                                                      R"("_itemTemplate": "player")")),
-              3,
-              {"pinfall: the game stopped at game time", "on 'Player'",
-               "cannot be placed under itself"}},
+              Write("template-player.json",
+                    Alley(R"("_itemTemplate": "ballTemplate")", R"("_itemTemplate": "player")")),
+              "_itemTemplate: 'Player' is a placed object"},
              {"walkable ground far out of range",
-              "--headless --seconds 1 --scene " +
-                  Write("far-floor.json", Alley(R"("position": [11, -0.05, 12])",
-                                                R"("position": [10000000, -0.05, 12])")),
-              3,
-              {"pinfall: the game stopped at game time 0.000 s",
-               "the walkable surface on 'Floor'"}},
+              Write("far-floor.json", Alley(R"("position": [11, -0.05, 12])",
+                                            R"("position": [10000000, -0.05, 12])")),
+              "expected a number from -10000 to 10000, found the number 10000000"},
              {"walkable ground over more tiles than the mesh holds",
-              "--headless --seconds 1 --scene " +
-                  Write("wide-floor.json", Alley(R"("NavSurface": {"size": [28, 0.1, 36]})",
-                                                 R"("NavSurface": {"size": [900, 0.1, 900]})")),
-              3,
-              {"the mesh holds at most 4096 tiles"}},
-             {"an obstacle too large to carve",
-              "--headless --seconds 1 --scene " +
-                  Write("huge-obstacle.json",
-                        Alley(R"("NavObstacle": {"size": [1.6, 1, 18]})",
-                              R"("NavObstacle": {"size": [2147483647, 1, 18]})")),
-              0,
-              {"the obstacle on 'Lane bed' is not finite or too large to carve"}},
+              Write("wide-floor.json", Alley(R"("NavSurface": {"size": [28, 0.1, 36]})",
+                                             R"("NavSurface": {"size": [900, 0.1, 900]})")),
+              "the mesh holds at most 4096 tiles"},
          }) {
-        Check(row);
+        Check({level.fault + " (checked)", "--check-scene " + level.file, 2, {level.words}});
+        Check({level.fault + " (run)",
+               "--headless --seconds 1 --scene " + level.file,
+               2,
+               {"pinfall: the scene does not load:", level.words}});
     }
 }
 

@@ -264,7 +264,7 @@ void NavigationCore::CheckSurface(const NavSurface& surface, std::vector<std::st
     SurfaceRecord record;
     SnapshotSurface(const_cast<NavSurface&>(surface), record);
     if (!BoxInRange(record.boundsMin, record.boundsMax)) {
-        problems.push_back("the NavSurface box is not finite or reaches beyond " +
+        problems.push_back("the walkable box is not finite or reaches beyond " +
                            NumberText(kMaxCoordinate) + " units from the origin");
         return;
     }
@@ -283,7 +283,7 @@ void NavigationCore::CheckObstacle(const NavObstacle& obstacle,
                                    std::vector<std::string>& problems) const {
     const double pieces = ObstaclePieceCount(obstacle);
     if (!(pieces <= kMaxPiecesPerObstacle)) {
-        problems.push_back("the NavObstacle box is not finite or too large to carve: it needs " +
+        problems.push_back("the box is not finite or too large to carve: it needs " +
                            NumberText(pieces) + " pieces, at most " +
                            NumberText(kMaxPiecesPerObstacle));
     }

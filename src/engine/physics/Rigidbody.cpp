@@ -15,13 +15,13 @@ namespace pinfall {
 const ComponentType& Rigidbody::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<Rigidbody>("Rigidbody")
-            .Field("mass", &Rigidbody::_mass, {.min = 1e-4})
-            .Field("drag", &Rigidbody::_drag, {.min = 0.0, .max = 1.0})
-            .Field("angularDrag", &Rigidbody::_angularDrag, {.min = 0.0, .max = 1.0})
+            .Field("mass", &Rigidbody::_mass, MassRange())
+            .Field("drag", &Rigidbody::_drag, FractionRange())
+            .Field("angularDrag", &Rigidbody::_angularDrag, FractionRange())
             .Field("useGravity", &Rigidbody::_useGravity)
             .Field("isKinematic", &Rigidbody::_isKinematic)
-            .Field("velocity", &Rigidbody::_velocity)
-            .Field("angularVelocity", &Rigidbody::_angularVelocity)
+            .Field("velocity", &Rigidbody::_velocity, VelocityRange())
+            .Field("angularVelocity", &Rigidbody::_angularVelocity, VelocityRange())
             .Validate([](const Rigidbody& body, std::vector<std::string>& problems) {
                 int count = 0;
                 for (const auto& c : body.GetObject().Components()) {
