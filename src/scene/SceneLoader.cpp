@@ -43,6 +43,43 @@ void CreateNode(Scene& scene, const SceneDocument& doc, int index, Transform* pa
 
 }  // namespace
 
+namespace {
+// Each object's own pose is bounded, but positions and scales multiply down the tree: the
+// world pose of every object must stay where a level could mean it too, or the physics and
+// the navigation would meet infinities.
+constexpr float kMaxWorldCoordinate = 10.0f * bounds::kPosition;
+constexpr float kMaxWorldScale = 10.0f * bounds::kSize;
+
+void CheckWorldPoses(const SceneDocument& doc, const std::vector<Object*>& made,
+                     const std::string& file, ProblemList& problems) {
+    auto within = [](Vec3 v, float low, float high) {
+        return v.x >= low && v.x <= high && v.y >= low && v.y <= high && v.z >= low && v.z <= high;
+    };
+    // Only the topmost object out of range is named: its subtree follows it out.
+    std::vector<char> out(doc.nodes.size(), 0);
+    for (std::size_t n = 0; n < doc.nodes.size(); ++n) {
+        const int parent = doc.nodes[n].parent;
+        if (made[n] == nullptr || (parent >= 0 && out[static_cast<std::size_t>(parent)] != 0)) {
+            out[n] = made[n] != nullptr ? 1 : 0;
+            continue;
+        }
+        const Transform& t = made[n]->GetTransform();
+        const Vec3 scale = t.LossyScale();
+        if (!within(t.Position(), -kMaxWorldCoordinate, kMaxWorldCoordinate)) {
+            out[n] = 1;
+            problems.Add(file + ": " + doc.nodes[n].path +
+                         ": the object's world position lies beyond 100000 units of the "
+                         "origin (positions and scales multiply down the tree)");
+        } else if (!within(scale, -kMaxWorldScale, kMaxWorldScale)) {
+            out[n] = 1;
+            problems.Add(file + ": " + doc.nodes[n].path +
+                         ": the object's world scale is beyond 10000 (scales multiply down "
+                         "the tree)");
+        }
+    }
+}
+}  // namespace
+
 SceneLoadOptions EngineLoadOptions(const Catalog& catalog, std::uint64_t seed,
                                    std::optional<std::string> assetsFolder) {
     SceneLoadOptions options;
@@ -79,6 +116,7 @@ bool SceneLoader::Build(Scene& fresh, const SceneDocument& doc, std::string_view
     for (int root : doc.templateRoots) {
         CreateNode(fresh, doc, root, nullptr, made);
     }
+    CheckWorldPoses(doc, made, file, problems);
 
     // Fields last, so that every reference has its target.
     FieldValue value;

@@ -126,6 +126,19 @@ TEST(BrokenScene, EachKindOfFaultIsRefusedAtLoadWithWhereAndWhat) {
         {"a font size of 1e9",
          Set("Cash label", "Text", "fontSize", 1e9),
          {"Text.fontSize: expected a number from 0 to 10000"}},
+        {"scales that multiply past any world a level could mean",
+         [](Json& alley) {
+             Json crate = Json::parse(R"({"name": "Crate", "components": {"BoxCollider": {},
+                                          "Rigidbody": {"mass": 1}}})");
+             for (int level = 0; level < 6; ++level) {
+                 crate = Json{{"name", "Scaler " + std::to_string(level)},
+                              {"position", {10000, 0, 0}},
+                              {"scale", {1000, 1000, 1000}},
+                              {"children", Json::array({crate})}};
+             }
+             alley["objects"].push_back(crate);
+         },
+         {"objects[22].children[0]: the object's world position lies beyond 100000 units"}},
         // Template fields.
         {"a shelf whose item template is the shelf itself",
          Set("Ball shelf", "BallContainer", "_itemTemplate", "ballShelf"),
