@@ -9,8 +9,9 @@ namespace pinfall {
 
 const char* CommandLine::Usage() {
     return "usage:\n"
-           "  pinfall [--scene FILE] [--seed N]\n"
-           "      open the window and play (the embedded alley unless --scene is given)\n"
+           "  pinfall [--scene FILE] [--seed N] [--volume 0..100]\n"
+           "      open the window and play (the embedded alley unless --scene is given);\n"
+           "      --volume sets the sound (default 70, 0 is silent), M mutes and unmutes\n"
            "  pinfall --headless --seconds S [--seed N] [--input FILE] [--scene FILE] [--dump "
            "FILE]\n"
            "      run S seconds of game time without a window, as fast as possible;\n"
@@ -38,6 +39,11 @@ bool ParseSeed(const std::string& text, std::uint64_t& out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+bool ParseVolume(const std::string& text, int& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && out >= 0 && out <= 100;
+}
+
 bool ParseSize(const std::string& text, int& width, int& height) {
     auto x = text.find('x');
     if (x == std::string::npos) {
@@ -57,6 +63,7 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
                         std::string& error) {
     CommandLine c;
     bool headless = false;
+    bool volumeGiven = false;
     std::optional<Mode> mode;
     auto setMode = [&](Mode m, const std::string& flag) {
         if (mode && *mode != m) {
@@ -140,6 +147,15 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
                         " is not WIDTHxHEIGHT in pixels (16 to 8192 each)";
                 return false;
             }
+        } else if (arg == "--volume") {
+            if (!value(v)) {
+                return false;
+            }
+            if (!ParseVolume(v, c.volume)) {
+                error = "--volume '" + v + "' is not a whole number from 0 to 100";
+                return false;
+            }
+            volumeGiven = true;
         } else if (arg == "--bench-render") {
             if (!setMode(Mode::BenchRender, arg)) {
                 return false;
@@ -156,6 +172,10 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
     }
     if ((c.inputPath || c.dumpPath) && !headless) {
         error = std::string(c.inputPath ? "--input" : "--dump") + " works only with --headless";
+        return false;
+    }
+    if (volumeGiven && c.mode != Mode::Window) {
+        error = "--volume works only in the window (the other runs are silent)";
         return false;
     }
     out = c;

@@ -6,6 +6,8 @@ void RegisterGameComponents(Catalog& catalog) {
     RegisterPlayerComponents(catalog);
     RegisterItemComponents(catalog);
     RegisterStartupComponents(catalog);
+    RegisterCustomerComponents(catalog);
+    RegisterEconomyComponents(catalog);
 }
 
 }  // namespace pinfall

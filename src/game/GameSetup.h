@@ -12,5 +12,7 @@ void RegisterGameComponents(Catalog& catalog);
 void RegisterPlayerComponents(Catalog& catalog);
 void RegisterItemComponents(Catalog& catalog);
 void RegisterStartupComponents(Catalog& catalog);
+void RegisterCustomerComponents(Catalog& catalog);
+void RegisterEconomyComponents(Catalog& catalog);
 
 }  // namespace pinfall

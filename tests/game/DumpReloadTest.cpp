@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/economy/Cashier.h"
 #include "game/player/GameTestScene.h"
 #include "scene/SceneDump.h"
 
@@ -39,6 +40,30 @@ TEST(DumpReloadTest, ADumpTakenDuringThePickUpPauseReloadsWithThePauseOver) {
         reloaded.Step();
     }
     EXPECT_EQ(reloaded.ThePlayer().CarriedCount(), 1u);
+}
+
+// The till's "may collect now" flag is the other way round: written set, so the reloaded till
+// goes on collecting.
+TEST(DumpReloadTest, ADumpTakenDuringTheTillsPauseReloadsReadyToCollect) {
+    GameTestScene world(ReadFixture("game/till_scene.json"));
+    ASSERT_TRUE(world.loaded) << world.Problems();
+    world.Start();
+    world.Step();
+    Cashier& till = world.Get<Cashier>("Plain Till");
+    till.AddCash(world.PlayerTransform(), 20);
+    world.PlayerTransform().SetPosition(till.CashPlace()->Position());
+    world.Step();
+    ASSERT_TRUE(till.IsCollecting());
+
+    const std::string dumped = DumpScene(world.scene);
+    GameTestScene reloaded(dumped);
+    ASSERT_TRUE(reloaded.loaded) << reloaded.Problems();
+    reloaded.Start();
+    Cashier& again = reloaded.Get<Cashier>("Plain Till");
+    EXPECT_FALSE(again.IsCollecting());
+    again.AddCash(reloaded.PlayerTransform(), 10);
+    reloaded.Step(2);
+    EXPECT_TRUE(again.WaitingPiles().empty()) << "the reloaded till collects again";
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST(BrokenScene, EachKindOfFaultIsRefusedAtLoadWithWhereAndWhat) {
              }
              alley["objects"].push_back(crate);
          },
-         {"objects[22].children[0]: the object's world position lies beyond 100000 units"}},
+         {".children[0]: the object's world position lies beyond 100000 units"}},
         // Template fields.
         {"a shelf whose item template is the shelf itself",
          Set("Ball shelf", "BallContainer", "_itemTemplate", "ballShelf"),

@@ -46,6 +46,7 @@ void Component::SetEnabled(bool enabled) {
     }
     enabled_ = enabled;
     Scene& scene = GetScene();
+    scene.UpdateTypeIndex(*this);  // before the hooks, which may search
     if (!scene.building_ && object_->ActiveInHierarchy()) {
         if (enabled) {
             scene.ActivateComponent(*this);

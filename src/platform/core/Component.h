@@ -119,6 +119,7 @@ class Component {
     bool firstFramePending_ = false;
     bool inRunList_ = false;
     bool destroyPending_ = false;
+    bool typeIndexed_ = false;  // in the scene's type index: searches by type find it
     std::vector<RoutineHandle> routines_;
 };
 

@@ -81,8 +81,9 @@ struct FieldRules {
     // See FieldInfo::required.
     bool required = false;
     std::string requiredWhat;
-    // See FieldInfo::pauseFlag.
+    // See FieldInfo::pauseFlag and FieldInfo::pausedValue.
     bool pauseFlag = false;
+    bool pausedValue = true;
 };
 
 // The field must be set; `what` says in the designer's words what it is for.
@@ -101,6 +102,11 @@ inline FieldRules InRange(double min, double max) {
 // A flag that is set only while one of the class's delayed calls is pending (a cooldown).
 inline FieldRules PauseFlag() {
     return {.pauseFlag = true};
+}
+// The opposite kind: a bool that is false only while one of the class's delayed calls is
+// pending ("may collect now"); dumps write it set.
+inline FieldRules ReadyFlag() {
+    return {.pauseFlag = true, .pausedValue = false};
 }
 
 // The ranges a level could mean, one per kind of number. Every number field declares one
@@ -178,7 +184,10 @@ inline FieldRules operator|(FieldRules a, FieldRules b) {
         a.required = true;
         a.requiredWhat = std::move(b.requiredWhat);
     }
-    a.pauseFlag = a.pauseFlag || b.pauseFlag;
+    if (b.pauseFlag) {
+        a.pauseFlag = true;
+        a.pausedValue = b.pausedValue;
+    }
     if (b.reference) {
         a.reference = std::move(b.reference);
     }
@@ -212,6 +221,9 @@ struct FieldInfo {
     // For references: what the target may be beyond its kind; checked at load (see
     // ReferenceRule). Null for any object of the right kind.
     std::shared_ptr<const ReferenceRule> reference;
+    // The value the flag holds during the pause: true for a cooldown flag (PauseFlag), false
+    // for a ready flag (ReadyFlag). Dumps write the other one.
+    bool pausedValue = true;
 };
 
 // A named operation: a member function without arguments, callable by its name from
@@ -407,6 +419,7 @@ class ComponentTypeBuilder {
         info.requiredWhat = std::move(rules.requiredWhat);
         info.pauseFlag = rules.pauseFlag;
         info.reference = std::move(rules.reference);
+        info.pausedValue = rules.pausedValue;
         if constexpr (detail::IsVector<M>::value) {
             using E = typename detail::IsVector<M>::Element;
             info.list = true;
