@@ -1,11 +1,9 @@
 #include "scene/SceneLoader.h"
 
 #include <exception>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "engine/core/OutsideFile.h"
 #include "platform/EngineSetup.h"
 #include "platform/core/Catalog.h"
 #include "scene/EmbeddedAssetStore.h"
@@ -211,36 +209,9 @@ SceneLoadResult SceneLoader::Load(std::string_view text, std::string_view fileNa
 
 bool SceneLoader::ReadFile(const std::string& path, std::size_t maxBytes, std::string& out,
                            std::string& error) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) {
-        error = path + ": no such file";
-        return false;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        error = path + ": not a regular file";
-        return false;
-    }
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > maxBytes) {
-        error = path + ": the file is " + std::to_string(size) +
-                " bytes; scene files larger than 16 MiB are refused";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    // Read at most one byte past the limit, in case the file grew since it was measured.
-    out.assign((ec ? maxBytes : static_cast<std::size_t>(size)) + 1, '\0');
-    in.read(out.data(), static_cast<std::streamsize>(out.size()));
-    out.resize(static_cast<std::size_t>(in.gcount()));
-    if (out.size() > maxBytes) {
-        error = path + ": scene files larger than 16 MiB are refused";
-        return false;
-    }
-    return true;
+    // Checked through the opened descriptor: a directory, a device or a FIFO is refused
+    // without blocking, and what is measured is what is read.
+    return OutsideFile::Read(path, maxBytes, "a scene file", out, error);
 }
 
 SceneLoadResult SceneLoader::LoadFile(const std::string& path, const SceneLoadOptions& options) {
