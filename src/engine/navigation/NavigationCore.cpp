@@ -11,6 +11,7 @@
 #include <DetourTileCache.h>
 #include <Recast.h>
 
+#include "engine/core/NonFinite.h"
 #include "engine/core/TextEcho.h"
 #include "platform/core/Scene.h"
 #include "platform/navigation/NavAgent.h"
@@ -1027,6 +1028,10 @@ void NavigationCore::RemoveFromCrowd(NavAgent& agent) {
 }
 
 bool NavigationCore::AgentSetDestination(NavAgent& agent, Vec3 target) {
+    if (!NonFinite::IsFinite(target)) {
+        NonFinite::Report(agent.GetObject(), "navigation destination");
+        return false;
+    }
     if (!agent.registered_) {
         return false;
     }
@@ -1052,6 +1057,10 @@ bool NavigationCore::AgentSetDestination(NavAgent& agent, Vec3 target) {
 }
 
 void NavigationCore::AgentSetNextPosition(NavAgent& agent, Vec3 position) {
+    if (!NonFinite::IsFinite(position)) {
+        NonFinite::Report(agent.GetObject(), "navigation position");
+        return;
+    }
     if (!agent.registered_) {
         return;
     }
