@@ -17,10 +17,14 @@ class RunFault {
 
     // Prints the report for `error`, thrown while `scene` ran, to `to`; returns kExitStatus.
     static int Report(const Scene& scene, std::exception_ptr error, std::FILE* to = stderr);
+    // The report of a failure outside any scene's run: no game time, only why.
+    static int Report(std::exception_ptr error, std::FILE* to = stderr);
 
     // Reports and ends the process at once: the scene may be half-way through a change that
     // failed, so its teardown, which runs more hooks, is not risked.
     [[noreturn]] static void Exit(const Scene& scene, std::exception_ptr error);
+    // The same for a failure outside any scene's run (while a file loads).
+    [[noreturn]] static void Exit(std::exception_ptr error);
 };
 
 }  // namespace pinfall

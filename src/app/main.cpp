@@ -32,10 +32,8 @@ std::unique_ptr<pinfall::Scene> StartScene(const CommandLine& options) {
     return scene;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+// Parses the arguments and runs the asked mode; returns the exit status.
+int Run(const std::vector<std::string>& args) {
     CommandLine options;
     std::string error;
     if (!CommandLine::Parse(args, options, error)) {
@@ -73,4 +71,16 @@ int main(int argc, char** argv) {
         }
     }
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // What escapes before or after a scene plays (out of memory while a file loads) still
+    // ends with a message and its own status, never a bare abort.
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (...) {
+        pinfall::RunFault::Exit(std::current_exception());
+    }
 }
