@@ -64,7 +64,10 @@ inline RunOutcome PlayOnce(std::string_view text, const SceneLoadOptions& option
     std::string dumped;
     std::string error;
     if (!SceneDump::TryWrite(scene, dumped, error)) {
-        outcome.finding = "the played level does not dump: " + error;
+        // A dump refused for its size is the documented answer, not a fault.
+        if (error.find(SceneDump::kTooLargeWords) == std::string::npos) {
+            outcome.finding = "the played level does not dump: " + error;
+        }
         return outcome;
     }
     SceneLoadResult again = SceneLoader::Load(dumped, "dump.json", options);

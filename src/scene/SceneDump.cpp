@@ -330,9 +330,9 @@ bool Writer::Write(std::string& text, std::string& error) {
     }
     text = Layout(root);
     if (text.size() > SceneDocument::kMaxBytes) {
-        error = "the dump would be " + std::to_string(text.size()) +
-                " bytes, more than the scene file limit of " +
-                std::to_string(SceneDocument::kMaxBytes) + " bytes, so it would not load";
+        error = "the dump would be " + std::to_string(text.size()) + " bytes, " +
+                SceneDump::kTooLargeWords + " of " + std::to_string(SceneDocument::kMaxBytes) +
+                " bytes, so it would not load";
         text.clear();
         return false;
     }

@@ -19,6 +19,8 @@ class SceneDump {
     // file can hold (NaN or infinity, named by object and field), or when the dump would be
     // larger than the loader accepts.
     static bool TryWrite(const Scene& scene, std::string& text, std::string& error);
+    // The words of TryWrite's error when the dump would pass the loader's size limit.
+    static constexpr const char* kTooLargeWords = "more than the scene file limit";
 };
 
 // The same as SceneDump::Write.
