@@ -158,6 +158,12 @@ TEST(BrokenScene, EachKindOfFaultIsRefusedAtLoadWithWhereAndWhat) {
          },
          {"BoxContainer on 'Crate loop': _itemTemplate: 'Crate loop' contains the object whose "
           "field this is"}},
+        {"a spawner whose customer template is the player",
+         Set("Spawn point", "CustomerController", "_botTemplates", {"player"}),
+         {"_botTemplates: 'Player' is a placed object"}},
+        {"a till whose cash pile template is where the piles lie",
+         Set("Cashier", "CashierPeople", "_cashTemplate", "cashPlace"),
+         {"CashierPeople on 'Cashier': _cashTemplate:", "is a placed object"}},
         // Indicator and icon fields.
         {"a help arrow that is the player's own object",
          Set("Player", "Player", "_helpArrow", "player"),

@@ -20,8 +20,10 @@ constexpr float kLayerSpacingDivisor = 3.8f;
 const ComponentType& Cashier::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<Cashier>("Cashier")
-            .PINFALL_FIELD(_icon, Required("the cash icon that flies to the cash counter"))
-            .PINFALL_FIELD(_cashTemplate, Required("the template of one cash pile"))
+            .PINFALL_FIELD(
+                _icon, Required("the cash icon that flies to the cash counter") | StoredTemplate())
+            .PINFALL_FIELD(_cashTemplate,
+                           Required("the template of one cash pile") | StoredTemplate())
             .PINFALL_FIELD(_cashPlace, Required("where the piles lie"))
             .PINFALL_FIELD(_point, Required("where a paying customer stands"))
             .PINFALL_FIELD(_rowMax, InRange(1.0, 1000.0))
