@@ -165,7 +165,7 @@ Json Writer::Object(const pinfall::Object& object) {
                 }
                 fields[field.name] = std::move(list);
             } else if (field.pauseFlag) {
-                fields[field.name] = false;
+                fields[field.name] = !field.pausedValue;
             } else if (!value.empty()) {
                 fields[field.name] = Scalar(field, value.front());
             }

@@ -2,8 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/player/GameTestScene.h"
+#include "game/economy/Cashier.h"
 #include "scene/SceneDump.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 namespace {
@@ -16,9 +17,9 @@ TEST(DumpReloadTest, ADumpTakenDuringThePickUpPauseReloadsWithThePauseOver) {
     world.Start();
     world.Step();
     world.PlayerTransform().SetPosition(world.Named("Ball Shelf").GetTransform().Position());
-    for (int frame = 0; frame < 60 && world.ThePlayer().CarriedCount() == 0; ++frame) {
-        world.Step();
-    }
+    const StepOutcome took =
+        world.StepUntil([&] { return world.ThePlayer().CarriedCount() > 0; }, 60);
+    ASSERT_TRUE(took) << took;
     ASSERT_EQ(world.ThePlayer().CarriedCount(), 1u);
     ASSERT_TRUE(world.ThePlayer().IsCoolingDown());
 
@@ -35,10 +36,34 @@ TEST(DumpReloadTest, ADumpTakenDuringThePickUpPauseReloadsWithThePauseOver) {
     reloaded.Start();
     EXPECT_FALSE(reloaded.ThePlayer().IsCoolingDown());
     // Still at the shelf, the reloaded figure takes again.
-    for (int frame = 0; frame < 60 && reloaded.ThePlayer().CarriedCount() == 0; ++frame) {
-        reloaded.Step();
-    }
+    const StepOutcome tookAgain =
+        reloaded.StepUntil([&] { return reloaded.ThePlayer().CarriedCount() > 0; }, 60);
+    EXPECT_TRUE(tookAgain) << tookAgain;
     EXPECT_EQ(reloaded.ThePlayer().CarriedCount(), 1u);
+}
+
+// The till's "may collect now" flag is the other way round: written set, so the reloaded till
+// goes on collecting.
+TEST(DumpReloadTest, ADumpTakenDuringTheTillsPauseReloadsReadyToCollect) {
+    GameTestScene world(ReadFixture("game/till_scene.json"));
+    ASSERT_TRUE(world.loaded) << world.Problems();
+    world.Start();
+    world.Step();
+    Cashier& till = world.Get<Cashier>("Plain Till");
+    till.AddCash(world.PlayerTransform(), 20);
+    world.PlayerTransform().SetPosition(till.CashPlace()->Position());
+    world.Step();
+    ASSERT_TRUE(till.IsCollecting());
+
+    const std::string dumped = DumpScene(world.scene);
+    GameTestScene reloaded(dumped);
+    ASSERT_TRUE(reloaded.loaded) << reloaded.Problems();
+    reloaded.Start();
+    Cashier& again = reloaded.Get<Cashier>("Plain Till");
+    EXPECT_FALSE(again.IsCollecting());
+    again.AddCash(reloaded.PlayerTransform(), 10);
+    reloaded.Step(2);
+    EXPECT_TRUE(again.WaitingPiles().empty()) << "the reloaded till collects again";
 }
 
 }  // namespace

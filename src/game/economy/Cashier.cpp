@@ -29,7 +29,7 @@ const ComponentType& Cashier::StaticType() {
             .PINFALL_FIELD(_modifer)
             .PINFALL_FIELD(_row, AtLeast(0.0))
             .PINFALL_FIELD(_delay, AtLeast(0.0))
-            .PINFALL_FIELD(_canAddCash)
+            .PINFALL_FIELD(_canAddCash, ReadyFlag())  // set in dumps
             .PINFALL_FIELD(_player)
             .PINFALL_FIELD(_ui)
             .PINFALL_OPERATION(CanAddCash)

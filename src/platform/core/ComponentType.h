@@ -70,8 +70,9 @@ struct FieldRules {
     // See FieldInfo::required.
     bool required = false;
     std::string requiredWhat;
-    // See FieldInfo::pauseFlag.
+    // See FieldInfo::pauseFlag and FieldInfo::pausedValue.
     bool pauseFlag = false;
+    bool pausedValue = true;
 };
 
 // The field must be set; `what` says in the designer's words what it is for.
@@ -91,6 +92,11 @@ inline FieldRules InRange(double min, double max) {
 inline FieldRules PauseFlag() {
     return {.pauseFlag = true};
 }
+// The opposite kind: a bool that is false only while one of the class's delayed calls is
+// pending ("may collect now"); dumps write it set.
+inline FieldRules ReadyFlag() {
+    return {.pauseFlag = true, .pausedValue = false};
+}
 // Both sets of rules; where both give a limit, the right-hand one holds.
 inline FieldRules operator|(FieldRules a, FieldRules b) {
     if (b.limits.min) {
@@ -103,7 +109,10 @@ inline FieldRules operator|(FieldRules a, FieldRules b) {
         a.required = true;
         a.requiredWhat = std::move(b.requiredWhat);
     }
-    a.pauseFlag = a.pauseFlag || b.pauseFlag;
+    if (b.pauseFlag) {
+        a.pauseFlag = true;
+        a.pausedValue = b.pausedValue;
+    }
     return a;
 }
 
@@ -131,6 +140,9 @@ struct FieldInfo {
     // carries no pending calls, so it writes the flag clear: a reloaded dump starts with
     // the pause over instead of a pause that never ends.
     bool pauseFlag = false;
+    // The value the flag holds during the pause: true for a cooldown flag (PauseFlag), false
+    // for a ready flag (ReadyFlag). Dumps write the other one.
+    bool pausedValue = true;
 };
 
 // A named operation: a member function without arguments, callable by its name from
@@ -325,6 +337,7 @@ class ComponentTypeBuilder {
         info.required = rules.required;
         info.requiredWhat = std::move(rules.requiredWhat);
         info.pauseFlag = rules.pauseFlag;
+        info.pausedValue = rules.pausedValue;
         if constexpr (detail::IsVector<M>::value) {
             using E = typename detail::IsVector<M>::Element;
             info.list = true;

@@ -5,7 +5,7 @@
 
 #include "game/items/BallContainer.h"
 #include "game/lane/Track.h"
-#include "game/player/GameTestScene.h"
+#include "support/GameTestScene.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace pinfall::test {

@@ -6,7 +6,7 @@
 #include "game/GameSetup.h"
 #include "game/customers/Customer.h"
 #include "game/lane/Track.h"
-#include "game/player/GameTestScene.h"
+#include "support/GameTestScene.h"
 #include "game/player/IPickable.h"
 #include "platform/core/ComponentType.h"
 #include "platform/physics/Rigidbody.h"
