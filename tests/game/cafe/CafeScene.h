@@ -4,12 +4,12 @@
 
 #include "game/cafe/Barista.h"
 #include "game/cafe/Cafe.h"
+#include "game/cafe/CustomerCafe.h"
 #include "game/customers/Customer.h"
-#include "game/customers/CustomerCafe.h"
 #include "game/customers/CustomerEnter.h"
 #include "game/economy/Cashier.h"
-#include "support/GameTestScene.h"
 #include "platform/navigation/NavAgent.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 
