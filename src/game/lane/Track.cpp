@@ -67,10 +67,10 @@ const ComponentType& Track::StaticType() {
             .PINFALL_FIELD(_getBallCooldown, PauseFlag())
             .PINFALL_FIELD(_isPlay)
             .PINFALL_FIELD(_isUpgraded)
-            .PINFALL_FIELD(_isPinsSetUp)
             // _customerPlayer, _pins, _orderCustomers and _balls are run-time state: a
             // scene starts a lane empty, and a dump (which carries no customer modes and no
             // routines) reloads with an empty rack and queue.
+            .PINFALL_FIELD(_isPinsSetUp)
             .PINFALL_OPERATION(CooldownDone)
             .PINFALL_OPERATION(PlayEnd)
             .Validate([](const Track& lane, std::vector<std::string>& problems) {
