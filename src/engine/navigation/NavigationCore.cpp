@@ -1112,7 +1112,11 @@ int NavigationCore::AvoidanceModeFor(const NavAgent& agent, const dtCrowdAgent& 
     }
     for (int i = 0; i < crowdAgent.nneis; ++i) {
         const NavAgent* other = byCrowdIndex_[static_cast<std::size_t>(crowdAgent.neis[i].idx)];
-        if (other != nullptr && other->_avoidancePriority <= agent._avoidancePriority) {
+        // Of two equally important agents the older one leads: were both to give way, two
+        // agents bound for one spot (customers paying at one till) would circle it for good.
+        if (other != nullptr && (other->_avoidancePriority < agent._avoidancePriority ||
+                                 (other->_avoidancePriority == agent._avoidancePriority &&
+                                  other->Sequence() < agent.Sequence()))) {
             return kModeYield;
         }
     }
