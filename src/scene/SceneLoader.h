@@ -65,7 +65,8 @@ class SceneLoader {
     static bool Build(Scene& fresh, const SceneDocument& document, std::string_view fileName,
                       const Catalog& catalog, ProblemList& problems, bool checkSceneRules);
 
-    // Reads a whole file of at most `maxBytes`; on failure says why in `error`.
+    // Reads a whole regular file of at most `maxBytes` (see OutsideFile::Read); on failure
+    // says why in `error`.
     static bool ReadFile(const std::string& path, std::size_t maxBytes, std::string& out,
                          std::string& error);
 };

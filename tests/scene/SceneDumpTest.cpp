@@ -4,9 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Scene.h"
+#include "scene/SceneDocument.h"
 #include "scene/SceneDump.h"
 #include "scene/SceneLoader.h"
 #include "scene/TestComponents.h"
+#include "support/Catalogs.h"
 
 namespace pinfall::test {
 namespace {
@@ -69,6 +71,58 @@ TEST(SceneDumpTest, WritesStateChangedDuringARun) {
     EXPECT_EQ(dumpedCopy["components"]["Probe"]["_count"], 8);
     EXPECT_EQ(dumpedCopy["position"][0], 5.0);
     EXPECT_EQ(json["objects"][0]["components"]["Probe"]["_target"], dumpedCopy["id"]);
+}
+
+}  // namespace
+}  // namespace pinfall::test
+
+namespace pinfall::test {
+namespace {
+
+// Copies of a template with a visual, a collider and a body: `copies` of them.
+std::string PinField(std::size_t copies) {
+    std::string text = R"({"materials": [{"name": "Pin", "color": [1, 1, 1, 1]}],
+      "templates": [{"name": "Pin", "id": "pin", "position": [1.5, 0.2, 24.26], "layer": 3,
+        "visual": {"shape": "pin", "size": [0.12, 0.4, 0.12], "material": "Pin"},
+        "components": {"CylinderCollider": {"radius": 0.06, "height": 0.4},
+                       "Rigidbody": {"mass": 1.5, "drag": 0.1}}}],
+      "objects": [)";
+    for (std::size_t i = 0; i < copies; ++i) {
+        text += (i == 0 ? "" : ",") + std::string(R"({"name": "Pin )") + std::to_string(i) +
+                R"(", "copy": "pin", "position": [)" + std::to_string(i % 300) + ".25, 0.2, " +
+                std::to_string(i / 300) + ".75]}";
+    }
+    return text + "]}";
+}
+
+// A dump is either a file that loads again or no file at all: a big scene dumps compactly
+// enough to load; one whose dump would pass the loader's limit is refused, saying so.
+TEST(SceneDumpTest, ADumpLoadsAgainOrIsRefusedBeforeItPassesTheLoadersLimit) {
+    static const Catalog catalog = EngineCatalog();
+    SceneLoadOptions options = EngineLoadOptions(catalog, 1);
+    options.checkSceneRules = false;
+    struct Case {
+        std::size_t copies;
+        bool fits;
+    };
+    // The second is as many objects as a scene file may hold (the template is one).
+    for (Case c : {Case{60000, true}, Case{SceneDocument::kMaxObjects - 1, false}}) {
+        SceneLoadResult loaded = SceneLoader::Load(PinField(c.copies), "pins.json", options);
+        ASSERT_NE(loaded.scene, nullptr) << loaded.problems.front();
+        std::string dumped;
+        std::string error;
+        const bool written = SceneDump::TryWrite(*loaded.scene, dumped, error);
+        ASSERT_EQ(written, c.fits) << c.copies << ": " << error;
+        if (!written) {
+            EXPECT_THAT(error, ::testing::HasSubstr("more than the scene file limit"));
+            EXPECT_TRUE(dumped.empty());
+            continue;
+        }
+        EXPECT_LE(dumped.size(), SceneDocument::kMaxBytes);
+        SceneLoadResult again = SceneLoader::Load(dumped, "dump.json", options);
+        ASSERT_NE(again.scene, nullptr) << again.problems.front();
+        EXPECT_EQ(again.scene->ObjectCount(), loaded.scene->ObjectCount());
+    }
 }
 
 }  // namespace

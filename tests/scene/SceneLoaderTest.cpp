@@ -73,7 +73,7 @@ TEST_F(SceneLoaderTest, RefusesEachMalformedFileWithWhereAndWhat) {
         {"vector length", R"({"objects": [{"position": [1, 2]}]})",
          "objects[0].position: expected [x, y, z], found an array of 2"},
         {"negative scale", R"({"objects": [{"scale": [1, -1, 1]}]})",
-         "objects[0].scale[1]: expected a number of at least 0"},
+         "objects[0].scale[1]: expected a number from 0 to 1000"},
         {"layer", R"({"objects": [{"layer": 32}]})",
          "objects[0].layer: expected a physics layer from 0 to 31, found the number 32"},
         {"enum", R"({"objects": [{"components": {"Probe": {"_mode": "Asleep"}}}]})",
