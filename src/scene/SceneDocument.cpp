@@ -1101,7 +1101,7 @@ bool SceneDocument::Read(std::string_view text, std::string_view fileName, const
     const std::size_t before = problems.Total();
     if (text.size() > kMaxBytes) {
         problems.Add(std::string(fileName) + ": the file is " + std::to_string(text.size()) +
-                     " bytes; scene files larger than 16 MiB are refused");
+                     " bytes; scene files larger than 64 MiB are refused");
         return false;
     }
     Reader reader(fileName, catalog, out, problems);

@@ -95,29 +95,19 @@ std::string PinField(std::size_t copies) {
     return text + "]}";
 }
 
-// A dump is either a file that loads again or no file at all: a big scene dumps compactly
-// enough to load; one whose dump would pass the loader's limit is refused, saying so.
-TEST(SceneDumpTest, ADumpLoadsAgainOrIsRefusedBeforeItPassesTheLoadersLimit) {
+// A dump always loads again: even the largest scene the limits allow dumps inside the
+// loader's own limit (and a dump that could not would be refused, never written).
+TEST(SceneDumpTest, TheLargestSceneTheLimitsAllowDumpsAndLoadsAgain) {
     static const Catalog catalog = EngineCatalog();
     SceneLoadOptions options = EngineLoadOptions(catalog, 1);
     options.checkSceneRules = false;
-    struct Case {
-        std::size_t copies;
-        bool fits;
-    };
-    // The second is as many objects as a scene file may hold (the template is one).
-    for (Case c : {Case{60000, true}, Case{SceneDocument::kMaxObjects - 1, false}}) {
-        SceneLoadResult loaded = SceneLoader::Load(PinField(c.copies), "pins.json", options);
+    // As many objects as a scene file may hold (the template is one).
+    for (std::size_t copies : {std::size_t{60000}, SceneDocument::kMaxObjects - 1}) {
+        SceneLoadResult loaded = SceneLoader::Load(PinField(copies), "pins.json", options);
         ASSERT_NE(loaded.scene, nullptr) << loaded.problems.front();
         std::string dumped;
         std::string error;
-        const bool written = SceneDump::TryWrite(*loaded.scene, dumped, error);
-        ASSERT_EQ(written, c.fits) << c.copies << ": " << error;
-        if (!written) {
-            EXPECT_THAT(error, ::testing::HasSubstr("more than the scene file limit"));
-            EXPECT_TRUE(dumped.empty());
-            continue;
-        }
+        ASSERT_TRUE(SceneDump::TryWrite(*loaded.scene, dumped, error)) << copies << ": " << error;
         EXPECT_LE(dumped.size(), SceneDocument::kMaxBytes);
         SceneLoadResult again = SceneLoader::Load(dumped, "dump.json", options);
         ASSERT_NE(again.scene, nullptr) << again.problems.front();

@@ -140,7 +140,7 @@ TEST_F(SceneLoaderTest, ReportsSeveralProblemsTogetherUpToALimit) {
 
 TEST_F(SceneLoaderTest, RefusesFilesBeyondTheSizeLimits) {
     std::string big(SceneDocument::kMaxBytes + 1, ' ');
-    EXPECT_THAT(Problems(Load(big)), HasSubstr("larger than 16 MiB are refused"));
+    EXPECT_THAT(Problems(Load(big)), HasSubstr("larger than 64 MiB are refused"));
 
     std::string crowd = "{\"objects\": [{}";
     for (std::size_t i = 0; i < SceneDocument::kMaxObjects; ++i) {
