@@ -55,8 +55,8 @@ void operator delete[](void* p, std::size_t) noexcept {
 #include "game/customers/CustomerController.h"
 #include "game/economy/CashierPeople.h"
 #include "game/lane/Track.h"
-#include "support/GameTestScene.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall {
 namespace {

@@ -57,8 +57,8 @@ void operator delete[](void* p, std::size_t) noexcept {
 #include "game/economy/UnlockZone.h"
 #include "game/economy/Upgrade.h"
 #include "game/helpers/Helper.h"
-#include "support/GameTestScene.h"
 #include "game/player/Player.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall {
 namespace {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/RunFault.h"
 #include "app/SceneCommands.h"
 #include "app/autopilot/Autopilot.h"
 #include "app/autopilot/BalancePlot.h"
@@ -92,28 +93,35 @@ int RunAutopilotHeadless(const CommandLine& options) {
     const auto frames = static_cast<std::uint64_t>(std::llround(seconds / kHeadlessFrameSeconds));
     const auto framesPerMinute =
         static_cast<std::uint64_t>(std::llround(60.0 / kHeadlessFrameSeconds));
-    for (std::uint64_t i = 1; i <= frames; ++i) {
-        loop.Step(kHeadlessFrameSeconds);
-        books.Observe(pilot.Pilot().CurrentTask() == Autopilot::Task::Idle);
-        if (std::getenv("PINFALL_AUTOPILOT_TRACE") != nullptr &&
-            i % std::atoi(std::getenv("PINFALL_AUTOPILOT_TRACE")) == 0) {
-            const Vec3 t = pilot.Pilot().Target();
-            const Player* player = scene->FindFirst<Player>();
-            const Vec3 at = player != nullptr ? player->GetTransform().Position() : Vec3{};
-            std::fprintf(stderr, "%6.1f %-14s target (%.1f, %.1f) at (%.2f, %.2f) wallet %.0f\n",
-                         scene->GetTime().time, Autopilot::TaskName(pilot.Pilot().CurrentTask()),
-                         t.x, t.z, at.x, at.z, books.Wallet());
-        }
-        if (options.soak && (i % framesPerMinute == 0 || i == frames)) {
-            books.CheckMinute(ResidentBytes());
-            if (!books.Failures().empty()) {
-                for (const std::string& failure : books.Failures()) {
-                    std::fprintf(stderr, "soak: FAILED (seed %llu) at %s\n",
-                                 static_cast<unsigned long long>(options.seed), failure.c_str());
+    // Whatever a frame throws ends the run with where and why, as the other runs do.
+    try {
+        for (std::uint64_t i = 1; i <= frames; ++i) {
+            loop.Step(kHeadlessFrameSeconds);
+            books.Observe(pilot.Pilot().CurrentTask() == Autopilot::Task::Idle);
+            if (std::getenv("PINFALL_AUTOPILOT_TRACE") != nullptr &&
+                i % std::atoi(std::getenv("PINFALL_AUTOPILOT_TRACE")) == 0) {
+                const Vec3 t = pilot.Pilot().Target();
+                const Player* player = scene->FindFirst<Player>();
+                const Vec3 at = player != nullptr ? player->GetTransform().Position() : Vec3{};
+                std::fprintf(
+                    stderr, "%6.1f %-14s target (%.1f, %.1f) at (%.2f, %.2f) wallet %.0f\n",
+                    scene->GetTime().time, Autopilot::TaskName(pilot.Pilot().CurrentTask()), t.x,
+                    t.z, at.x, at.z, books.Wallet());
+            }
+            if (options.soak && (i % framesPerMinute == 0 || i == frames)) {
+                books.CheckMinute(ResidentBytes());
+                if (!books.Failures().empty()) {
+                    for (const std::string& failure : books.Failures()) {
+                        std::fprintf(stderr, "soak: FAILED (seed %llu) at %s\n",
+                                     static_cast<unsigned long long>(options.seed),
+                                     failure.c_str());
+                    }
+                    return 1;
                 }
-                return 1;
             }
         }
+    } catch (...) {
+        RunFault::Exit(*scene, std::current_exception());
     }
 
     BalanceReport::RunInfo run;

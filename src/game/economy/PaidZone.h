@@ -41,6 +41,10 @@ class PaidZone : public Component {
     // root are each active by their own flags; then the kind's own step runs.
     void Unlock();
 
+    // The range of a tick's length: above 0 (a repeating call needs an interval), at most a
+    // day.
+    static FieldRules TickRange() { return InRange(0.001, bounds::kSeconds); }
+
     // "$" and the amount in its general decimal form: $500, $9.5, $-0.5.
     static std::string PriceLabel(float cost);
 

@@ -3,20 +3,21 @@
 #include "game/helpers/Helper.h"
 #include "game/player/Player.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/IndicatorRule.h"
 
 namespace pinfall {
 
 const ComponentType& SpawnHelper::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<SpawnHelper>("SpawnHelper")
-            .PINFALL_FIELD(_icon, Required("the price icon template"))
+            .PINFALL_FIELD(_icon, Required("the price icon template") | Indicator())
             .PINFALL_FIELD(_spawnPoint, Required("where helpers appear and the player pays"))
-            .PINFALL_FIELD(_helperTemplate, Required("the helper to hire"))
-            .PINFALL_FIELD(_limit, AtLeast(0.0))
-            .PINFALL_FIELD(_cost)
-            .PINFALL_FIELD(_costPerTick, AtLeast(0.0))
-            .PINFALL_FIELD(_tick, AtLeast(0.001))
-            .PINFALL_FIELD(_costDefault)
+            .PINFALL_FIELD(_helperTemplate, Required("the helper to hire") | StoredTemplate())
+            .PINFALL_FIELD(_limit, CountRange(1000))
+            .PINFALL_FIELD(_cost, MoneyRange())
+            .PINFALL_FIELD(_costPerTick, MoneyRange())
+            .PINFALL_FIELD(_tick, TickRange())
+            .PINFALL_FIELD(_costDefault, MoneyRange())
             .PINFALL_FIELD(_costText)
             .PINFALL_FIELD(_player)
             .PINFALL_OPERATION(Unlock)

@@ -5,6 +5,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/IndicatorRule.h"
 
 namespace pinfall {
 
@@ -12,13 +13,13 @@ const ComponentType& UnlockZone::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<UnlockZone>("UnlockZone")
             .PINFALL_FIELD(_isNeedUnlock)
-            .PINFALL_FIELD(_collider, Required("the paying area"))
+            .PINFALL_FIELD(_collider, Required("the paying area") | Indicator())
             .PINFALL_FIELD(_unlockNextObject)
             .PINFALL_FIELD(_buyObject, Required("what the zone sells"))
-            .PINFALL_FIELD(_icon, Required("the price icon"))
-            .PINFALL_FIELD(_cost)
-            .PINFALL_FIELD(_costPerTick, AtLeast(0.0))
-            .PINFALL_FIELD(_tick, AtLeast(0.001))
+            .PINFALL_FIELD(_icon, Required("the price icon") | Indicator())
+            .PINFALL_FIELD(_cost, MoneyRange())
+            .PINFALL_FIELD(_costPerTick, MoneyRange())
+            .PINFALL_FIELD(_tick, TickRange())
             .PINFALL_FIELD(_costText)
             .PINFALL_FIELD(_player)
             .PINFALL_FIELD(_worldCanvas)

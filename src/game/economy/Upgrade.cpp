@@ -4,17 +4,18 @@
 #include "game/player/Player.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Camera.h"
+#include "platform/ui/IndicatorRule.h"
 
 namespace pinfall {
 
 const ComponentType& Upgrade::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<Upgrade>("Upgrade")
-            .PINFALL_FIELD(_icon, Required("the price icon template"))
+            .PINFALL_FIELD(_icon, Required("the price icon template") | Indicator())
             .PINFALL_FIELD(_point, Required("where the player stands to pay"))
-            .PINFALL_FIELD(_cost)
-            .PINFALL_FIELD(_costPerTick, AtLeast(0.0))
-            .PINFALL_FIELD(_tick, AtLeast(0.001))
+            .PINFALL_FIELD(_cost, MoneyRange())
+            .PINFALL_FIELD(_costPerTick, MoneyRange())
+            .PINFALL_FIELD(_tick, TickRange())
             .PINFALL_FIELD(_costText)
             .PINFALL_FIELD(_player)
             .PINFALL_OPERATION(Unlock)

@@ -35,8 +35,18 @@ Track* BallHelper::FindTrackForBalls() {
 void BallHelper::WaitState() {
     NavAgent* agent = _agent.Get();
     if (_items.Empty()) {
+        if (!_container) {
+            // A shelf in an area that has not opened yet: stand and look again next frame.
+            _container = GetScene().FindFirst<BallContainer>();
+            if (!_container) {
+                if (agent != nullptr) {
+                    agent->SetDestination(GetTransform().Position());
+                }
+                return;
+            }
+        }
         _type = WorkType::Container;
-        if (agent != nullptr && _container) {
+        if (agent != nullptr) {
             agent->SetDestination(_container->GetTopUpPoint());
         }
         return;

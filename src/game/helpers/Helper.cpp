@@ -30,8 +30,8 @@ const ComponentType& Helper::StaticType() {
             .PINFALL_FIELD(_container)
             .PINFALL_FIELD(_type)
             .PINFALL_FIELD(_pickableType)
-            .PINFALL_FIELD(_itemLimit, AtLeast(0.0))
-            .PINFALL_FIELD(_delayToTakeItem, AtLeast(0.0))
+            .PINFALL_FIELD(_itemLimit, CountRange(1000))
+            .PINFALL_FIELD(_delayToTakeItem, SecondsRange())
             .PINFALL_FIELD(_cooldownToTakeItem, PauseFlag())
             // _items is run-time state only: a helper starts with empty hands.
             .PINFALL_OPERATION(CooldownTakeBallDone)

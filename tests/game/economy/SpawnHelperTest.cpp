@@ -47,7 +47,13 @@ TEST_F(SpawnHelperTest, ALimitOfOneHiresTheFreeHelperAndFinishesAtOnce) {
     SetField(point(), "_limit", 1);
     world.GiveCash(50);
     world.StandAt("Hire Spot");
-    Ref<Object> iconTemplate(&world.Named("Price Icon"));
+    Ref<Object> iconTemplate;
+    for (const auto& object : world.scene.Objects()) {
+        if (object != nullptr && object->IsTemplate() && object->Name() == "Price Icon") {
+            iconTemplate = object.get();
+        }
+    }
+    ASSERT_TRUE(iconTemplate);
     Start();
     EXPECT_EQ(point().Hired().size(), 1u);
     EXPECT_EQ(point().Limit(), 0);

@@ -103,7 +103,7 @@ TEST(ZoneLoadRulesTest, BrokenZonesAndHelpersAreRefusedNamingTheObjectAndTheFiel
          [](json& s) { (*FindNamed(s["objects"], "World"))["components"].erase("Canvas"); },
          "UnlockZone on 'Zone A': _collider goes under the scene's world canvas"},
         {"a price icon without a label",
-         [](json& s) { (*FindNamed(s["objects"], "Price Icon"))["children"] = json::array(); },
+         [](json& s) { (*FindNamed(s["templates"], "Price Icon"))["children"] = json::array(); },
          "_icon (\"Price Icon\") needs a Text among its children"},
         {"an unlock zone without its paying area",
          [](json& s) {

@@ -186,3 +186,24 @@ TEST(BallHelperFirstFrameTest, AStateEnteredWhileWaitingIsServedInTheSameFrame) 
 
 }  // namespace
 }  // namespace pinfall::test
+
+namespace pinfall::test {
+namespace {
+
+TEST(BallHelperFirstFrameTest, WithItsShelfNotYetOpenItWaitsAndSetsOutOnceItIs) {
+    HelpersScene world;
+    ASSERT_TRUE(world.loaded) << world.Problems();
+    Object& shelf = world.Named("Ball Shelf");
+    shelf.SetActive(false);
+    world.Start();
+    world.Step(30);
+    EXPECT_EQ(world.TheHelper().State(), Helper::WorkType::Wait);
+    EXPECT_EQ(world.TheHelper().Source(), nullptr);
+    shelf.SetActive(true);
+    world.Step(2);
+    EXPECT_EQ(world.TheHelper().State(), Helper::WorkType::Container);
+    EXPECT_EQ(world.TheHelper().Source(), &world.Get<BallContainer>("Ball Shelf"));
+}
+
+}  // namespace
+}  // namespace pinfall::test
