@@ -24,7 +24,7 @@ class AlleyProgressionTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(world.loaded) << world.Problems();
-        world.ThePlayer().Type().FindField("_cash")->set(world.ThePlayer(), FieldValue{5000.0f});
+        world.ThePlayer().Type().FindField("_cash")->set(world.ThePlayer(), FieldValue{10000.0f});
         world.Start();
         world.RunSeconds(1.0);
     }

@@ -138,7 +138,8 @@ void BalancePlot::Draw(const BalanceRecorder& books, RgbaImage& image) {
 
     const auto& samples = books.Samples();
     const double endSeconds = std::max(books.Time(), samples.empty() ? 1.0 : samples.back().time);
-    const double minutes = std::max(endSeconds / 60.0 - 1e-6, 1.0 / 60.0);
+    // A hair under, so a run of 30 minutes and a few frames of rounding ends at 30.
+    const double minutes = std::max(endSeconds / 60.0 - 1e-3, 1.0 / 60.0);
     double top = 10.0;
     for (const auto& s : samples) {
         top = std::max({top, s.earned, s.wallet});
