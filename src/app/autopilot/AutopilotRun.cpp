@@ -93,13 +93,20 @@ int RunAutopilotHeadless(const CommandLine& options) {
     const auto frames = static_cast<std::uint64_t>(std::llround(seconds / kHeadlessFrameSeconds));
     const auto framesPerMinute =
         static_cast<std::uint64_t>(std::llround(60.0 / kHeadlessFrameSeconds));
+    // PINFALL_AUTOPILOT_TRACE=N prints what the autopilot is doing every N frames, for a
+    // designer asking why a run went the way it did; anything but a positive number is off.
+    std::uint64_t traceEvery = 0;
+    if (const char* trace = std::getenv("PINFALL_AUTOPILOT_TRACE")) {
+        char* end = nullptr;
+        const unsigned long long every = std::strtoull(trace, &end, 10);
+        traceEvery = end != trace && *end == '\0' ? every : 0;
+    }
     // Whatever a frame throws ends the run with where and why, as the other runs do.
     try {
         for (std::uint64_t i = 1; i <= frames; ++i) {
             loop.Step(kHeadlessFrameSeconds);
             books.Observe(pilot.Pilot().CurrentTask() == Autopilot::Task::Idle);
-            if (std::getenv("PINFALL_AUTOPILOT_TRACE") != nullptr &&
-                i % std::atoi(std::getenv("PINFALL_AUTOPILOT_TRACE")) == 0) {
+            if (traceEvery > 0 && i % traceEvery == 0) {
                 const Vec3 t = pilot.Pilot().Target();
                 const Player* player = scene->FindFirst<Player>();
                 const Vec3 at = player != nullptr ? player->GetTransform().Position() : Vec3{};
