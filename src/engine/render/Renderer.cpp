@@ -333,15 +333,8 @@ void Renderer::AddFigure(const Object& object, const Animator& animator, const M
                          double time) {
     FigureState state;
     try {
-        const AnimatorController& controller = animator.Controller();
-        const std::vector<float>& values = animator.ParameterValues();
-        if (auto move = controller.FindParameter("Move"); move && *move < values.size()) {
-            state.move = values[*move];
-        }
-        if (auto ball = controller.FindParameter("WithBall"); ball && *ball < values.size()) {
-            state.withBall = values[*ball] > 0.5f;
-        }
         state.pose = animator.Pose();
+        state.stride = animator.Stride();
         state.normalizedTime = animator.NormalizedTime();
     } catch (const std::exception&) {
         // A figure whose controller cannot be read still stands there, idle; the scene
@@ -351,11 +344,11 @@ void Renderer::AddFigure(const Object& object, const Animator& animator, const M
     state.walkPhase = static_cast<float>(time * 2.0 * kPi * 1.7) +
                       static_cast<float>(object.Sequence() % 97) * 0.7f;
 
+    // A figure stands on its object's origin (its feet there), as tall as its visual.
     const float height = visual != nullptr ? visual->Size().y : 1.8f;
-    const float baseY = visual != nullptr ? -height * 0.5f : 0.0f;
     const Color body = visual != nullptr ? visual->GetColor() : Color{0.3f, 0.5f, 0.9f, 1.0f};
     const Mat4 figure = object.GetTransform().LocalToWorld() *
-                        Mat4::TRS({0, baseY, 0}, Quat::Identity(), Vec3::One() * height);
+                        Mat4::TRS(Vec3::Zero(), Quat::Identity(), Vec3::One() * height);
     if (!Visible(figure * Mat4::TRS({0, 0.5f, 0}, Quat::Identity(), Vec3::One()),
                  {0.5f, 0.5f, 0.5f})) {
         return;
