@@ -23,6 +23,9 @@ namespace pinfall {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+// How far (units) and how fast (radians a second) arrows bob.
+constexpr float kArrowBob = 0.15f;
+constexpr float kArrowBobRate = 2.0f * kPi * 0.8f;
 
 // Lit shapes: a directional light, a sky-and-ground ambient term, per-instance colour.
 const char* kLitVertex = R"(
@@ -201,6 +204,7 @@ bool Renderer::Init(const char* versionLine, std::string& error) {
     Upload(meshes_[MeshIndex(MeshRenderer::Shape::Capsule)], MeshBuilder::Capsule());
     Upload(meshes_[MeshIndex(MeshRenderer::Shape::Plane)], MeshBuilder::Plane());
     Upload(meshes_[MeshIndex(MeshRenderer::Shape::Pin)], MeshBuilder::Pin(12));
+    Upload(meshes_[MeshIndex(MeshRenderer::Shape::Arrow)], MeshBuilder::Arrow());
     Upload(meshes_[kParticleMesh], MeshBuilder::Sphere(8, 5));
     Upload(meshes_[kFigureSphereMesh], MeshBuilder::Sphere(12, 8));
     Upload(meshes_[kFigureCapsuleMesh], MeshBuilder::Capsule(10, 3));
@@ -462,9 +466,14 @@ void Renderer::Collect(const Scene& scene) {
             AddFigure(*object, *animator, visual, time);
         } else if (visual != nullptr) {
             const Vec3 size = visual->Size();
-            const Mat4 model = object->GetTransform().LocalToWorld() *
-                               Mat4::TRS(Vec3::Zero(), Quat::Identity(), size);
             const MeshRenderer::Shape shape = visual->GetShape();
+            Mat4 model = object->GetTransform().LocalToWorld() *
+                         Mat4::TRS(Vec3::Zero(), Quat::Identity(), size);
+            if (shape == MeshRenderer::Shape::Arrow) {
+                // Markers bob up and down to catch the eye.
+                const float bob = kArrowBob * std::sin(static_cast<float>(time) * kArrowBobRate);
+                model = Mat4::TRS({0, bob, 0}, Quat::Identity(), Vec3::One()) * model;
+            }
             int mesh = MeshIndex(shape);
             if (shape == MeshRenderer::Shape::Pin) {
                 const float height = Column(model, 1).Length();

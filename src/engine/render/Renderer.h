@@ -86,14 +86,14 @@ class Renderer {
         bool isText;
     };
 
-    // The six shapes, then coarser spheres and capsules for figures' parts and particles:
+    // The seven shapes, then coarser spheres and capsules for figures' parts and particles:
     // figures are small on screen and many, so their parts need few triangles.
     // Far pins, a few pixels tall, use a coarser pin.
-    static constexpr int kMeshCount = 10;
-    static constexpr int kParticleMesh = 6;
-    static constexpr int kFigureSphereMesh = 7;
-    static constexpr int kFigureCapsuleMesh = 8;
-    static constexpr int kFarPinMesh = 9;
+    static constexpr int kMeshCount = 11;
+    static constexpr int kParticleMesh = 7;
+    static constexpr int kFigureSphereMesh = 8;
+    static constexpr int kFigureCapsuleMesh = 9;
+    static constexpr int kFarPinMesh = 10;
     // A pin shorter than this on screen is drawn with the coarse pin.
     static constexpr float kFarPinPixels = 48.0f;
 
