@@ -7,16 +7,19 @@ namespace pinfall {
 
 const char* CommandLine::Usage() {
     return "usage:\n"
-           "  pinfall [--scene FILE] [--seed N]\n"
-           "      open the window and play (the embedded alley unless --scene is given)\n"
+           "  pinfall [--scene FILE] [--seed N] [--overlay]\n"
+           "      open the window and play (the embedded alley unless --scene is given);\n"
+           "      drag to walk, F3 shows or hides the statistics overlay, Esc quits\n"
            "  pinfall --headless --seconds S [--seed N] [--input FILE] [--scene FILE] [--dump "
            "FILE]\n"
            "      run S seconds of game time without a window, as fast as possible;\n"
            "      --input replays a pointer timeline, --dump writes the scene at the end\n"
            "  pinfall --check-scene FILE\n"
            "      validate a scene file: prints ok (exit 0) or its problems (exit 2)\n"
-           "  pinfall --screenshot FILE.png [--seconds S] [--size WxH] [--scene FILE] [--seed N]\n"
-           "      run S seconds (default 2), draw one frame into a PNG and exit\n"
+           "  pinfall --screenshot FILE.png [--seconds S] [--input FILE] [--overlay] [--size WxH]\n"
+           "          [--scene FILE] [--seed N]\n"
+           "      run S seconds (default 2), replaying --input if given, draw that moment into\n"
+           "      a PNG and exit; --overlay draws the statistics overlay too\n"
            "  pinfall --bench-render [--seconds S]\n"
            "      draw the alley for S seconds and report frame times\n"
            "  pinfall --help\n";
@@ -134,6 +137,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
                 error = "--size '" + v + "' is not WIDTHxHEIGHT in pixels (16 to 8192 each)";
                 return false;
             }
+        } else if (arg == "--overlay") {
+            c.overlay = true;
         } else if (arg == "--bench-render") {
             if (!setMode(Mode::BenchRender, arg)) {
                 return false;
@@ -148,8 +153,16 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
         error = "--headless needs --seconds S";
         return false;
     }
-    if ((c.inputPath || c.dumpPath) && !headless) {
-        error = std::string(c.inputPath ? "--input" : "--dump") + " works only with --headless";
+    if (c.inputPath && !headless && c.mode != Mode::Screenshot) {
+        error = "--input works only with --headless or --screenshot";
+        return false;
+    }
+    if (c.dumpPath && !headless) {
+        error = "--dump works only with --headless";
+        return false;
+    }
+    if (c.overlay && c.mode != Mode::Window && c.mode != Mode::Screenshot) {
+        error = "--overlay works only in the window or with --screenshot";
         return false;
     }
     out = c;

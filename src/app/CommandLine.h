@@ -18,6 +18,7 @@ struct CommandLine {
     std::optional<std::string> checkPath;  // --check-scene
     std::optional<std::string> screenshotPath;
     std::optional<double> seconds;  // game seconds to run
+    bool overlay = false;           // --overlay: the statistics overlay (F3) from the start
     std::uint64_t seed = 1;
     int width = 540;
     int height = 960;

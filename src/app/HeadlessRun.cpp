@@ -27,21 +27,28 @@ bool ReadFile(const std::string& path, std::string& out) {
 }
 }  // namespace
 
-int RunHeadless(const CommandLine& options) {
-    PointerTimeline timeline;
+bool ReadTimelineOption(const CommandLine& options, PointerTimeline& timeline) {
     if (options.inputPath) {
         std::string text;
         std::string error;
         if (!ReadFile(*options.inputPath, text)) {
             std::fprintf(stderr, "pinfall: cannot read the input timeline %s\n",
                          options.inputPath->c_str());
-            return 2;
+            return false;
         }
         if (!PointerTimeline::Parse(text, timeline, error)) {
             std::fprintf(stderr, "pinfall: %s: %s\n%s", options.inputPath->c_str(), error.c_str(),
                          CommandLine::Usage());
-            return 2;
+            return false;
         }
+    }
+    return true;
+}
+
+int RunHeadless(const CommandLine& options) {
+    PointerTimeline timeline;
+    if (!ReadTimelineOption(options, timeline)) {
+        return 2;
     }
 
     auto wallStart = std::chrono::steady_clock::now();

@@ -16,6 +16,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ParticleEffect.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/WorldText.h"
 
 namespace pinfall {
@@ -156,6 +157,25 @@ float Hash01(std::uint64_t a, std::uint32_t b) {
 int MeshIndex(MeshRenderer::Shape shape) {
     return static_cast<int>(shape);
 }
+
+// Relative luminance of a colour, as the contrast-ratio formula takes it.
+float Luminance(Color c) {
+    const auto linear = [](float v) {
+        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
+// Black or white, whichever stands out more against `c`, with its alpha.
+Color OutlineFor(Color c) {
+    const float l = Luminance(c);
+    const bool dark = (l + 0.05f) / 0.05f >= 1.05f / (l + 0.05f);
+    return dark ? Color{0.05f, 0.05f, 0.07f, c.a} : Color{1.0f, 1.0f, 1.0f, c.a};
+}
+
+// The first-run hint and how long it takes to fade once the first drag has ended.
+constexpr const char* kDragHint = "Drag to walk";
+constexpr double kHintFadeSeconds = 0.8;
 
 }  // namespace
 
@@ -586,7 +606,7 @@ void Renderer::Draw(const Scene& scene, int width, int height,
         DrawWorldTexts(*camera, height);
         glDepthMask(GL_TRUE);
     }
-    DrawScreen(width, height, overlayLines);
+    DrawScreen(scene, width, height, overlayLines);
     glBindVertexArray(0);
 }
 
@@ -713,8 +733,24 @@ void Renderer::AddTriangle(Vec2 a, Vec2 b, Vec2 c, Color color) {
     ui_.push_back({c.x, c.y, 0, 0.5f, 0.5f, color});
 }
 
-void Renderer::AddScreenText(const std::string& text, float pixelSize, Vec2 at,
-                             Text::Alignment align, Color color) {
+void Renderer::AddRing(Vec2 centre, float inner, float outer, Color color) {
+    constexpr int kSegments = 40;
+    for (int i = 0; i < kSegments; ++i) {
+        const float a0 = 2.0f * kPi * static_cast<float>(i) / kSegments;
+        const float a1 = 2.0f * kPi * static_cast<float>(i + 1) / kSegments;
+        const Vec2 d0{std::cos(a0), std::sin(a0)};
+        const Vec2 d1{std::cos(a1), std::sin(a1)};
+        if (inner <= 0.0f) {
+            AddTriangle(centre, centre + d1 * outer, centre + d0 * outer, color);
+            continue;
+        }
+        AddTriangle(centre + d0 * inner, centre + d0 * outer, centre + d1 * outer, color);
+        AddTriangle(centre + d0 * inner, centre + d1 * outer, centre + d1 * inner, color);
+    }
+}
+
+void Renderer::AddScreenText(std::string_view text, float pixelSize, Vec2 at, Text::Alignment align,
+                             Color color, bool outline) {
     if (text.empty() || color.a <= 0.0f || pixelSize <= 0.0f) {
         return;
     }
@@ -735,22 +771,135 @@ void Renderer::AddScreenText(const std::string& text, float pixelSize, Vec2 at,
     // Whole pixels keep glyphs sharp when the text is drawn at its baked size.
     const float ox = std::round(left);
     const float oy = std::round(baseline);
-    for (const GlyphQuad& q : glyphs_) {
-        const float x0 = ox + q.min.x * scale;
-        const float x1 = ox + q.max.x * scale;
-        const float y0 = oy + q.min.y * scale;
-        const float y1 = oy + q.max.y * scale;
-        ui_.push_back({x0, y0, 0, q.uvMin.x, q.uvMin.y, color});
-        ui_.push_back({x1, y0, 0, q.uvMax.x, q.uvMin.y, color});
-        ui_.push_back({x1, y1, 0, q.uvMax.x, q.uvMax.y, color});
-        ui_.push_back({x0, y0, 0, q.uvMin.x, q.uvMin.y, color});
-        ui_.push_back({x1, y1, 0, q.uvMax.x, q.uvMax.y, color});
-        ui_.push_back({x0, y1, 0, q.uvMin.x, q.uvMax.y, color});
+    const auto emit = [&](Vec2 offset, Color c) {
+        for (const GlyphQuad& q : glyphs_) {
+            const float x0 = ox + offset.x + q.min.x * scale;
+            const float x1 = ox + offset.x + q.max.x * scale;
+            const float y0 = oy + offset.y + q.min.y * scale;
+            const float y1 = oy + offset.y + q.max.y * scale;
+            ui_.push_back({x0, y0, 0, q.uvMin.x, q.uvMin.y, c});
+            ui_.push_back({x1, y0, 0, q.uvMax.x, q.uvMin.y, c});
+            ui_.push_back({x1, y1, 0, q.uvMax.x, q.uvMax.y, c});
+            ui_.push_back({x0, y0, 0, q.uvMin.x, q.uvMin.y, c});
+            ui_.push_back({x1, y1, 0, q.uvMax.x, q.uvMax.y, c});
+            ui_.push_back({x0, y1, 0, q.uvMin.x, q.uvMax.y, c});
+        }
+    };
+    if (outline) {
+        // The glyphs stamped around in the outline colour: a rim of about a fifteenth of the
+        // text's height, whatever lies behind it.
+        const float r = std::max(1.5f, pixelSize * 0.065f);
+        const Color rim = OutlineFor(color);
+        for (int i = 0; i < 12; ++i) {
+            const float a = 2.0f * kPi * static_cast<float>(i) / 12.0f;
+            emit({r * std::cos(a), r * std::sin(a)}, rim);
+        }
     }
+    emit({0, 0}, color);
     ++stats_.texts;
 }
 
-void Renderer::DrawScreen(int width, int height, const std::vector<std::string>* overlayLines) {
+void Renderer::SetTouchGuides(bool shown, float fullDragReferencePixels) {
+    touchGuides_ = shown;
+    fullDragPixels_ = fullDragReferencePixels;
+}
+
+void Renderer::DrawScreenElement(const ScreenElement& element, float uiScale) {
+    const Transform& t = element.component->GetTransform();
+    const Vec3 p = t.Position();
+    const Vec3 scale = t.LossyScale();
+    const auto* rect = element.component->GetObject().GetComponent<RectTransform>();
+    if (element.isText) {
+        const auto& text = static_cast<const Text&>(*element.component);
+        float size = text.FontSize() * scale.y;
+        if (rect != nullptr && !text.GetText().empty()) {
+            // A long text shrinks to fit its rectangle rather than run off its panel.
+            const float room = rect->Size().x * scale.x;
+            const float width = font_->Width(text.GetText(), BakeSize(size)) *
+                                (size / static_cast<float>(BakeSize(size)));
+            if (width > room && room > 0.0f) {
+                size *= room / width;
+            }
+        }
+        AddScreenText(text.GetText(), size, {p.x, p.y}, text.GetAlignment(), text.GetColor(), true);
+        return;
+    }
+    const auto& image = static_cast<const Image&>(*element.component);
+    const Color color = image.GetColor();
+    if (color.a <= 0.0f) {
+        return;
+    }
+    const Vec2 half{image.Size().x * scale.x * 0.5f, image.Size().y * scale.y * 0.5f};
+    const Vec2 c{p.x, p.y};
+    const float rim = std::max(1.5f, 2.5f * uiScale);
+    if (image.Sprite() == "cash") {
+        // A banknote: green paper, a lighter band, a "$" in the middle, a dark rim.
+        const Color paper{0.22f * color.r, 0.62f * color.g, 0.28f * color.b, color.a};
+        const Color band{0.55f * color.r, 0.85f * color.g, 0.55f * color.b, color.a};
+        AddQuad(c - half - Vec2{rim, rim}, c + half + Vec2{rim, rim},
+                {0.05f, 0.05f, 0.07f, color.a});
+        AddQuad(c - half, c + half, paper);
+        AddQuad(c - Vec2{half.x * 0.8f, half.y * 0.6f}, c + Vec2{half.x * 0.8f, half.y * 0.6f},
+                band);
+        AddScreenText("$", half.y * 1.4f, c, Text::Alignment::Center, paper, false);
+    } else if (image.Sprite() == "arrow") {
+        // An arrow pointing along the image's up, turned by its roll, with a dark rim.
+        const float roll = t.EulerAngles().z * kDegToRad;
+        const float cs = std::cos(roll);
+        const float sn = std::sin(roll);
+        const auto arrow = [&](Vec2 grow, Color fill) {
+            const auto at = [&](float x, float y) {
+                const float px = x * (half.x + grow.x);
+                const float py = y * (half.y + grow.y);
+                return Vec2{c.x + px * cs - py * sn, c.y + px * sn + py * cs};
+            };
+            AddTriangle(at(-1.0f, 0.1f), at(1.0f, 0.1f), at(0.0f, 1.0f), fill);
+            AddTriangle(at(-0.4f, -1.0f), at(0.4f, -1.0f), at(0.4f, 0.1f), fill);
+            AddTriangle(at(-0.4f, -1.0f), at(0.4f, 0.1f), at(-0.4f, 0.1f), fill);
+        };
+        arrow({rim * 1.6f, rim * 1.6f}, {0.05f, 0.05f, 0.07f, color.a});
+        arrow({0, 0}, color);
+    } else {
+        AddQuad(c - half, c + half, color);
+    }
+}
+
+void Renderer::DrawTouchGuides(const Scene& scene, float uiScale, int width, int height) {
+    const Pointer& pointer = scene.GetPointer();
+    const Color dark{0.05f, 0.05f, 0.07f, 0.55f};
+    if (pointer.IsHeld()) {
+        // The virtual joystick: a ring where the drag began, a knob where the finger is,
+        // held inside the ring (its radius is the drag at full speed).
+        const Vec2 centre = pointer.PressPosition();
+        const float radius = fullDragPixels_ * uiScale;
+        Vec2 knob = pointer.Position();
+        const Vec2 d = knob - centre;
+        const float length = std::sqrt(d.x * d.x + d.y * d.y);
+        if (length > radius) {
+            knob = centre + d * (radius / length);
+        }
+        const float band = 7.0f * uiScale;
+        AddRing(centre, radius - band * 0.5f - 2.0f * uiScale,
+                radius + band * 0.5f + 2.0f * uiScale, dark);
+        AddRing(centre, radius - band * 0.5f, radius + band * 0.5f, {1.0f, 1.0f, 1.0f, 0.8f});
+        AddRing(centre, 0.0f, radius - band, {1.0f, 1.0f, 1.0f, 0.12f});
+        AddRing(knob, 0.0f, 34.0f * uiScale, {0.05f, 0.05f, 0.07f, 0.7f});
+        AddRing(knob, 0.0f, 30.0f * uiScale, {1.0f, 1.0f, 1.0f, 0.95f});
+    }
+    const double released = pointer.FirstReleaseTime();
+    float alpha = 1.0f;
+    if (released >= 0.0) {
+        alpha = 1.0f - static_cast<float>((scene.GetTime().time - released) / kHintFadeSeconds);
+    }
+    if (alpha > 0.0f && !pointer.IsHeld()) {
+        AddScreenText(kDragHint, 40.0f * uiScale,
+                      {static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.2f},
+                      Text::Alignment::Center, {1.0f, 1.0f, 1.0f, std::min(alpha, 1.0f)}, true);
+    }
+}
+
+void Renderer::DrawScreen(const Scene& scene, int width, int height,
+                          const std::vector<std::string>* overlayLines) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -760,61 +909,30 @@ void Renderer::DrawScreen(int width, int height, const std::vector<std::string>*
     glUniform1i(screen_.Uniform("uTexture"), 0);
     ui_.clear();
     boundTexture_ = whiteTexture_;
+    const float uiScale = Screen::ScaleFactorFor(width, height);
 
     for (const ScreenElement& element : screenElements_) {
-        const Transform& t = element.component->GetTransform();
-        const Vec3 p = t.Position();
-        const Vec3 scale = t.LossyScale();
-        if (element.isText) {
-            const auto& text = static_cast<const Text&>(*element.component);
-            AddScreenText(text.GetText(), text.FontSize() * scale.y, {p.x, p.y},
-                          text.GetAlignment(), text.GetColor());
-            continue;
-        }
-        const auto& image = static_cast<const Image&>(*element.component);
-        const Color color = image.GetColor();
-        if (color.a <= 0.0f) {
-            continue;
-        }
-        const Vec2 half{image.Size().x * scale.x * 0.5f, image.Size().y * scale.y * 0.5f};
-        const Vec2 c{p.x, p.y};
-        if (image.Sprite() == "cash") {
-            // A banknote: green paper, a lighter band, a "$" in the middle.
-            const Color paper{0.22f * color.r, 0.62f * color.g, 0.28f * color.b, color.a};
-            const Color band{0.55f * color.r, 0.85f * color.g, 0.55f * color.b, color.a};
-            AddQuad(c - half, c + half, paper);
-            AddQuad(c - Vec2{half.x * 0.8f, half.y * 0.6f}, c + Vec2{half.x * 0.8f, half.y * 0.6f},
-                    band);
-            AddScreenText("$", half.y * 1.4f, c, Text::Alignment::Center, paper);
-        } else if (image.Sprite() == "arrow") {
-            // An arrow pointing along the image's up, turned by its roll.
-            const float roll = t.EulerAngles().z * kDegToRad;
-            const auto at = [&](float x, float y) {
-                const float cs = std::cos(roll);
-                const float sn = std::sin(roll);
-                return Vec2{c.x + (x * cs - y * sn) * half.x, c.y + (x * sn + y * cs) * half.y};
-            };
-            AddTriangle(at(-1.0f, 0.1f), at(1.0f, 0.1f), at(0.0f, 1.0f), color);
-            AddTriangle(at(-0.4f, -1.0f), at(0.4f, -1.0f), at(0.4f, 0.1f), color);
-            AddTriangle(at(-0.4f, -1.0f), at(0.4f, 0.1f), at(-0.4f, 0.1f), color);
-        } else {
-            AddQuad(c - half, c + half, color);
-        }
+        DrawScreenElement(element, uiScale);
+    }
+    if (touchGuides_) {
+        DrawTouchGuides(scene, uiScale, width, height);
     }
 
     if (overlayLines != nullptr && !overlayLines->empty()) {
+        // Bottom-left, clear of the HUD along the top.
         const float size = std::max(14.0f, static_cast<float>(height) / 55.0f);
         const float lineHeight = size * 1.25f;
         float longest = 0.0f;
         for (const std::string& line : *overlayLines) {
             longest = std::max(longest, font_->Width(line, BakeSize(size)));
         }
-        const float top = static_cast<float>(height) - 8.0f;
-        AddQuad({4.0f, top - lineHeight * static_cast<float>(overlayLines->size()) - 8.0f},
-                {16.0f + longest, top + 4.0f}, {0.0f, 0.0f, 0.0f, 0.65f});
-        float y = top - lineHeight * 0.5f - 2.0f;
+        const float bottom = 8.0f;
+        const float top = bottom + lineHeight * static_cast<float>(overlayLines->size()) + 8.0f;
+        AddQuad({4.0f, bottom - 4.0f}, {16.0f + longest, top}, {0.0f, 0.0f, 0.0f, 0.7f});
+        float y = top - lineHeight * 0.5f - 4.0f;
         for (const std::string& line : *overlayLines) {
-            AddScreenText(line, size, {10.0f, y}, Text::Alignment::Left, {0.9f, 1.0f, 0.6f, 1.0f});
+            AddScreenText(line, size, {10.0f, y}, Text::Alignment::Left, {0.9f, 1.0f, 0.6f, 1.0f},
+                          false);
             y -= lineHeight;
         }
     }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/render/FigurePoser.h"
@@ -51,6 +52,11 @@ class Renderer {
     void Draw(const Scene& scene, int width, int height,
               const std::vector<std::string>* overlayLines = nullptr);
     const RenderStats& Stats() const { return stats_; }
+    // Draws what a player's finger needs over the scene: while the pointer is held, a ring at
+    // the press position with a knob at the pointer, clamped to `fullDragReferencePixels`
+    // (the drag at full speed, in reference pixels, see Screen); and a "Drag to walk" hint
+    // until the first drag has ended, then fading. Off unless asked for.
+    void SetTouchGuides(bool shown, float fullDragReferencePixels);
     // The bound framebuffer's pixels, rows from the top.
     RgbaImage ReadPixels(int width, int height) const;
 
@@ -107,11 +113,17 @@ class Renderer {
     void AddShadow(Vec3 at, float radius, float strength);
     void DrawInstances(GpuMesh& mesh, std::vector<Instance>& list);
     void DrawWorldTexts(const Camera& camera, int height);
-    void DrawScreen(int width, int height, const std::vector<std::string>* overlayLines);
-    void AddScreenText(const std::string& text, float pixelSize, Vec2 at, Text::Alignment align,
-                       Color color);
+    void DrawScreen(const Scene& scene, int width, int height,
+                    const std::vector<std::string>* overlayLines);
+    void DrawScreenElement(const ScreenElement& element, float uiScale);
+    void DrawTouchGuides(const Scene& scene, float uiScale, int width, int height);
+    // A line of text; with `outline`, ringed in black or white, whichever contrasts more.
+    void AddScreenText(std::string_view text, float pixelSize, Vec2 at, Text::Alignment align,
+                       Color color, bool outline);
     void AddQuad(Vec2 min, Vec2 max, Color color);
     void AddTriangle(Vec2 a, Vec2 b, Vec2 c, Color color);
+    // A ring between radii `inner` and `outer` (a disc when `inner` is 0).
+    void AddRing(Vec2 centre, float inner, float outer, Color color);
     void UseTexture(unsigned texture);
     void FlushUi(const ShaderProgram& program);
     unsigned FontTexture(int pixelSize);
@@ -142,6 +154,8 @@ class Renderer {
     float pixelsPerUnit_ = 0.0f;  // on-screen pixels of one unit at distance 1
     Mat4 viewProjection_;
     RenderStats stats_;
+    bool touchGuides_ = false;
+    float fullDragPixels_ = 100.0f;  // reference pixels
 };
 
 }  // namespace pinfall

@@ -13,8 +13,9 @@ class Screen;
 // position of the element's pivot, origin bottom-left, and the renderer draws it there.
 // Game code may set that position freely (e.g. to a camera's world-to-screen point).
 //
-// Anchors pin an element to a point of its parent's rectangle (the whole screen for a child
-// of the canvas; the parent element's rectangle otherwise), given as fractions: (0, 0) is
+// Anchors pin an element to a point of its parent's rectangle (the whole screen, in the
+// canvas's reference pixels, for a child of the canvas; the parent element's rectangle
+// otherwise), given as fractions: (0, 0) is
 // bottom-left, (0.5, 1) top centre. In a scene file an element's local position is its
 // offset from that anchor point. When the element is created, and whenever the screen size
 // changes, its local position is moved by anchor x (the parent's size change), so the
@@ -35,7 +36,7 @@ class RectTransform : public Component {
     // the centre.
     Vec2 Pivot() const { return {_pivot.x, _pivot.y}; }
     void SetPivot(Vec2 pivot) { _pivot = {pivot.x, pivot.y, 0.0f}; }
-    // Width and height in pixels before the transform's scale.
+    // Width and height in reference pixels, before the transform's (and canvas's) scale.
     Vec2 Size() const { return {_size.x, _size.y}; }
     void SetSize(Vec2 size) { _size = {size.x, size.y, 0.0f}; }
 
