@@ -22,6 +22,9 @@ const char* CommandLine::Usage() {
            "      a PNG and exit; --overlay draws the statistics overlay too\n"
            "  pinfall --bench-render [--seconds S]\n"
            "      draw the alley for S seconds and report frame times\n"
+           "  --quality auto|high|medium|low (window, --screenshot, --bench-render)\n"
+           "      high: real shadows and anti-aliasing; medium: real shadows; low: neither;\n"
+           "      auto (the default): high, without anti-aliasing on a software rasteriser\n"
            "  pinfall --help\n";
 }
 
@@ -137,6 +140,15 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
                 error = "--size '" + v + "' is not WIDTHxHEIGHT in pixels (16 to 8192 each)";
                 return false;
             }
+        } else if (arg == "--quality") {
+            if (!value(v)) {
+                return false;
+            }
+            if (v != "auto" && v != "high" && v != "medium" && v != "low") {
+                error = "--quality '" + v + "' is not auto, high, medium or low";
+                return false;
+            }
+            c.quality = v;
         } else if (arg == "--overlay") {
             c.overlay = true;
         } else if (arg == "--bench-render") {

@@ -66,7 +66,8 @@ struct Window {
 };
 
 // Opens the window and the renderer; prints why not and gives the exit code on failure.
-bool OpenWindow(Window& window, int width, int height, bool visible, int& exitCode) {
+bool OpenWindow(Window& window, const CommandLine& command, int width, int height, bool visible,
+                int& exitCode) {
     // An invisible window is for drawing pictures (screenshots, the benchmark).
     const bool forPicture = !visible;
     WindowBackend::Options options;
@@ -91,6 +92,10 @@ bool OpenWindow(Window& window, int width, int height, bool visible, int& exitCo
         exitCode = 1;
         return false;
     }
+    RenderQuality quality;
+    quality.shadowMap = command.quality != "low";
+    quality.samples = command.quality == "auto" ? 0 : (command.quality == "high" ? 4 : 1);
+    window.renderer->SetQuality(quality);
     return true;
 }
 
@@ -150,7 +155,7 @@ double Percentile(std::vector<double> values, double fraction) {
 int RunWindow(const CommandLine& options, Scene& scene) {
     Window window;
     int exitCode = 0;
-    if (!OpenWindow(window, options.width, options.height, true, exitCode)) {
+    if (!OpenWindow(window, options, options.width, options.height, true, exitCode)) {
         return exitCode;
     }
     WindowBackend& backend = window.backend;
@@ -215,7 +220,7 @@ int RunScreenshot(const CommandLine& options, Scene& scene) {
     }
     Window window;
     int exitCode = 0;
-    if (!OpenWindow(window, options.width, options.height, false, exitCode)) {
+    if (!OpenWindow(window, options, options.width, options.height, false, exitCode)) {
         return exitCode;
     }
     PointerTimeline timeline;
@@ -271,7 +276,7 @@ int RunScreenshot(const CommandLine& options, Scene& scene) {
 int RunRenderBench(const CommandLine& options, Scene& scene) {
     Window window;
     int exitCode = 0;
-    if (!OpenWindow(window, options.width, options.height, false, exitCode)) {
+    if (!OpenWindow(window, options, options.width, options.height, false, exitCode)) {
         return exitCode;
     }
     ScreenOf(scene).SetSize(options.width, options.height);

@@ -24,11 +24,14 @@ namespace pinfall {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+// Objects less tall than this (units) cast no shadow.
+constexpr float kLeastCasterHeight = 0.15f;
 // How far (units) and how fast (radians a second) arrows bob.
 constexpr float kArrowBob = 0.15f;
 constexpr float kArrowBobRate = 2.0f * kPi * 0.8f;
 
-// Lit shapes: a directional light, a sky-and-ground ambient term, per-instance colour.
+// Lit shapes: a warm directional light from above with a shadow map, a sky-and-ground
+// ambient term, per-instance colour and a procedural surface look (see Look).
 const char* kLitVertex = R"(
 precision highp float;
 layout(location = 0) in vec3 aPosition;
@@ -39,9 +42,15 @@ layout(location = 4) in vec4 aModel2;
 layout(location = 5) in vec4 aModel3;
 layout(location = 6) in vec4 aColor;
 uniform mat4 uViewProjection;
+uniform mat4 uLight;
 out vec3 vNormal;
 out vec4 vColor;
 out vec2 vLocal;
+out vec3 vObject;
+out vec3 vUnit;
+out vec3 vSize;
+out vec3 vWorld;
+out vec4 vShadow;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     // Normals through the inverse scale, so stretched shapes stay lit correctly.
@@ -50,23 +59,131 @@ void main() {
     vNormal = mat3(model) * (aNormal / max(scale2, vec3(1e-8)));
     vColor = aColor;
     vLocal = aPosition.xz * 2.0;
-    gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
+    // The point on the object in world units along its own axes.
+    vObject = aPosition * sqrt(scale2);
+    vUnit = aPosition;
+    vSize = sqrt(scale2);
+    vec4 world = model * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vShadow = uLight * world;
+    gl_Position = uViewProjection * world;
 }
 )";
 
+// Built once per look and shadow setting (LOOK and SHADOW are defined before it), so that
+// a software rasteriser runs only the surface it draws.
 const char* kLitFragment = R"(
 precision highp float;
+precision highp sampler2DShadow;
 in vec3 vNormal;
 in vec4 vColor;
-in vec2 vLocal;
+in vec3 vObject;
+in vec3 vUnit;
+in vec3 vSize;
+in vec3 vWorld;
+in vec4 vShadow;
 uniform vec3 uToLight;
+uniform vec3 uEye;
+uniform float uShadowTexel;
+uniform sampler2DShadow uShadowMap;
 layout(location = 0) out vec4 oColor;
+
+float Hash(vec2 p) {
+    return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453);
+}
+
+// Lit fraction of the directional light here.
+float Sunlit(vec3 n) {
+#if SHADOW
+    vec3 c = vShadow.xyz * 0.5 + 0.5;
+    float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, uToLight), 0.0));
+    // Linear filtering blends the compared tap over 2 x 2 texels: one tap is soft enough,
+    // and each more costs a software rasteriser about as much as the rest of the pixel.
+    float lit = texture(uShadowMap, vec3(c.xy, c.z - bias));
+    return c.z >= 1.0 ? 1.0 : lit;
+#else
+    return 1.0;
+#endif
+}
+
 void main() {
     vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, uToLight), 0.0);
-    vec3 ambient = mix(vec3(0.36, 0.33, 0.32), vec3(0.52, 0.55, 0.62), 0.5 + 0.5 * n.y);
-    vec3 lit = vColor.rgb * (ambient + diffuse * vec3(0.66, 0.64, 0.60));
+    vec3 base = vColor.rgb;
+    float gloss = 0.0;
+#if LOOK == 1
+    if (n.y > 0.5) {
+        // Lane: maple boards along its length, each a shade of its own, a dark seam between,
+        // and seven aiming arrows a third of the way down, pointing at the pins.
+        float boards = vObject.x / 0.041;
+        // Boards thinner than a pixel or two blend into an even tone instead of shimmering.
+        float fine = 1.0 - smoothstep(0.2, 0.5, fwidth(boards));
+        base *= 1.0 + fine * (0.16 * Hash(vec2(floor(boards + 0.5), 3.0)) - 0.08);
+        float seam = abs(fract(boards + 0.5) - 0.5);
+        base *= 1.0 - fine * 0.22 * (1.0 - smoothstep(0.03, 0.09, seam));
+        float k = floor(boards / 5.0 + 0.5);
+        float dx = boards - k * 5.0;
+        float along = vObject.z + vSize.z * 0.5 - (4.3 + abs(k) * 0.25);
+        if (abs(k) <= 3.0 && along > 0.0 && along < 0.7 && abs(dx) < 1.4 * (1.0 - along / 0.7)) {
+            base = vec3(0.5, 0.12, 0.08);
+        }
+        gloss = 1.0;
+    }
+#elif LOOK == 2
+    if (n.y > 0.5) {
+        // Carpet: confetti shapes in bright colours on the base, one in each cell.
+        vec2 cell = floor(vWorld.xz / 0.7);
+        vec2 f = fract(vWorld.xz / 0.7) - 0.5;
+        float h = Hash(cell);
+        vec2 o = vec2(fract(h * 13.7), fract(h * 29.3)) * 0.4 - 0.2;
+        float r = length(f - o);
+        vec3 paint = h < 0.33 ? vec3(0.98, 0.55, 0.15)
+                   : (h < 0.66 ? vec3(0.95, 0.3, 0.6) : vec3(0.98, 0.85, 0.25));
+        float shape = h < 0.5 ? step(r, 0.09) : step(abs(r - 0.11), 0.025);
+        base = mix(base, paint, shape * 0.85);
+    }
+#elif LOOK == 3
+    // Wall: painted above, a wood wainscot below with a bright rail between.
+    float y = vWorld.y;
+    if (y < 1.0) {
+        base = vec3(0.42, 0.26, 0.16);
+    } else if (y < 1.12) {
+        base = vec3(0.95, 0.6, 0.2);
+    } else if (y > 2.8) {
+        base *= 0.85;
+    }
+#elif LOOK == 4
+    // Pin: white with two red stripes round the neck.
+    float y = vUnit.y;
+    if ((y > 0.08 && y < 0.115) || (y > 0.145 && y < 0.18)) {
+        base = vec3(0.8, 0.08, 0.08);
+    }
+    gloss = 0.6;
+#elif LOOK == 5
+    // Brick: courses of 0.25, bricks of 0.5 offset every other course, light mortar.
+    vec2 p = vec2(vWorld.x + vWorld.z, vWorld.y) / vec2(0.5, 0.25);
+    p.x += mod(floor(p.y), 2.0) * 0.5;
+    vec2 f = fract(p);
+    float mortar = clamp(step(f.x, 0.06) + step(f.y, 0.1), 0.0, 1.0);
+    base *= 0.85 + 0.25 * Hash(floor(p));
+    base = mix(base, vec3(0.62, 0.58, 0.52), mortar);
+#endif
+    float diffuse = max(dot(n, uToLight), 0.0) * Sunlit(n);
+    vec3 ambient = mix(vec3(0.34, 0.3, 0.3), vec3(0.5, 0.5, 0.56), 0.5 + 0.5 * n.y);
+    vec3 lit = base * (ambient + diffuse * vec3(0.72, 0.66, 0.56));
+    if (gloss > 0.0) {
+        vec3 h = normalize(uToLight + normalize(uEye - vWorld));
+        lit += gloss * 0.35 * pow(max(dot(n, h), 0.0), 40.0) * vec3(1.0, 0.95, 0.85);
+    }
     oColor = vec4(lit, vColor.a);
+}
+)";
+
+// The shadow map: depth only, seen from the light.
+const char* kDepthFragment = R"(
+precision highp float;
+layout(location = 0) out vec4 oColor;
+void main() {
+    oColor = vec4(1.0);
 }
 )";
 
@@ -201,6 +318,11 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &uiBuffer_);
     glDeleteVertexArrays(1, &uiVao_);
     glDeleteTextures(1, &whiteTexture_);
+    glDeleteFramebuffers(1, &shadowFramebuffer_);
+    glDeleteTextures(1, &shadowTexture_);
+    glDeleteFramebuffers(1, &msaaFramebuffer_);
+    glDeleteRenderbuffers(1, &msaaColour_);
+    glDeleteRenderbuffers(1, &msaaDepth_);
     for (auto& [size, texture] : fontTextures_) {
         glDeleteTextures(1, &texture);
     }
@@ -211,8 +333,19 @@ bool Renderer::Init(const char* versionLine, std::string& error) {
     if (font_ == nullptr) {
         return false;
     }
-    if (!lit_.Build("lit", versionLine, kLitVertex, kLitFragment, error) ||
-        !shadow_.Build("shadow", versionLine, kLitVertex, kShadowFragment, error) ||
+    for (int look = 0; look < kLookCount; ++look) {
+        for (const bool shadowed : {false, true}) {
+            const std::string prefix = std::string(versionLine) + "\n#define LOOK " +
+                                       std::to_string(look) + "\n#define SHADOW " +
+                                       (shadowed ? "1" : "0");
+            if (!Lit(static_cast<Look>(look), shadowed)
+                     .Build("lit", prefix.c_str(), kLitVertex, kLitFragment, error)) {
+                return false;
+            }
+        }
+    }
+    if (!shadow_.Build("shadow", versionLine, kLitVertex, kShadowFragment, error) ||
+        !depth_.Build("depth", versionLine, kLitVertex, kDepthFragment, error) ||
         !screen_.Build("screen", versionLine, kScreenVertex, kUiFragment, error) ||
         !world_.Build("world text", versionLine, kWorldVertex, kUiFragment, error)) {
         return false;
@@ -267,6 +400,12 @@ bool Renderer::Init(const char* versionLine, std::string& error) {
         error = "OpenGL set-up failed with error " + std::to_string(e);
         return false;
     }
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string rendererName = name != nullptr ? name : "";
+    softwareRasteriser_ = rendererName.find("llvmpipe") != std::string::npos ||
+                          rendererName.find("softpipe") != std::string::npos ||
+                          rendererName.find("Software") != std::string::npos;
+    SetQuality(quality_);
     return true;
 }
 
@@ -302,6 +441,7 @@ void Renderer::Upload(GpuMesh& mesh, const MeshData& data) {
     glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<void*>(offsetof(Instance, color)));
     glVertexAttribDivisor(6, 1);
+
     glBindVertexArray(0);
     mesh.indexCount = static_cast<int>(data.indices.size());
 }
@@ -320,7 +460,31 @@ bool Renderer::Visible(const Mat4& model, Vec3 halfExtent) const {
     return true;
 }
 
-void Renderer::AddInstance(int mesh, const Mat4& model, Color color) {
+Renderer::Look Renderer::LookOf(const MeshRenderer& visual) {
+    const Material* material = visual.GetMaterial();
+    if (material == nullptr) {
+        return Look::Plain;
+    }
+    const std::string& name = material->name;
+    if (name == "Lane") {
+        return Look::Lane;
+    }
+    if (name == "Floor") {
+        return Look::Carpet;
+    }
+    if (name == "Wall") {
+        return Look::Wall;
+    }
+    if (name == "Pin") {
+        return Look::Pin;
+    }
+    if (name == "Brick") {
+        return Look::Brick;
+    }
+    return Look::Plain;
+}
+
+void Renderer::AddInstance(int mesh, const Mat4& model, Color color, Look look) {
     GpuMesh& target = meshes_[static_cast<std::size_t>(mesh)];
     if (!Visible(model, target.halfExtent)) {
         return;
@@ -328,10 +492,21 @@ void Renderer::AddInstance(int mesh, const Mat4& model, Color color) {
     Instance instance;
     Store(model, instance.model);
     instance.color = color;
-    (color.a < 0.999f ? target.transparent : target.opaque).push_back(instance);
+    if (color.a < 0.999f) {
+        target.transparent.push_back(instance);
+        return;
+    }
+    target.opaque[static_cast<std::size_t>(look)].push_back(instance);
+    // Floors, lanes and other flat things only receive shadows: the shadow map skips them.
+    if (Column(model, 1).Length() * target.halfExtent.y * 2.0f >= kLeastCasterHeight) {
+        target.casters.push_back(instance);
+    }
 }
 
 void Renderer::AddShadow(Vec3 at, float radius, float strength) {
+    if (quality_.shadowMap && shadowFramebuffer_ != 0) {
+        return;  // the shadow map draws the real one
+    }
     const float height = at.y - floorY_;
     if (height < -0.05f || strength <= 0.0f) {
         return;
@@ -396,7 +571,10 @@ void Renderer::AddFigure(const Object& object, const Animator& animator, const M
 
 void Renderer::Collect(const Scene& scene) {
     for (GpuMesh& m : meshes_) {
-        m.opaque.clear();
+        for (auto& list : m.opaque) {
+            list.clear();
+        }
+        m.casters.clear();
         m.transparent.clear();
     }
     shadows_.clear();
@@ -502,7 +680,7 @@ void Renderer::Collect(const Scene& scene) {
                     mesh = kFarPinMesh;
                 }
             }
-            AddInstance(mesh, model, visual->GetColor());
+            AddInstance(mesh, model, visual->GetColor(), LookOf(*visual));
             if (shape == MeshRenderer::Shape::Sphere || shape == MeshRenderer::Shape::Pin) {
                 const Vec3 s = Scale(size, object->GetTransform().LossyScale());
                 const Vec3 p = object->GetTransform().Position();
@@ -536,19 +714,162 @@ void Renderer::DrawInstances(GpuMesh& mesh, std::vector<Instance>& list) {
     stats_.triangles += mesh.indexCount / 3 * static_cast<int>(list.size());
 }
 
+bool Renderer::EnsureShadowMap() {
+    if (shadowFramebuffer_ != 0) {
+        return true;
+    }
+    glGenTextures(1, &shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // Linear filtering of a compared depth texture: each tap is a 2 x 2 blend.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        // No shadow map on this driver: blob shadows stand in.
+        glDeleteFramebuffers(1, &shadowFramebuffer_);
+        glDeleteTextures(1, &shadowTexture_);
+        shadowFramebuffer_ = shadowTexture_ = 0;
+        quality_.shadowMap = false;
+        return false;
+    }
+    return true;
+}
+
+bool Renderer::EnsureMultisample(int width, int height) {
+    if (msaaFramebuffer_ != 0 && msaaWidth_ == width && msaaHeight_ == height &&
+        msaaSamples_ == quality_.samples) {
+        return true;
+    }
+    if (msaaFramebuffer_ == 0) {
+        glGenFramebuffers(1, &msaaFramebuffer_);
+        glGenRenderbuffers(1, &msaaColour_);
+        glGenRenderbuffers(1, &msaaDepth_);
+    }
+    GLint maxSamples = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    const int samples = std::min(quality_.samples, static_cast<int>(maxSamples));
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaColour_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColour_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+    if (samples < 2 || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        quality_.samples = 1;  // drawn straight into the target from now on
+        return false;
+    }
+    msaaWidth_ = width;
+    msaaHeight_ = height;
+    msaaSamples_ = quality_.samples;
+    return true;
+}
+
+Mat4 Renderer::LightMatrix(Vec3 toLight) const {
+    // The ground the camera sees: its frustum's edges down to the floor, no farther than a
+    // hall's length, plus the near corners.
+    constexpr float kFarthest = 45.0f;
+    Vec3 points[8];
+    int count = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        const float x = (corner & 1) != 0 ? 1.0f : -1.0f;
+        const float y = (corner & 2) != 0 ? 1.0f : -1.0f;
+        const Vec3 nearPoint = TransformPoint(invViewProjection_, {x, y, -1.0f});
+        const Vec3 farPoint = TransformPoint(invViewProjection_, {x, y, 1.0f});
+        Vec3 dir = (farPoint - nearPoint).Normalized();
+        float reach = kFarthest;
+        if (dir.y < -1e-4f) {
+            reach = std::min(reach, (floorY_ - nearPoint.y) / dir.y);
+        }
+        points[count++] = nearPoint;
+        points[count++] = nearPoint + dir * std::max(reach, 0.0f);
+    }
+    Vec3 centre = Vec3::Zero();
+    for (const Vec3& p : points) {
+        centre = centre + p * (1.0f / 8.0f);
+    }
+    const Vec3 forward = -toLight;
+    const Vec3 right = Cross(Vec3::Up(), forward).Normalized();
+    const Vec3 up = Cross(forward, right);
+    float radius = 1.0f;
+    for (const Vec3& p : points) {
+        const Vec3 d = p - centre;
+        radius = std::max(radius, std::max(std::fabs(Dot(d, right)), std::fabs(Dot(d, up))));
+    }
+    radius += 1.5f;  // casters at the edge, as tall as a figure
+    // Snapped to whole texels, so edges do not crawl as the camera follows the figure.
+    const float texel = 2.0f * radius / static_cast<float>(kShadowMapSize);
+    const float cr = std::floor(Dot(centre, right) / texel) * texel;
+    const float cu = std::floor(Dot(centre, up) / texel) * texel;
+    const float cf = Dot(centre, forward);
+    const float depth = radius + 30.0f;
+    Mat4 m;
+    const Vec3 rows[3] = {right * (1.0f / radius), up * (1.0f / radius), forward * (1.0f / depth)};
+    const float offsets[3] = {-cr / radius, -cu / radius, -cf / depth};
+    for (int row = 0; row < 3; ++row) {
+        m.At(row, 0) = rows[row].x;
+        m.At(row, 1) = rows[row].y;
+        m.At(row, 2) = rows[row].z;
+        m.At(row, 3) = offsets[row];
+    }
+    return m;
+}
+
+void Renderer::DrawShadowMap(const Mat4& light) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    depth_.Use();
+    glUniformMatrix4fv(depth_.Uniform("uViewProjection"), 1, GL_FALSE, light.m);
+    for (GpuMesh& mesh : meshes_) {
+        DrawInstances(mesh, mesh.casters);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::UseLit(ShaderProgram& program, const Mat4& light, Vec3 toLight) {
+    program.Use();
+    glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection_.m);
+    glUniformMatrix4fv(program.Uniform("uLight"), 1, GL_FALSE, light.m);
+    glUniform3f(program.Uniform("uToLight"), toLight.x, toLight.y, toLight.z);
+    glUniform3f(program.Uniform("uEye"), eye_.x, eye_.y, eye_.z);
+    glUniform1f(program.Uniform("uShadowTexel"), 1.0f / static_cast<float>(kShadowMapSize));
+    glUniform1i(program.Uniform("uShadowMap"), 1);
+}
+
 void Renderer::Draw(const Scene& scene, int width, int height,
                     const std::vector<std::string>* overlayLines) {
     stats_ = {};
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    const bool shadows = quality_.shadowMap && EnsureShadowMap();
+    const bool multisample = quality_.samples > 1 && EnsureMultisample(width, height);
+    const GLuint drawInto = multisample ? msaaFramebuffer_ : static_cast<GLuint>(target);
+
     const Camera* camera = Camera::Main(scene);
     const Color background =
         camera != nullptr ? camera->BackgroundColor() : Color{0.1f, 0.1f, 0.12f, 1.0f};
-    glViewport(0, 0, width, height);
-    glClearColor(background.r, background.g, background.b, 1.0f);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
     if (camera != nullptr) {
         viewProjection_ = camera->ProjectionMatrix() * camera->ViewMatrix();
+        invViewProjection_ = viewProjection_.Inverse();
         eye_ = camera->GetTransform().Position();
         pixelsPerUnit_ = static_cast<float>(height) /
                          (2.0f * std::tan(camera->FieldOfView() * 0.5f * kDegToRad));
@@ -571,6 +892,21 @@ void Renderer::Draw(const Scene& scene, int width, int height,
     }
     Collect(scene);
 
+    // A warm light from high above, a little from the right and the front.
+    const Vec3 toLight = Vec3{0.3f, 1.0f, -0.35f}.Normalized();
+    Mat4 light;
+    if (camera != nullptr && shadows) {
+        // The frustum test culls for the camera; casters just outside it are few and short.
+        light = LightMatrix(toLight);
+        DrawShadowMap(light);
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, drawInto);
+    glViewport(0, 0, width, height);
+    glClearColor(background.r, background.g, background.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
     if (camera != nullptr) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -581,12 +917,22 @@ void Renderer::Draw(const Scene& scene, int width, int height,
         // reach the screen clockwise.
         glFrontFace(GL_CW);
         glDisable(GL_BLEND);
-        lit_.Use();
-        glUniformMatrix4fv(lit_.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection_.m);
-        const Vec3 toLight = Vec3{0.35f, 1.0f, -0.45f}.Normalized();
-        glUniform3f(lit_.Uniform("uToLight"), toLight.x, toLight.y, toLight.z);
-        for (GpuMesh& mesh : meshes_) {
-            DrawInstances(mesh, mesh.opaque);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadows ? shadowTexture_ : 0);
+        glActiveTexture(GL_TEXTURE0);
+        for (int look = 0; look < kLookCount; ++look) {
+            bool used = false;
+            for (GpuMesh& mesh : meshes_) {
+                auto& list = mesh.opaque[static_cast<std::size_t>(look)];
+                if (list.empty()) {
+                    continue;
+                }
+                if (!used) {
+                    UseLit(Lit(static_cast<Look>(look), shadows), light, toLight);
+                    used = true;
+                }
+                DrawInstances(mesh, list);
+            }
         }
 
         // Shadows and see-through things blend over the opaque scene without hiding it.
@@ -599,7 +945,7 @@ void Renderer::Draw(const Scene& scene, int width, int height,
         glUniformMatrix4fv(shadow_.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection_.m);
         DrawInstances(shadowMesh_, shadows_);
         glDisable(GL_POLYGON_OFFSET_FILL);
-        lit_.Use();
+        UseLit(Lit(Look::Plain, shadows), light, toLight);
         for (GpuMesh& mesh : meshes_) {
             DrawInstances(mesh, mesh.transparent);
         }
@@ -608,6 +954,15 @@ void Renderer::Draw(const Scene& scene, int width, int height,
     }
     DrawScreen(scene, width, height, overlayLines);
     glBindVertexArray(0);
+    if (multisample) {
+        // Resolve the samples into the framebuffer the caller bound.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        ++stats_.drawCalls;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
 }
 
 unsigned Renderer::FontTexture(int pixelSize) {
@@ -797,6 +1152,13 @@ void Renderer::AddScreenText(std::string_view text, float pixelSize, Vec2 at, Te
     }
     emit({0, 0}, color);
     ++stats_.texts;
+}
+
+void Renderer::SetQuality(const RenderQuality& quality) {
+    quality_ = quality;
+    if (quality_.samples <= 0) {
+        quality_.samples = softwareRasteriser_ ? 1 : 4;
+    }
 }
 
 void Renderer::SetTouchGuides(bool shown, float fullDragReferencePixels) {

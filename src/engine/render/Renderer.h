@@ -26,6 +26,18 @@ class Animator;
 class WorldText;
 struct MeshData;
 
+// How much the renderer draws beyond the plain picture; the defaults suit a phone-sized
+// window on a software GL (see docs/window.md for what each costs).
+struct RenderQuality {
+    // Real shadows from the light for every object (a shadow map); off: soft blobs under
+    // figures, balls and pins.
+    bool shadowMap = true;
+    // Multisampled anti-aliasing: samples per pixel, 1 for none, 0 for the driver's choice:
+    // 4 on a graphics card, none on a software rasteriser, where it would more than double
+    // the cost of a frame.
+    int samples = 0;
+};
+
 // What the last frame cost the GPU side: for the statistics overlay and the benchmark.
 struct RenderStats {
     int drawCalls = 0;
@@ -57,6 +69,8 @@ class Renderer {
     // (the drag at full speed, in reference pixels, see Screen); and a "Drag to walk" hint
     // until the first drag has ended, then fading. Off unless asked for.
     void SetTouchGuides(bool shown, float fullDragReferencePixels);
+    void SetQuality(const RenderQuality& quality);
+    const RenderQuality& Quality() const { return quality_; }
     // The bound framebuffer's pixels, rows from the top.
     RgbaImage ReadPixels(int width, int height) const;
 
@@ -66,6 +80,10 @@ class Renderer {
         float model[16];
         Color color;
     };
+    // Procedural surfaces, chosen by material name (see docs/window.md); each has its own
+    // shader, so a software rasteriser runs only the surface it draws.
+    enum class Look { Plain = 0, Lane = 1, Carpet = 2, Wall = 3, Pin = 4, Brick = 5 };
+    static constexpr int kLookCount = 6;
     // A shape on the GPU with its per-frame instance lists.
     struct GpuMesh {
         unsigned vao = 0;
@@ -75,8 +93,9 @@ class Renderer {
         std::size_t instanceCapacity = 0;
         int indexCount = 0;
         Vec3 halfExtent{0.5f, 0.5f, 0.5f};
-        std::vector<Instance> opaque;
+        std::array<std::vector<Instance>, kLookCount> opaque;  // by Look
         std::vector<Instance> transparent;
+        std::vector<Instance> casters;  // the opaque ones tall enough to cast shadows
     };
     // One vertex of the screen canvas and of world texts.
     struct UiVertex {
@@ -107,7 +126,13 @@ class Renderer {
     bool Init(const char* versionLine, std::string& error);
     void Upload(GpuMesh& mesh, const MeshData& data);
     void Collect(const Scene& scene);
-    void AddInstance(int mesh, const Mat4& model, Color color);
+    void AddInstance(int mesh, const Mat4& model, Color color, Look look = Look::Plain);
+    static Look LookOf(const MeshRenderer& visual);
+    // The light's view of what the camera sees, for the shadow map.
+    Mat4 LightMatrix(Vec3 toLight) const;
+    void DrawShadowMap(const Mat4& light);
+    bool EnsureShadowMap();
+    bool EnsureMultisample(int width, int height);
     void AddFigure(const Object& object, const Animator& animator, const MeshRenderer* visual,
                    double time);
     void AddShadow(Vec3 at, float radius, float strength);
@@ -130,8 +155,14 @@ class Renderer {
     bool Visible(const Mat4& model, Vec3 halfExtent) const;
 
     std::unique_ptr<FontAtlas> font_;
-    ShaderProgram lit_;
+    // Lit shaders by look, without (even) and with (odd) the shadow map.
+    std::array<ShaderProgram, kLookCount * 2> lit_;
+    ShaderProgram& Lit(Look look, bool shadowed) {
+        return lit_[static_cast<std::size_t>(look) * 2 + (shadowed ? 1 : 0)];
+    }
+    void UseLit(ShaderProgram& program, const Mat4& light, Vec3 toLight);
     ShaderProgram shadow_;
+    ShaderProgram depth_;
     ShaderProgram screen_;
     ShaderProgram world_;
     std::array<GpuMesh, kMeshCount> meshes_;
@@ -154,6 +185,18 @@ class Renderer {
     float pixelsPerUnit_ = 0.0f;  // on-screen pixels of one unit at distance 1
     Mat4 viewProjection_;
     RenderStats stats_;
+    RenderQuality quality_;
+    bool softwareRasteriser_ = false;  // llvmpipe and the like
+    static constexpr int kShadowMapSize = 1024;
+    unsigned shadowFramebuffer_ = 0;
+    unsigned shadowTexture_ = 0;
+    unsigned msaaFramebuffer_ = 0;
+    unsigned msaaColour_ = 0;
+    unsigned msaaDepth_ = 0;
+    int msaaWidth_ = 0;
+    int msaaHeight_ = 0;
+    int msaaSamples_ = 0;
+    Mat4 invViewProjection_;
     bool touchGuides_ = false;
     float fullDragPixels_ = 100.0f;  // reference pixels
 };
