@@ -29,12 +29,14 @@ Color Darker(Color c, float f) {
 }
 
 // A limb hanging from `pivot`: raised `forward` degrees toward +z and `outward` degrees away
-// from the body's centre (the side given by `side`, -1 left, +1 right).
-Mat4 Limb(Vec3 pivot, float forward, float outward, float side, float length, float width) {
+// from the body's centre (the side given by `side`, -1 left, +1 right), `length` long. The
+// unit shape is `unitHeight` tall (a box 1, a capsule 2).
+Mat4 Limb(Vec3 pivot, float forward, float outward, float side, float length, float width,
+          float unitHeight) {
     const Quat raise =
         Quat::AngleAxis(outward * side, {0, 0, 1}) * Quat::AngleAxis(-forward, {1, 0, 0});
     return Mat4::TRS(pivot, raise, Vec3::One()) *
-           Mat4::TRS({0, -length * 0.5f, 0}, Quat::Identity(), {width, length * 0.5f, width});
+           Mat4::TRS({0, -length * 0.5f, 0}, Quat::Identity(), {width, length / unitHeight, width});
 }
 
 // How far the arms and legs go for one pose, in degrees, plus the upper body's lean and lift.
@@ -149,8 +151,8 @@ void FigurePoser::Pose(const FigureState& state, Color bodyColor, std::vector<Fi
     // Legs from the hips.
     const Vec3 hipL = kHip + up + Vec3{-0.075f, 0, 0};
     const Vec3 hipR = kHip + up + Vec3{0.075f, 0, 0};
-    out.push_back({Shape::Box, Limb(hipL, a.leftLeg, 0, -1, kLegLength, 0.11f), kTrousers});
-    out.push_back({Shape::Box, Limb(hipR, a.rightLeg, 0, 1, kLegLength, 0.11f), kTrousers});
+    out.push_back({Shape::Box, Limb(hipL, a.leftLeg, 0, -1, kLegLength, 0.11f, 1.0f), kTrousers});
+    out.push_back({Shape::Box, Limb(hipR, a.rightLeg, 0, 1, kLegLength, 0.11f, 1.0f), kTrousers});
 
     // The upper body leans about the hips and sinks when seated.
     const Vec3 hip = kHip + up + Vec3{0, bob - a.sink, 0};
@@ -180,8 +182,8 @@ void FigurePoser::Pose(const FigureState& state, Color bodyColor, std::vector<Fi
     const Vec3 shoulderR{kShoulderX, kShoulderY, 0};
     const Mat4 toShoulderL = place(shoulderL, Quat::Identity(), Vec3::One());
     const Mat4 toShoulderR = place(shoulderR, Quat::Identity(), Vec3::One());
-    const Mat4 armL = Limb({}, a.leftArmForward, a.leftArmOut, -1, kArmLength, kArmWidth);
-    const Mat4 armR = Limb({}, a.rightArmForward, a.rightArmOut, 1, kArmLength, kArmWidth);
+    const Mat4 armL = Limb({}, a.leftArmForward, a.leftArmOut, -1, kArmLength, kArmWidth, 2.0f);
+    const Mat4 armR = Limb({}, a.rightArmForward, a.rightArmOut, 1, kArmLength, kArmWidth, 2.0f);
     out.push_back({Shape::Capsule, toShoulderL * armL, sleeve});
     out.push_back({Shape::Capsule, toShoulderR * armR, sleeve});
     // Hands at the ends of the arms.

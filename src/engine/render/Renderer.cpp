@@ -777,9 +777,10 @@ bool Renderer::EnsureMultisample(int width, int height) {
 }
 
 Mat4 Renderer::LightMatrix(Vec3 toLight) const {
-    // The ground the camera sees: its frustum's edges down to the floor, no farther than a
-    // hall's length, plus the near corners.
-    constexpr float kFarthest = 45.0f;
+    // The ground the camera sees: its frustum's edges down to the floor, no farther than
+    // most of a lane (beyond, shadows would be a pixel or two and cost a sharper map
+    // everywhere), plus the near corners.
+    constexpr float kFarthest = 28.0f;
     Vec3 points[8];
     int count = 0;
     for (int corner = 0; corner < 4; ++corner) {

@@ -187,7 +187,7 @@ class Renderer {
     RenderStats stats_;
     RenderQuality quality_;
     bool softwareRasteriser_ = false;  // llvmpipe and the like
-    static constexpr int kShadowMapSize = 1024;
+    static constexpr int kShadowMapSize = 2048;
     unsigned shadowFramebuffer_ = 0;
     unsigned shadowTexture_ = 0;
     unsigned msaaFramebuffer_ = 0;

@@ -33,6 +33,24 @@ FigureState State(Pose pose, float t = 0.5f, float stride = 0.0f, float phase = 
     return s;
 }
 
+TEST(FigurePoser, StandsWithItsFeetOnTheOriginAndItsHeadAtTheTop) {
+    std::vector<FigurePart> parts;
+    FigurePoser::Pose(State(Pose::Idle), {0.5f, 0.5f, 0.5f, 1}, parts);
+    float lowest = 1e9f;
+    float highest = -1e9f;
+    for (const FigurePart& part : parts) {
+        // A unit shape spans -0.5 to 0.5 (a capsule -1 to 1) along its own y.
+        const float reach = part.shape == MeshRenderer::Shape::Capsule ? 1.0f : 0.5f;
+        for (const float end : {-reach, reach}) {
+            const float y = TransformPoint(part.transform, {0, end, 0}).y;
+            lowest = std::min(lowest, y);
+            highest = std::max(highest, y);
+        }
+    }
+    EXPECT_NEAR(lowest, 0.0f, 0.01f) << "the legs reach down to the feet";
+    EXPECT_NEAR(highest, 1.0f, 0.05f) << "one unit tall";
+}
+
 TEST(FigurePoser, WalkingSwingsTheArmsInProportionToTheStride) {
     const float quarter = 3.14159265f / 2.0f;
     const auto swing = [&](float stride) {

@@ -35,9 +35,39 @@ namespace {
 
 constexpr int kWidth = 360;
 constexpr int kHeight = 640;
-// "small:FILE", "hall:FILE" or "closeup:FILE" (the hall seen from near the pins): the
-// child draws that fixture into FILE. Run the child by hand to look at the pictures.
+// "small:FILE", "hall:FILE", "closeup:FILE" (the hall seen from near the pins) or
+// "figure:FILE" (a carrying figure placed as the shipped level places one, seen from the
+// side): the child draws that fixture into FILE. Run the child by hand to look at them.
 constexpr const char* kChildVariable = "PINFALL_RENDER_CHILD";
+
+// The figure fixture: where its parts are, as the shipped level sets a figure up (the
+// object's origin at its feet on the floor, the hand point in front at chest height, the
+// carried ball in it).
+struct FigureFixture {
+    static constexpr Vec3 kFeet{0.0f, 0.0f, 0.0f};
+    static constexpr float kHeight = 1.8f;
+    static constexpr Vec3 kHandPoint{0.0f, 1.1f, 0.45f};
+    static constexpr float kBallSize = 0.42f;
+    static constexpr Color kFloor{0.85f, 0.8f, 0.7f, 1.0f};
+    static constexpr Vec3 kEye{5.0f, 1.3f, 1.2f};
+    static constexpr Vec3 kLookAt{0.0f, 0.8f, 0.3f};
+
+    static void Build(Scene& scene) {
+        const Material& floor = scene.AddMaterial({"Plain floor", kFloor});
+        const Material& shirt = scene.AddMaterial({"Shirt", {0.95f, 0.45f, 0.15f, 1.0f}});
+        const Material& ball = scene.AddMaterial({"Ball", {0.15f, 0.3f, 0.95f, 1.0f}});
+        RenderFixture::MainCamera(scene, kEye, kLookAt);
+        RenderFixture::Visual(scene, "Floor", MeshRenderer::Shape::Plane, {0, 0, 0}, {20, 1, 20},
+                              floor);
+        Object& figure = RenderFixture::Visual(scene, "Player", MeshRenderer::Shape::Capsule, kFeet,
+                                               {0.6f, kHeight, 0.6f}, shirt);
+        figure.AddComponent<Animator>().SetControllerPath("animation/player.json");
+        Object& hand = scene.CreateObject("Hand point", &figure.GetTransform());
+        hand.GetTransform().SetLocalPosition(kHandPoint);
+        RenderFixture::Visual(scene, "Ball", MeshRenderer::Shape::Sphere, {0, 0, 0},
+                              Vec3::One() * kBallSize, ball, &hand.GetTransform());
+    }
+};
 
 // A started scene of the given fixture at the given drawable size.
 std::unique_ptr<Scene> MakeScene(const std::string& fixture, int width, int height) {
@@ -49,6 +79,8 @@ std::unique_ptr<Scene> MakeScene(const std::string& fixture, int width, int heig
     const bool hall = fixture == "hall" || fixture == "closeup";
     if (hall) {
         RenderFixture::BuildHall(*scene, 6, 16);
+    } else if (fixture == "figure") {
+        FigureFixture::Build(*scene);
     } else {
         const std::string path = PINFALL_FIXTURES_DIR "/render/small.json";
         std::string text;
@@ -82,6 +114,9 @@ std::unique_ptr<Scene> MakeScene(const std::string& fixture, int width, int heig
     scene->Start();
     if (hall) {
         RenderFixture::StartFigures(*scene);
+    }
+    if (fixture == "figure") {
+        scene->FindFirst<Animator>()->SetBool("WithBall", true);  // carrying: the Carry pose
     }
     FrameLoop loop(*scene);
     for (int i = 0; i < 30; ++i) {
@@ -302,6 +337,92 @@ TEST_F(RenderScreenshot, HudTextIsDrawnInItsColourAtTheTopCentre) {
     EXPECT_EQ(yellowIn(kHeight - 50, kHeight), 0);
     // Text, not a filled box: the label's strip has both yellow and non-yellow pixels.
     EXPECT_LT(yellowIn(centre - 25, centre + 25), 240 * 50 / 2);
+}
+
+// Draws `fixture` at 540 x 960 through xvfb-run and reads the picture back.
+bool DrawFixture(const std::string& fixture, RgbaImage& image, std::string& log) {
+    const std::string png = (std::filesystem::temp_directory_path() /
+                             ("pinfall-" + fixture + "-" + std::to_string(getpid()) + ".png"))
+                                .string();
+    if (DrawUnderXvfb(fixture, png, log) != 0) {
+        return false;
+    }
+    std::string error;
+    const bool read = PngFile::Read(png, image, error);
+    log += error;
+    std::filesystem::remove(png);
+    std::filesystem::remove(png + ".log");
+    return read;
+}
+
+bool IsSkin(Rgb p) {
+    return p.r > 150 && p.g > 100 && p.b > 70 && p.r > p.b + 40 && p.g > p.b + 15 && p.r < p.g + 70;
+}
+
+bool IsTrousers(Rgb p) {
+    return p.b > p.r + 8 && p.b < 140 && p.r < 110;
+}
+
+// The figure stands on its origin: seen from the side, its feet touch the floor where the
+// camera projects the object's origin, its hands are at the carried ball, and its shadow
+// lies on the floor beside it.
+TEST(RenderFigure, StandsOnItsOriginHoldsItsColumnAndCastsAShadow) {
+    ASSERT_TRUE(OnPath("xvfb-run"));
+    RgbaImage image;
+    std::string log;
+    ASSERT_TRUE(DrawFixture("figure", image, log)) << log;
+    auto scene = MakeScene("figure", 540, 960);
+    ASSERT_NE(scene, nullptr);
+    const Camera& camera = *Camera::Main(*scene);
+    const auto screen = [&](Vec3 p) { return camera.WorldToScreenPoint(p); };
+
+    // Feet: the lowest trouser-coloured row under the figure is the floor's row at its origin.
+    const Vec3 feet = screen(FigureFixture::kFeet);
+    const Vec3 hip = screen({0, 0.8f, 0});
+    float lowest = 1e9f;
+    for (float y = feet.y - 40.0f; y < hip.y; y += 1.0f) {
+        for (float x = feet.x - 30.0f; x <= feet.x + 30.0f; x += 1.0f) {
+            if (IsTrousers(PixelAt(image, x, y))) {
+                lowest = std::min(lowest, y);
+            }
+        }
+    }
+    // The two legs stand side by side along x, toward the camera: the nearer sole's edge
+    // (a quarter unit out) lies a little lower on screen, the farther one's higher.
+    const float nearSole = screen({0.25f, 0, 0}).y;
+    const float farSole = screen({-0.25f, 0, 0}).y;
+    EXPECT_GE(lowest, nearSole - 3.0f) << "the feet are below the floor";
+    EXPECT_LE(lowest, farSole + 3.0f) << "the feet float above the floor";
+
+    // Hands: skin-coloured pixels beside the carried ball's lower half.
+    const float ball = FigureFixture::kBallSize;
+    const Vec3 hold = screen(FigureFixture::kHandPoint - Vec3{0, ball * 0.3f, 0});
+    const Vec3 ballTop = screen(FigureFixture::kHandPoint + Vec3{0, ball * 0.5f, 0});
+    const float reach = (ballTop.y - hold.y) * 1.2f;
+    int skin = 0;
+    for (float y = hold.y - reach; y <= hold.y + reach; y += 1.0f) {
+        for (float x = hold.x - reach; x <= hold.x + reach; x += 1.0f) {
+            skin += IsSkin(PixelAt(image, x, y)) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(skin, 15) << "no hand near the carried ball at " << hold.x << "," << hold.y;
+
+    // Shadow: floor pixels of the floor's own hue but much darker, next to the feet.
+    const Rgb open = PixelAt(image, screen({0, 0, 4}).x, screen({0, 0, 4}).y);
+    int shaded = 0;
+    for (float y = feet.y - 30.0f; y <= feet.y + 30.0f; y += 1.0f) {
+        for (float x = feet.x - 200.0f; x <= feet.x + 200.0f; x += 1.0f) {
+            const Rgb p = PixelAt(image, x, y);
+            const float k = static_cast<float>(p.g) / static_cast<float>(std::max(open.g, 1));
+            const auto near = [k](int c, int o) {
+                return std::abs(static_cast<float>(c) - k * static_cast<float>(o)) < 12.0f;
+            };
+            if (k < 0.75f && k > 0.2f && near(p.r, open.r) && near(p.b, open.b)) {
+                ++shaded;
+            }
+        }
+    }
+    EXPECT_GT(shaded, 150) << "no shadow on the floor by the feet";
 }
 
 }  // namespace
