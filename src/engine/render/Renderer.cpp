@@ -1142,9 +1142,9 @@ void Renderer::AddScreenText(std::string_view text, float pixelSize, Vec2 at, Te
         }
     };
     if (outline) {
-        // The glyphs stamped around in the outline colour: a rim of about a fifteenth of the
-        // text's height, whatever lies behind it.
-        const float r = std::max(1.5f, pixelSize * 0.065f);
+        // The glyphs stamped around in the outline colour: a rim of about a tenth of the
+        // text's height (2 pixels at least), whatever lies behind it.
+        const float r = std::max(2.0f, pixelSize * 0.09f);
         const Color rim = OutlineFor(color);
         for (int i = 0; i < 12; ++i) {
             const float a = 2.0f * kPi * static_cast<float>(i) / 12.0f;
@@ -1241,11 +1241,15 @@ void Renderer::DrawTouchGuides(const Scene& scene, float uiScale, int width, int
         if (length > radius) {
             knob = centre + d * (radius / length);
         }
+        // A white band with thin dark edges, so it shows on light floors and dark ones.
         const float band = 7.0f * uiScale;
-        AddRing(centre, radius - band * 0.5f - 2.0f * uiScale,
-                radius + band * 0.5f + 2.0f * uiScale, dark);
-        AddRing(centre, radius - band * 0.5f, radius + band * 0.5f, {1.0f, 1.0f, 1.0f, 0.8f});
-        AddRing(centre, 0.0f, radius - band, {1.0f, 1.0f, 1.0f, 0.12f});
+        const float edge = 2.0f * uiScale;
+        const float inner = radius - band * 0.5f;
+        const float outer = radius + band * 0.5f;
+        AddRing(centre, 0.0f, inner - edge, {1.0f, 1.0f, 1.0f, 0.12f});
+        AddRing(centre, inner - edge, inner, dark);
+        AddRing(centre, outer, outer + edge, dark);
+        AddRing(centre, inner, outer, {1.0f, 1.0f, 1.0f, 0.9f});
         AddRing(knob, 0.0f, 34.0f * uiScale, {0.05f, 0.05f, 0.07f, 0.7f});
         AddRing(knob, 0.0f, 30.0f * uiScale, {1.0f, 1.0f, 1.0f, 0.95f});
     }
