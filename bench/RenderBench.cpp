@@ -68,6 +68,10 @@ void BM_DrawHall(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
+    // The third argument: 1 for the default quality (a shadow map), 0 for blob shadows.
+    RenderQuality quality;
+    quality.shadowMap = state.range(2) != 0;
+    renderer->SetQuality(quality);
     RegisterEngineComponents();
     Scene scene(1);
     InstallEngineServices(scene);
@@ -100,12 +104,14 @@ void BM_DrawHall(benchmark::State& state) {
     state.counters["triangles"] = stats.triangles;
     state.counters["figures"] = stats.figures;
 }
-// Lanes, figures: the opening hall, and the hall with every lane open and busy.
+// Lanes, figures, shadow map: the opening hall, and the hall with every lane open and busy,
+// the largest also with blob shadows.
 BENCHMARK(BM_DrawHall)
-    ->Args({0, 0})
-    ->Args({2, 6})
-    ->Args({4, 16})
-    ->Args({8, 40})
+    ->Args({0, 0, 1})
+    ->Args({2, 6, 1})
+    ->Args({4, 16, 1})
+    ->Args({8, 40, 1})
+    ->Args({8, 40, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);

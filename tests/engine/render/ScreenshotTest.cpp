@@ -153,7 +153,7 @@ std::unique_ptr<Scene> MakeScene(const std::string& fixture, int width, int heig
         camera.SetPosition({-1.2f, 2.2f, 12.5f});
         camera.LookAt({-1.2f, 0.6f, 16.5f});
         Object& customer = scene->CreateObject("Bowler");
-        customer.GetTransform().SetPosition({-0.5f, 0.9f, 14.6f});
+        customer.GetTransform().SetPosition({-0.5f, 0.0f, 14.6f});
         customer.GetTransform().SetRotation(Quat::FromEuler(0, 200, 0));
         customer.AddComponent<MeshRenderer>().SetShape(MeshRenderer::Shape::Capsule);
         customer.GetComponent<MeshRenderer>()->SetSize({0.6f, 1.8f, 0.6f});
