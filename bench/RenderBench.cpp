@@ -68,9 +68,10 @@ void BM_DrawHall(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    // The third argument: 1 for the default quality (a shadow map), 0 for blob shadows.
+    // The third argument: 1 for a shadow map, 0 for floor shadows (the default on llvmpipe).
     RenderQuality quality;
-    quality.shadowMap = state.range(2) != 0;
+    quality.shadows =
+        state.range(2) != 0 ? RenderQuality::Shadows::Map : RenderQuality::Shadows::Floor;
     renderer->SetQuality(quality);
     RegisterEngineComponents();
     Scene scene(1);
@@ -105,13 +106,13 @@ void BM_DrawHall(benchmark::State& state) {
     state.counters["figures"] = stats.figures;
 }
 // Lanes, figures, shadow map: the opening hall, and the hall with every lane open and busy,
-// the largest also with blob shadows.
+// the largest also with a shadow map.
 BENCHMARK(BM_DrawHall)
-    ->Args({0, 0, 1})
-    ->Args({2, 6, 1})
-    ->Args({4, 16, 1})
-    ->Args({8, 40, 1})
+    ->Args({0, 0, 0})
+    ->Args({2, 6, 0})
+    ->Args({4, 16, 0})
     ->Args({8, 40, 0})
+    ->Args({8, 40, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);

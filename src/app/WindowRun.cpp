@@ -93,7 +93,9 @@ bool OpenWindow(Window& window, const CommandLine& command, int width, int heigh
         return false;
     }
     RenderQuality quality;
-    quality.shadowMap = command.quality != "low";
+    quality.shadows = command.quality == "auto"  ? RenderQuality::Shadows::Auto
+                      : command.quality == "low" ? RenderQuality::Shadows::Floor
+                                                 : RenderQuality::Shadows::Map;
     quality.samples = command.quality == "auto" ? 0 : (command.quality == "high" ? 4 : 1);
     window.renderer->SetQuality(quality);
     return true;

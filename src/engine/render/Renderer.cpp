@@ -24,8 +24,11 @@ namespace pinfall {
 namespace {
 
 constexpr float kPi = 3.14159265f;
-// Objects less tall than this (units) cast no shadow.
+// Objects less tall than this, or longer than that (units), cast no shadow.
 constexpr float kLeastCasterHeight = 0.15f;
+constexpr float kLongestCaster = 3.0f;
+// Floor shadows lie this far above the floor: over the lanes and gutters on it.
+constexpr float kFloorShadowLift = 0.05f;
 // How far (units) and how fast (radians a second) arrows bob.
 constexpr float kArrowBob = 0.15f;
 constexpr float kArrowBobRate = 2.0f * kPi * 0.8f;
@@ -187,17 +190,33 @@ void main() {
 }
 )";
 
-// Blob shadows: a soft dark disc on the floor.
-const char* kShadowFragment = R"(
+// Floor shadows: each caster flattened onto the floor along the light, in one dark tone.
+// The stencil lets a pixel darken once, however many casters cover it.
+const char* kFloorShadowVertex = R"(
 precision highp float;
-in vec3 vNormal;
-in vec4 vColor;
-in vec2 vLocal;
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+uniform mat4 uViewProjection;
+uniform vec3 uToLight;
+uniform float uFloorY;
+uniform float uLift;
+void main() {
+    vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+    float above = max(world.y - uFloorY, 0.0);
+    world.xz -= above * uToLight.xz / uToLight.y;
+    world.y = uFloorY + uLift;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kFloorShadowFragment = R"(
+precision highp float;
 layout(location = 0) out vec4 oColor;
 void main() {
-    float r = length(vLocal);
-    float a = vColor.a * (1.0 - smoothstep(0.35, 1.0, r));
-    oColor = vec4(vColor.rgb, a);
+    oColor = vec4(0.0, 0.0, 0.0, 0.4);
 }
 )";
 
@@ -314,7 +333,6 @@ Renderer::~Renderer() {
     for (GpuMesh& m : meshes_) {
         drop(m);
     }
-    drop(shadowMesh_);
     glDeleteBuffers(1, &uiBuffer_);
     glDeleteVertexArrays(1, &uiVao_);
     glDeleteTextures(1, &whiteTexture_);
@@ -344,7 +362,8 @@ bool Renderer::Init(const char* versionLine, std::string& error) {
             }
         }
     }
-    if (!shadow_.Build("shadow", versionLine, kLitVertex, kShadowFragment, error) ||
+    if (!floorShadow_.Build("floor shadow", versionLine, kFloorShadowVertex, kFloorShadowFragment,
+                            error) ||
         !depth_.Build("depth", versionLine, kLitVertex, kDepthFragment, error) ||
         !screen_.Build("screen", versionLine, kScreenVertex, kUiFragment, error) ||
         !world_.Build("world text", versionLine, kWorldVertex, kUiFragment, error)) {
@@ -371,7 +390,6 @@ bool Renderer::Init(const char* versionLine, std::string& error) {
     Upload(meshes_[kFarPinMesh], MeshBuilder::Lathe(coarse, 8));
     meshes_[MeshIndex(MeshRenderer::Shape::Capsule)].halfExtent = {0.5f, 1.0f, 0.5f};
     meshes_[kFigureCapsuleMesh].halfExtent = {0.5f, 1.0f, 0.5f};
-    Upload(shadowMesh_, MeshBuilder::Plane());
 
     glGenVertexArrays(1, &uiVao_);
     glGenBuffers(1, &uiBuffer_);
@@ -497,35 +515,17 @@ void Renderer::AddInstance(int mesh, const Mat4& model, Color color, Look look) 
         return;
     }
     target.opaque[static_cast<std::size_t>(look)].push_back(instance);
-    // Floors, lanes and other flat things only receive shadows: the shadow map skips them.
-    if (Column(model, 1).Length() * target.halfExtent.y * 2.0f >= kLeastCasterHeight) {
+    // Floors, lanes, pits and other flat or sunken things only receive shadows, and walls
+    // would shade whole rooms (or, flattened, the street outside): none of them casts.
+    const float tall = Column(model, 1).Length() * target.halfExtent.y * 2.0f;
+    const float wide = std::max(Column(model, 0).Length() * target.halfExtent.x,
+                                Column(model, 2).Length() * target.halfExtent.z) *
+                       2.0f;
+    const float top = Column(model, 3).y + tall * 0.5f;
+    if (tall >= kLeastCasterHeight && wide <= kLongestCaster &&
+        top > floorY_ + kFloorShadowLift) {
         target.casters.push_back(instance);
     }
-}
-
-void Renderer::AddShadow(Vec3 at, float radius, float strength) {
-    if (quality_.shadowMap && shadowFramebuffer_ != 0) {
-        return;  // the shadow map draws the real one
-    }
-    const float height = at.y - floorY_;
-    if (height < -0.05f || strength <= 0.0f) {
-        return;
-    }
-    // Fainter and wider the higher the object is above the floor.
-    const float fade = std::clamp(1.0f - height * 0.35f, 0.0f, 1.0f);
-    if (fade <= 0.0f) {
-        return;
-    }
-    const float r = radius * (1.0f + height * 0.15f);
-    const Mat4 model =
-        Mat4::TRS({at.x, floorY_ + 0.012f, at.z}, Quat::Identity(), {r * 2.0f, 1.0f, r * 2.0f});
-    if (!Visible(model, {0.5f, 0.0f, 0.5f})) {
-        return;
-    }
-    Instance instance;
-    Store(model, instance.model);
-    instance.color = {0.0f, 0.0f, 0.0f, 0.45f * strength * fade};
-    shadows_.push_back(instance);
 }
 
 void Renderer::AddFigure(const Object& object, const Animator& animator, const MeshRenderer* visual,
@@ -564,8 +564,6 @@ void Renderer::AddFigure(const Object& object, const Animator& animator, const M
         }
         AddInstance(mesh, figure * part.transform, part.color);
     }
-    const Vec3 feet = TransformPoint(figure, Vec3::Zero());
-    AddShadow({feet.x, feet.y, feet.z}, height * 0.26f, 1.0f);
     ++stats_.figures;
 }
 
@@ -577,7 +575,6 @@ void Renderer::Collect(const Scene& scene) {
         m.casters.clear();
         m.transparent.clear();
     }
-    shadows_.clear();
     screenElements_.clear();
     worldTexts_.clear();
 
@@ -681,11 +678,6 @@ void Renderer::Collect(const Scene& scene) {
                 }
             }
             AddInstance(mesh, model, visual->GetColor(), LookOf(*visual));
-            if (shape == MeshRenderer::Shape::Sphere || shape == MeshRenderer::Shape::Pin) {
-                const Vec3 s = Scale(size, object->GetTransform().LossyScale());
-                const Vec3 p = object->GetTransform().Position();
-                AddShadow({p.x, p.y - s.y * 0.5f, p.z}, std::max(s.x, s.z) * 0.6f, 0.8f);
-            }
         }
     }
     std::stable_sort(
@@ -740,7 +732,7 @@ bool Renderer::EnsureShadowMap() {
         glDeleteFramebuffers(1, &shadowFramebuffer_);
         glDeleteTextures(1, &shadowTexture_);
         shadowFramebuffer_ = shadowTexture_ = 0;
-        quality_.shadowMap = false;
+        quality_.shadows = RenderQuality::Shadows::Floor;
         return false;
     }
     return true;
@@ -765,7 +757,8 @@ bool Renderer::EnsureMultisample(int width, int height) {
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColour_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              msaaDepth_);
     if (samples < 2 || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         quality_.samples = 1;  // drawn straight into the target from now on
         return false;
@@ -846,6 +839,23 @@ void Renderer::DrawShadowMap(const Mat4& light) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+void Renderer::DrawFloorShadows(Vec3 toLight) {
+    glDisable(GL_CULL_FACE);  // flattened, a triangle may face either way
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 0, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    floorShadow_.Use();
+    glUniformMatrix4fv(floorShadow_.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection_.m);
+    glUniform3f(floorShadow_.Uniform("uToLight"), toLight.x, toLight.y, toLight.z);
+    glUniform1f(floorShadow_.Uniform("uFloorY"), floorY_);
+    glUniform1f(floorShadow_.Uniform("uLift"), kFloorShadowLift);
+    for (GpuMesh& mesh : meshes_) {
+        DrawInstances(mesh, mesh.casters);
+    }
+    glDisable(GL_STENCIL_TEST);
+    glEnable(GL_CULL_FACE);
+}
+
 void Renderer::UseLit(ShaderProgram& program, const Mat4& light, Vec3 toLight) {
     program.Use();
     glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection_.m);
@@ -861,7 +871,7 @@ void Renderer::Draw(const Scene& scene, int width, int height,
     stats_ = {};
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-    const bool shadows = quality_.shadowMap && EnsureShadowMap();
+    const bool shadows = quality_.shadows == RenderQuality::Shadows::Map && EnsureShadowMap();
     const bool multisample = quality_.samples > 1 && EnsureMultisample(width, height);
     const GLuint drawInto = multisample ? msaaFramebuffer_ : static_cast<GLuint>(target);
 
@@ -906,7 +916,9 @@ void Renderer::Draw(const Scene& scene, int width, int height,
     glViewport(0, 0, width, height);
     glClearColor(background.r, background.g, background.b, 1.0f);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearStencil(0);
+    glStencilMask(0xFF);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     if (camera != nullptr) {
         glEnable(GL_DEPTH_TEST);
@@ -936,16 +948,13 @@ void Renderer::Draw(const Scene& scene, int width, int height,
             }
         }
 
-        // Shadows and see-through things blend over the opaque scene without hiding it.
+        // Floor shadows and see-through things blend over the opaque scene without hiding it.
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.0f, -1.0f);
-        shadow_.Use();
-        glUniformMatrix4fv(shadow_.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection_.m);
-        DrawInstances(shadowMesh_, shadows_);
-        glDisable(GL_POLYGON_OFFSET_FILL);
+        if (!shadows) {
+            DrawFloorShadows(toLight);
+        }
         UseLit(Lit(Look::Plain, shadows), light, toLight);
         for (GpuMesh& mesh : meshes_) {
             DrawInstances(mesh, mesh.transparent);
@@ -1157,6 +1166,10 @@ void Renderer::AddScreenText(std::string_view text, float pixelSize, Vec2 at, Te
 
 void Renderer::SetQuality(const RenderQuality& quality) {
     quality_ = quality;
+    if (quality_.shadows == RenderQuality::Shadows::Auto) {
+        quality_.shadows =
+            softwareRasteriser_ ? RenderQuality::Shadows::Floor : RenderQuality::Shadows::Map;
+    }
     if (quality_.samples <= 0) {
         quality_.samples = softwareRasteriser_ ? 1 : 4;
     }

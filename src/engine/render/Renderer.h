@@ -29,9 +29,12 @@ struct MeshData;
 // How much the renderer draws beyond the plain picture; the defaults suit a phone-sized
 // window on a software GL (see docs/window.md for what each costs).
 struct RenderQuality {
-    // Real shadows from the light for every object (a shadow map); off: soft blobs under
-    // figures, balls and pins.
-    bool shadowMap = true;
+    // How objects shade each other under the light. Floor: each object's shadow flattened
+    // onto the floor (cheap, exact on the floor, none on other objects); Map: a shadow map,
+    // so figures and boxes shade each other too; Auto: Map on a graphics card, Floor on a
+    // software rasteriser, where the map's lookups cost more than the rest of the frame.
+    enum class Shadows { Auto, Floor, Map };
+    Shadows shadows = Shadows::Auto;
     // Multisampled anti-aliasing: samples per pixel, 1 for none, 0 for the driver's choice:
     // 4 on a graphics card, none on a software rasteriser, where it would more than double
     // the cost of a frame.
@@ -47,10 +50,11 @@ struct RenderStats {
     int texts = 0;
 };
 
-// Draws a scene with OpenGL: every visual in its material's colour under a directional
-// light, figures posed from their animators, blob shadows, particle bursts, world texts and
-// the screen canvas. It only reads the scene. Objects of one shape go out in one instanced
-// draw, so a hall of lanes costs a handful of draw calls. Needs a current GL context.
+// Draws a scene with OpenGL: every visual in its material's colour (some materials with a
+// procedural look) under a directional light with shadows, figures posed from their
+// animators, particle bursts, world texts and the screen canvas. It only reads the scene. Objects
+// of one shape go out in one instanced draw, so a hall of lanes costs a handful of draw calls.
+// Needs a current GL context.
 class Renderer {
   public:
     // Builds the shaders and meshes; on failure returns null with `error` saying why.
@@ -95,7 +99,7 @@ class Renderer {
         Vec3 halfExtent{0.5f, 0.5f, 0.5f};
         std::array<std::vector<Instance>, kLookCount> opaque;  // by Look
         std::vector<Instance> transparent;
-        std::vector<Instance> casters;  // the opaque ones tall enough to cast shadows
+        std::vector<Instance> casters;  // the opaque ones that cast shadows
     };
     // One vertex of the screen canvas and of world texts.
     struct UiVertex {
@@ -135,7 +139,7 @@ class Renderer {
     bool EnsureMultisample(int width, int height);
     void AddFigure(const Object& object, const Animator& animator, const MeshRenderer* visual,
                    double time);
-    void AddShadow(Vec3 at, float radius, float strength);
+    void DrawFloorShadows(Vec3 toLight);
     void DrawInstances(GpuMesh& mesh, std::vector<Instance>& list);
     void DrawWorldTexts(const Camera& camera, int height);
     void DrawScreen(const Scene& scene, int width, int height,
@@ -161,13 +165,11 @@ class Renderer {
         return lit_[static_cast<std::size_t>(look) * 2 + (shadowed ? 1 : 0)];
     }
     void UseLit(ShaderProgram& program, const Mat4& light, Vec3 toLight);
-    ShaderProgram shadow_;
+    ShaderProgram floorShadow_;
     ShaderProgram depth_;
     ShaderProgram screen_;
     ShaderProgram world_;
     std::array<GpuMesh, kMeshCount> meshes_;
-    GpuMesh shadowMesh_;
-    std::vector<Instance> shadows_;
     unsigned uiVao_ = 0;
     unsigned uiBuffer_ = 0;
     std::size_t uiCapacity_ = 0;
