@@ -68,7 +68,8 @@ void BM_DrawHall(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    // The third argument: 1 for a shadow map, 0 for floor shadows (the default on llvmpipe).
+    // The third argument: 1 for a shadow map, 0 for floor shadows (the default on llvmpipe);
+    // multisampling as the driver's default (none on llvmpipe).
     RenderQuality quality;
     quality.shadows =
         state.range(2) != 0 ? RenderQuality::Shadows::Map : RenderQuality::Shadows::Floor;

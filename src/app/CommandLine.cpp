@@ -23,8 +23,9 @@ const char* CommandLine::Usage() {
            "  pinfall --bench-render [--seconds S]\n"
            "      draw the alley for S seconds and report frame times\n"
            "  --quality auto|high|medium|low (window, --screenshot, --bench-render)\n"
-           "      high: real shadows and anti-aliasing; medium: real shadows; low: neither;\n"
-           "      auto (the default): high, without anti-aliasing on a software rasteriser\n"
+           "      high: shadow map and anti-aliasing; medium: floor shadows and anti-aliasing;\n"
+           "      low: floor shadows only; auto (the default): high on a graphics card,\n"
+           "      low on a software rasteriser\n"
            "  pinfall --help\n";
 }
 

@@ -92,11 +92,13 @@ bool OpenWindow(Window& window, const CommandLine& command, int width, int heigh
         exitCode = 1;
         return false;
     }
+    // high: the shadow map and multisampling; medium: floor shadows and multisampling; low:
+    // floor shadows alone; auto: high on a graphics card, low on a software rasteriser.
     RenderQuality quality;
-    quality.shadows = command.quality == "auto"  ? RenderQuality::Shadows::Auto
-                      : command.quality == "low" ? RenderQuality::Shadows::Floor
-                                                 : RenderQuality::Shadows::Map;
-    quality.samples = command.quality == "auto" ? 0 : (command.quality == "high" ? 4 : 1);
+    quality.shadows = command.quality == "auto"   ? RenderQuality::Shadows::Auto
+                      : command.quality == "high" ? RenderQuality::Shadows::Map
+                                                  : RenderQuality::Shadows::Floor;
+    quality.samples = command.quality == "auto" ? 0 : (command.quality == "low" ? 1 : 4);
     window.renderer->SetQuality(quality);
     return true;
 }

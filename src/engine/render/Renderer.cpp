@@ -290,7 +290,7 @@ float Hash01(std::uint64_t a, std::uint32_t b) {
     return static_cast<float>(x >> 40) / static_cast<float>(1ull << 24);
 }
 
-int MeshIndex(MeshRenderer::Shape shape) {
+constexpr int MeshIndex(MeshRenderer::Shape shape) {
     return static_cast<int>(shape);
 }
 
@@ -522,8 +522,7 @@ void Renderer::AddInstance(int mesh, const Mat4& model, Color color, Look look) 
                                 Column(model, 2).Length() * target.halfExtent.z) *
                        2.0f;
     const float top = Column(model, 3).y + tall * 0.5f;
-    if (tall >= kLeastCasterHeight && wide <= kLongestCaster &&
-        top > floorY_ + kFloorShadowLift) {
+    if (tall >= kLeastCasterHeight && wide <= kLongestCaster && top > floorY_ + kFloorShadowLift) {
         target.casters.push_back(instance);
     }
 }
@@ -585,7 +584,7 @@ void Renderer::Collect(const Scene& scene) {
     const ComponentType& imageType = Image::StaticType();
     const ComponentType& worldTextType = WorldText::StaticType();
 
-    // The floor is the largest flat plane: blob shadows lie on it.
+    // The floor is the largest flat plane: floor shadows lie on it.
     float floorArea = 0.0f;
     floorY_ = 0.0f;
     for (const auto& object : scene.Objects()) {
@@ -728,7 +727,7 @@ bool Renderer::EnsureShadowMap() {
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        // No shadow map on this driver: blob shadows stand in.
+        // No shadow map on this driver: floor shadows stand in.
         glDeleteFramebuffers(1, &shadowFramebuffer_);
         glDeleteTextures(1, &shadowTexture_);
         shadowFramebuffer_ = shadowTexture_ = 0;
@@ -754,7 +753,7 @@ bool Renderer::EnsureMultisample(int width, int height) {
     glBindRenderbuffer(GL_RENDERBUFFER, msaaColour_);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColour_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
@@ -833,10 +832,30 @@ void Renderer::DrawShadowMap(const Mat4& light) {
     glPolygonOffset(1.5f, 3.0f);
     depth_.Use();
     glUniformMatrix4fv(depth_.Uniform("uViewProjection"), 1, GL_FALSE, light.m);
-    for (GpuMesh& mesh : meshes_) {
-        DrawInstances(mesh, mesh.casters);
-    }
+    DrawCasters();
     glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::DrawCasters() {
+    // A shadow shows the outline only: round shapes and pins cast through their coarse
+    // versions (same unit size), which halves the triangles of a busy hall.
+    const auto coarse = [](int mesh) {
+        switch (mesh) {
+            case MeshIndex(MeshRenderer::Shape::Sphere):
+            case kFigureSphereMesh:
+                return kParticleMesh;
+            case MeshIndex(MeshRenderer::Shape::Capsule):
+                return kFigureCapsuleMesh;
+            case MeshIndex(MeshRenderer::Shape::Pin):
+                return kFarPinMesh;
+            default:
+                return mesh;
+        }
+    };
+    for (int mesh = 0; mesh < kMeshCount; ++mesh) {
+        DrawInstances(meshes_[static_cast<std::size_t>(coarse(mesh))],
+                      meshes_[static_cast<std::size_t>(mesh)].casters);
+    }
 }
 
 void Renderer::DrawFloorShadows(Vec3 toLight) {
@@ -849,9 +868,7 @@ void Renderer::DrawFloorShadows(Vec3 toLight) {
     glUniform3f(floorShadow_.Uniform("uToLight"), toLight.x, toLight.y, toLight.z);
     glUniform1f(floorShadow_.Uniform("uFloorY"), floorY_);
     glUniform1f(floorShadow_.Uniform("uLift"), kFloorShadowLift);
-    for (GpuMesh& mesh : meshes_) {
-        DrawInstances(mesh, mesh.casters);
-    }
+    DrawCasters();
     glDisable(GL_STENCIL_TEST);
     glEnable(GL_CULL_FACE);
 }

@@ -35,9 +35,9 @@ struct RenderQuality {
     // software rasteriser, where the map's lookups cost more than the rest of the frame.
     enum class Shadows { Auto, Floor, Map };
     Shadows shadows = Shadows::Auto;
-    // Multisampled anti-aliasing: samples per pixel, 1 for none, 0 for the driver's choice:
-    // 4 on a graphics card, none on a software rasteriser, where it would more than double
-    // the cost of a frame.
+    // Multisampled anti-aliasing: samples per pixel, 1 for none, 0 for 4 on a graphics card
+    // and none on a software rasteriser (where 4 samples take a frame on two threads from
+    // about 4.5 to about 13.5 ms, past the 14 ms budget with the next figures on screen).
     int samples = 0;
 };
 
@@ -140,6 +140,8 @@ class Renderer {
     void AddFigure(const Object& object, const Animator& animator, const MeshRenderer* visual,
                    double time);
     void DrawFloorShadows(Vec3 toLight);
+    // Every mesh's casters, for the floor shadows or the shadow map.
+    void DrawCasters();
     void DrawInstances(GpuMesh& mesh, std::vector<Instance>& list);
     void DrawWorldTexts(const Camera& camera, int height);
     void DrawScreen(const Scene& scene, int width, int height,
