@@ -104,20 +104,23 @@ void PlayerFrame(benchmark::State& state) {
 }
 BENCHMARK(PlayerFrame);
 
-// The engine's overlap-box query the frame above makes, alone: the figure's volume, twice
-// its size, on layer 6, finding both shelves.
+// The pick-up query the frame above makes, alone: the figure's volume, twice its size, on
+// layer 6, finding both shelves and their sources.
 void PickUpQueryAlone(benchmark::State& state) {
     BenchScene bench;
     const auto& volume = bench.world.Get<BoxCollider>("Pick-up Volume");
     auto& physics = bench.world.scene.Service<PhysicsWorld>();
-    std::vector<Collider*> found;
+    SourcePickup pickup;
+    std::size_t found = 0;
     const std::size_t before = g_allocations;
     for (auto _ : state) {
-        physics.OverlapBox(volume.WorldBounds().center, volume.Size(),
-                           volume.GetTransform().Rotation(), Player::kSourceMask, found);
-        benchmark::DoNotOptimize(found.data());
+        found = pickup
+                    .Query(physics, volume.WorldBounds().center, volume.Size(),
+                           volume.GetTransform().Rotation())
+                    .size();
+        benchmark::DoNotOptimize(found);
     }
-    state.counters["found"] = static_cast<double>(found.size());
+    state.counters["found"] = static_cast<double>(found);
     state.counters["allocs_per_frame"] = benchmark::Counter(
         static_cast<double>(g_allocations - before), benchmark::Counter::kAvgIterations);
 }

@@ -74,7 +74,6 @@ void BM_DrawHall(benchmark::State& state) {
     quality.shadows =
         state.range(2) != 0 ? RenderQuality::Shadows::Map : RenderQuality::Shadows::Floor;
     renderer->SetQuality(quality);
-    RegisterEngineComponents();
     Scene scene(1);
     InstallEngineServices(scene);
     scene.AddService(std::make_unique<SourceAssets>());

@@ -4,6 +4,7 @@
 
 #include "scene/EmbeddedAssetStore.h"
 #include "scene/SceneLoader.h"
+#include "support/Catalogs.h"
 
 namespace {
 
@@ -12,7 +13,8 @@ using namespace pinfall;
 // Loading and checking the shipped alley, as `pinfall` does at start (target: 20 ms).
 void BM_LoadAlley(benchmark::State& state) {
     const std::string text = EmbeddedAssetStore().Read("scenes/alley.json").value();
-    const SceneLoadOptions options = EngineLoadOptions(1);
+    const Catalog catalog = test::GameCatalog();
+    const SceneLoadOptions options = EngineLoadOptions(catalog, 1);
     for (auto _ : state) {
         SceneLoadResult result = SceneLoader::Load(text, "scenes/alley.json", options);
         if (result.scene == nullptr) {
@@ -38,7 +40,8 @@ void BM_LoadGenerated(benchmark::State& state) {
                 "components": {"BoxCollider": {"size": [1, 1, 1]}}})";
     }
     text += "]}";
-    SceneLoadOptions options = EngineLoadOptions(1);
+    const Catalog catalog = test::EngineCatalog();
+    SceneLoadOptions options = EngineLoadOptions(catalog, 1);
     options.checkSceneRules = false;
     for (auto _ : state) {
         SceneLoadResult result = SceneLoader::Load(text, "generated.json", options);

@@ -6,12 +6,18 @@
 #include <string_view>
 
 #include "platform/EngineSetup.h"
+#include "platform/core/Catalog.h"
 #include "scene/SceneDump.h"
 #include "scene/SceneLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const pinfall::Catalog catalog = [] {
+        pinfall::Catalog c;
+        pinfall::RegisterEngineComponents(c);
+        return c;
+    }();
     static const pinfall::SceneLoadOptions options = [] {
-        pinfall::SceneLoadOptions o = pinfall::EngineLoadOptions(1);
+        pinfall::SceneLoadOptions o = pinfall::EngineLoadOptions(catalog, 1);
         o.checkSceneRules = false;
         return o;
     }();

@@ -7,13 +7,15 @@ namespace pinfall {
 
 const char* CommandLine::Usage() {
     return "usage:\n"
-           "  pinfall [--scene FILE] [--seed N] [--overlay]\n"
+           "  pinfall [--scene FILE] [--seed N] [--volume 0..100] [--overlay]\n"
            "      open the window and play (the embedded alley unless --scene is given);\n"
-           "      drag to walk, F3 shows or hides the statistics overlay, Esc quits\n"
+           "      drag to walk, F3 shows or hides the statistics overlay, Esc quits;\n"
+           "      --volume sets the sound (default 70, 0 is silent), M mutes and unmutes\n"
            "  pinfall --headless --seconds S [--seed N] [--input FILE] [--scene FILE] [--dump "
            "FILE]\n"
            "      run S seconds of game time without a window, as fast as possible;\n"
            "      --input replays a pointer timeline, --dump writes the scene at the end\n"
+           "      (a snapshot for inspection and tests, not a saved game)\n"
            "  pinfall --check-scene FILE\n"
            "      validate a scene file: prints ok (exit 0) or its problems (exit 2)\n"
            "  pinfall --screenshot FILE.png [--seconds S] [--input FILE] [--overlay] [--size WxH]\n"
@@ -42,6 +44,11 @@ bool ParseSeed(const std::string& text, std::uint64_t& out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+bool ParseVolume(const std::string& text, int& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && out >= 0 && out <= 100;
+}
+
 bool ParseSize(const std::string& text, int& width, int& height) {
     auto x = text.find('x');
     if (x == std::string::npos) {
@@ -61,6 +68,7 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
                         std::string& error) {
     CommandLine c;
     bool headless = false;
+    bool volumeGiven = false;
     std::optional<Mode> mode;
     auto setMode = [&](Mode m, const std::string& flag) {
         if (mode && *mode != m) {
@@ -152,6 +160,15 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
             c.quality = v;
         } else if (arg == "--overlay") {
             c.overlay = true;
+        } else if (arg == "--volume") {
+            if (!value(v)) {
+                return false;
+            }
+            if (!ParseVolume(v, c.volume)) {
+                error = "--volume '" + v + "' is not a whole number from 0 to 100";
+                return false;
+            }
+            volumeGiven = true;
         } else if (arg == "--bench-render") {
             if (!setMode(Mode::BenchRender, arg)) {
                 return false;
@@ -176,6 +193,10 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
     }
     if (c.overlay && c.mode != Mode::Window && c.mode != Mode::Screenshot) {
         error = "--overlay works only in the window or with --screenshot";
+        return false;
+    }
+    if (volumeGiven && c.mode != Mode::Window) {
+        error = "--volume works only in the window (the other runs are silent)";
         return false;
     }
     out = c;

@@ -2,6 +2,9 @@
 
 #include <fstream>
 
+#include "game/GameSetup.h"
+#include "platform/EngineSetup.h"
+#include "platform/core/Catalog.h"
 #include "scene/EmbeddedAssetStore.h"
 #include "scene/SceneDump.h"
 #include "scene/SceneLoader.h"
@@ -18,10 +21,20 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }
 }  // namespace
 
+const Catalog& ProgramCatalog() {
+    static const Catalog catalog = [] {
+        Catalog c;
+        RegisterEngineComponents(c);
+        RegisterGameComponents(c);
+        return c;
+    }();
+    return catalog;
+}
+
 std::unique_ptr<Scene> LoadSceneForRun(const std::optional<std::string>& scenePath,
                                        std::uint64_t seed, std::string& error,
                                        const std::optional<std::string>& assetsFolder) {
-    const SceneLoadOptions options = EngineLoadOptions(seed, assetsFolder);
+    const SceneLoadOptions options = EngineLoadOptions(ProgramCatalog(), seed, assetsFolder);
     SceneLoadResult result;
     if (scenePath) {
         result = SceneLoader::LoadFile(*scenePath, options);
@@ -41,7 +54,8 @@ std::unique_ptr<Scene> LoadSceneForRun(const std::optional<std::string>& scenePa
 
 int CheckSceneCommand(const std::string& path, std::FILE* out, std::FILE* err,
                       const std::optional<std::string>& assetsFolder) {
-    SceneLoadResult result = SceneLoader::LoadFile(path, EngineLoadOptions(1, assetsFolder));
+    SceneLoadResult result =
+        SceneLoader::LoadFile(path, EngineLoadOptions(ProgramCatalog(), 1, assetsFolder));
     if (result.scene == nullptr) {
         std::fputs(JoinLines(result.problems).c_str(), err);
         return 2;

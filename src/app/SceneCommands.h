@@ -14,6 +14,11 @@ namespace pinfall {
 inline constexpr const char* kEmbeddedAlleyPath = "scenes/alley.json";
 
 // Loads the scene a run plays: the file at `scenePath`, or the embedded alley without one.
+class Catalog;
+
+// The program's component classes and scene rules: the engine's and the game's.
+const Catalog& ProgramCatalog();
+
 // Asset references in the scene resolve in `assetsFolder`, or in the embedded assets when
 // it is empty. Returns the unstarted scene, or null with every problem (one a line) in
 // `error`.

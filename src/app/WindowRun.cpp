@@ -1,4 +1,5 @@
 #include "app/WindowRun.h"
+#include "app/WindowSound.h"
 
 #include <epoxy/gl.h>
 
@@ -171,6 +172,7 @@ int RunWindow(const CommandLine& options, Scene& scene) {
     PointerRouter pointer;
     loop.SetPointerSource(&pointer);
     FramePacer pacer(backend.Now());
+    WindowSound sound(scene, options.volume);
     window.renderer->SetTouchGuides(true, Player::kFullDragPixels);
     bool overlay = options.overlay;
     bool wasPaused = false;
@@ -190,19 +192,25 @@ int RunWindow(const CommandLine& options, Scene& scene) {
         if (events.resized) {
             screen.SetSize(backend.DrawableWidth(), backend.DrawableHeight());
         }
+        if (events.toggleMute) {
+            sound.ToggleMute();
+        }
         if (backend.IsPaused()) {
             // Time stands still; keep the picture up without using the processor.
+            sound.SetPaused(true);
             wasPaused = true;
             backend.WaitForEvents(100);
             continue;
         }
         if (wasPaused) {
             wasPaused = false;
+            sound.SetPaused(false);
             pacer.Restart(backend.Now());
         }
 
         timer.BeginFrame();
         loop.Step(pacer.NextDelta(backend.Now()));
+        sound.AfterFrame();
         timer.EndLogic(loop.LastStageTimes());
         if (overlay && backend.Now() >= overlayRefresh) {
             timer.OverlayLines(scene, window.renderer->Stats(), overlayLines);

@@ -7,7 +7,6 @@
 #include "app/HeadlessRun.h"
 #include "app/SceneCommands.h"
 #include "app/WindowRun.h"
-#include "game/GameSetup.h"
 #include "platform/core/Scene.h"
 
 using pinfall::CommandLine;
@@ -37,7 +36,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pinfall: %s\n%s", error.c_str(), CommandLine::Usage());
         return 2;
     }
-    pinfall::RegisterGameComponents();
     switch (options.mode) {
         case CommandLine::Mode::Help:
             std::fputs(CommandLine::Usage(), stdout);

@@ -11,11 +11,11 @@ namespace pinfall {
 
 // Each subsystem adds its registration and its service here, one line each.
 
-void RegisterEngineComponents() {
-    RegisterAnimationComponents();
-    RegisterPhysicsComponents();
-    RegisterUiComponents();
-    RegisterNavigationComponents();
+void RegisterEngineComponents(Catalog& catalog) {
+    RegisterAnimationComponents(catalog);
+    RegisterPhysicsComponents(catalog);
+    RegisterUiComponents(catalog);
+    RegisterNavigationComponents(catalog);
 }
 
 void InstallEngineServices(Scene& scene) {

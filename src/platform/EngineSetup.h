@@ -2,11 +2,12 @@
 
 namespace pinfall {
 
+class Catalog;
 class Scene;
 
-// Registers every engine component class (colliders, bodies, agents, animators, canvases…)
-// with the ComponentRegistry, for the scene loader. Safe to call more than once.
-void RegisterEngineComponents();
+// Adds every engine component class (colliders, bodies, agents, animators, canvases…) and
+// the engine's scene rules (one screen canvas, one world canvas) to `catalog`.
+void RegisterEngineComponents(Catalog& catalog);
 
 // Installs the engine services (physics, navigation, animation…) on a new scene, before
 // anything is loaded into it.

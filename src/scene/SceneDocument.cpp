@@ -101,8 +101,9 @@ struct NodeExtra {
 
 class Reader {
   public:
-    Reader(std::string_view fileName, SceneDocument& doc, ProblemList& problems)
-        : file_(fileName), doc_(doc), problems_(problems) {}
+    Reader(std::string_view fileName, const Catalog& catalog, SceneDocument& doc,
+           ProblemList& problems)
+        : file_(fileName), catalog_(catalog), doc_(doc), problems_(problems) {}
 
     bool Parse(std::string_view text, Json& root);
     void ReadRoot(const Json& root);
@@ -139,6 +140,7 @@ class Reader {
     const Component* Prototype(const ComponentType& type);
 
     std::string file_;
+    const Catalog& catalog_;
     SceneDocument& doc_;
     ProblemList& problems_;
     std::vector<NodeExtra> extras_;
@@ -474,7 +476,7 @@ int Reader::ReadNode(const Json& j, const std::string& path, int parent, bool in
                 extra.scaleGiven = true;
             }
         } else if (key == "visual") {
-            const ComponentType* renderer = ComponentRegistry::Instance().Find("MeshRenderer");
+            const ComponentType* renderer = catalog_.Find("MeshRenderer");
             if (renderer == nullptr) {
                 Problem(at, "no MeshRenderer component class is registered to draw a visual");
                 continue;
@@ -537,7 +539,7 @@ void Reader::ReadComponents(const Json& j, const std::string& path, int node) {
     for (const auto& [key, value] : j.items()) {
         const std::string at = path + "." + key;
         const std::string className = key.substr(0, key.find('#'));
-        const ComponentType* type = ComponentRegistry::Instance().Find(className);
+        const ComponentType* type = catalog_.Find(className);
         if (type == nullptr) {
             Problem(at, "unknown component class \"" + className + "\"");
             continue;
@@ -1055,7 +1057,7 @@ void Reader::ResolveComponentRefs() {
                 }
                 const std::string target =
                     field.field->targetName ? field.field->targetName() : std::string("?");
-                const ComponentType* targetType = ComponentRegistry::Instance().Find(target);
+                const ComponentType* targetType = catalog_.Find(target);
                 for (std::size_t i = 0; i < field.values.size(); ++i) {
                     SceneDocument::Value& value = field.values[i];
                     if (value.ref < 0) {
@@ -1091,8 +1093,8 @@ void Reader::ResolveComponentRefs() {
 
 }  // namespace
 
-bool SceneDocument::Read(std::string_view text, std::string_view fileName, SceneDocument& out,
-                         ProblemList& problems) {
+bool SceneDocument::Read(std::string_view text, std::string_view fileName, const Catalog& catalog,
+                         SceneDocument& out, ProblemList& problems) {
     out = SceneDocument{};
     const std::size_t before = problems.Total();
     if (text.size() > kMaxBytes) {
@@ -1100,7 +1102,7 @@ bool SceneDocument::Read(std::string_view text, std::string_view fileName, Scene
                      " bytes; scene files larger than 16 MiB are refused");
         return false;
     }
-    Reader reader(fileName, out, problems);
+    Reader reader(fileName, catalog, out, problems);
     Json root;
     if (!reader.Parse(text, root)) {
         return false;

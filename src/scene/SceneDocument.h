@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Catalog.h"
 #include "platform/core/ComponentType.h"
 #include "platform/core/Material.h"
 #include "platform/core/Math.h"
@@ -77,8 +78,9 @@ struct SceneDocument {
 
     // Reads `text` (named `fileName` in messages) into `out`. Every problem goes to
     // `problems` as "file: json.path: what was expected"; returns true when there were none.
-    static bool Read(std::string_view text, std::string_view fileName, SceneDocument& out,
-                     ProblemList& problems);
+    // Component classes are looked up in `catalog`.
+    static bool Read(std::string_view text, std::string_view fileName, const Catalog& catalog,
+                     SceneDocument& out, ProblemList& problems);
 };
 
 }  // namespace pinfall

@@ -164,6 +164,8 @@ Json Writer::Object(const pinfall::Object& object) {
                     list.push_back(Scalar(field, v));
                 }
                 fields[field.name] = std::move(list);
+            } else if (field.pauseFlag) {
+                fields[field.name] = !field.pausedValue;
             } else if (!value.empty()) {
                 fields[field.name] = Scalar(field, value.front());
             }

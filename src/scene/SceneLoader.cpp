@@ -7,13 +7,11 @@
 #include <stdexcept>
 
 #include "platform/EngineSetup.h"
-#include "platform/core/ComponentType.h"
-#include "platform/ui/Canvas.h"
+#include "platform/core/Catalog.h"
 #include "scene/EmbeddedAssetStore.h"
 #include "scene/FolderAssetStore.h"
 #include "scene/ProblemList.h"
 #include "scene/SceneDocument.h"
-#include "scene/SceneRules.h"
 
 namespace pinfall {
 
@@ -45,38 +43,10 @@ void CreateNode(Scene& scene, const SceneDocument& doc, int index, Transform* pa
 
 }  // namespace
 
-namespace {
-// The UI model needs one canvas of each mode: the screen overlay and the world canvas.
-SceneRules::Rule OneCanvas(bool overlay) {
-    return [overlay](const Scene& scene, std::vector<std::string>& problems) {
-        std::size_t count = 0;
-        for (const auto& object : scene.Objects()) {
-            if (object == nullptr || !object->ActiveInHierarchy()) {
-                continue;
-            }
-            for (const auto& c : object->Components()) {
-                if (auto* canvas = dynamic_cast<const Canvas*>(c.get());
-                    canvas != nullptr && canvas->Enabled() &&
-                    canvas->IsScreenOverlay() == overlay) {
-                    ++count;
-                }
-            }
-        }
-        if (count != 1) {
-            problems.push_back(std::string("the scene needs exactly one active ") +
-                               (overlay ? "screen canvas (renderMode ScreenSpaceOverlay)"
-                                        : "world canvas (renderMode WorldSpace)") +
-                               ", found " + std::to_string(count));
-        }
-    };
-}
-}  // namespace
-
-SceneLoadOptions EngineLoadOptions(std::uint64_t seed, std::optional<std::string> assetsFolder) {
-    RegisterEngineComponents();
-    SceneRules::Instance().Add("screen canvas", OneCanvas(true));
-    SceneRules::Instance().Add("world canvas", OneCanvas(false));
+SceneLoadOptions EngineLoadOptions(const Catalog& catalog, std::uint64_t seed,
+                                   std::optional<std::string> assetsFolder) {
     SceneLoadOptions options;
+    options.catalog = &catalog;
     options.seed = seed;
     options.installServices = [assetsFolder = std::move(assetsFolder)](Scene& scene) {
         InstallEngineServices(scene);
@@ -90,7 +60,7 @@ SceneLoadOptions EngineLoadOptions(std::uint64_t seed, std::optional<std::string
 }
 
 bool SceneLoader::Build(Scene& fresh, const SceneDocument& doc, std::string_view fileName,
-                        ProblemList& problems, bool checkSceneRules) {
+                        const Catalog& catalog, ProblemList& problems, bool checkSceneRules) {
     if (fresh.IsStarted() || !fresh.Objects().empty()) {
         throw std::logic_error("a scene file loads only into a new, empty scene");
     }
@@ -160,12 +130,9 @@ bool SceneLoader::Build(Scene& fresh, const SceneDocument& doc, std::string_view
         }
         const auto& entries = doc.nodes[n].components;
         for (std::size_t k = 0; k < entries.size(); ++k) {
-            if (!entries[k].type->validate) {
-                continue;
-            }
             lines.clear();
             try {
-                entries[k].type->validate(*made[n]->Components()[k], lines);
+                entries[k].type->CheckLoaded(*made[n]->Components()[k], lines);
             } catch (const std::exception& e) {
                 lines.push_back(e.what());
             }
@@ -176,7 +143,7 @@ bool SceneLoader::Build(Scene& fresh, const SceneDocument& doc, std::string_view
     }
     if (checkSceneRules) {
         lines.clear();
-        SceneRules::Instance().Check(fresh, lines);
+        catalog.CheckScene(fresh, lines);
         for (const std::string& line : lines) {
             problems.Add(file + ": " + line);
         }
@@ -186,16 +153,19 @@ bool SceneLoader::Build(Scene& fresh, const SceneDocument& doc, std::string_view
 
 SceneLoadResult SceneLoader::Load(std::string_view text, std::string_view fileName,
                                   const SceneLoadOptions& options) {
+    if (options.catalog == nullptr) {
+        throw std::logic_error("SceneLoadOptions::catalog is not set");
+    }
     ProblemList problems(options.problemLimit);
     SceneDocument doc;
-    if (!SceneDocument::Read(text, fileName, doc, problems)) {
+    if (!SceneDocument::Read(text, fileName, *options.catalog, doc, problems)) {
         return {nullptr, problems.Lines()};
     }
     auto scene = std::make_unique<Scene>(options.seed);
     if (options.installServices) {
         options.installServices(*scene);
     }
-    if (!Build(*scene, doc, fileName, problems, options.checkSceneRules)) {
+    if (!Build(*scene, doc, fileName, *options.catalog, problems, options.checkSceneRules)) {
         return {nullptr, problems.Lines()};  // the half-built scene goes here, unstarted
     }
     return {std::move(scene), {}};
@@ -245,11 +215,12 @@ SceneLoadResult SceneLoader::LoadFile(const std::string& path, const SceneLoadOp
 }
 
 bool SceneLoader::LoadInto(Scene& fresh, std::string_view text, std::string_view fileName,
-                           std::vector<std::string>& problems, bool checkSceneRules) {
+                           const Catalog& catalog, std::vector<std::string>& problems,
+                           bool checkSceneRules) {
     ProblemList list;
     SceneDocument doc;
-    bool ok = SceneDocument::Read(text, fileName, doc, list) &&
-              Build(fresh, doc, fileName, list, checkSceneRules);
+    bool ok = SceneDocument::Read(text, fileName, catalog, doc, list) &&
+              Build(fresh, doc, fileName, catalog, list, checkSceneRules);
     problems = list.Lines();
     return ok;
 }

@@ -13,25 +13,29 @@
 
 namespace pinfall {
 
+class Catalog;
 struct SceneDocument;
 class ProblemList;
 
 // How a scene file becomes a Scene.
 struct SceneLoadOptions {
+    // The component classes and scene rules a file may use; required.
+    const Catalog* catalog = nullptr;
     std::uint64_t seed = 1;
     // Installs the engine services and the AssetStore on the new scene before anything is
     // created in it (components' load-time checks may read assets).
     std::function<void(Scene&)> installServices;
-    // Runs the SceneRules; small test scenes that are not whole levels turn this off.
+    // Checks the singleton classes and the catalog's scene rules; small test scenes that are
+    // not whole levels turn this off.
     bool checkSceneRules = true;
     // Problem lines reported before "… and N more".
     std::size_t problemLimit = 20;
 };
 
-// Options for a scene the game runs: registers the engine's component classes and, on the
-// new scene, installs the engine services and an AssetStore over `assetsFolder` (the
-// assets compiled into the program when empty).
-SceneLoadOptions EngineLoadOptions(std::uint64_t seed = 1,
+// Options for a scene the game runs with the classes of `catalog`: on the new scene,
+// installs the engine services and an AssetStore over `assetsFolder` (the assets compiled
+// into the program when empty).
+SceneLoadOptions EngineLoadOptions(const Catalog& catalog, std::uint64_t seed = 1,
                                    std::optional<std::string> assetsFolder = std::nullopt);
 
 // A loaded, unstarted scene, or the reasons there is none.
@@ -54,11 +58,12 @@ class SceneLoader {
     // Loads into `fresh`, a scene with no objects that has not started (a test world's
     // scene). On failure `fresh` may hold part of the file and must be discarded.
     static bool LoadInto(Scene& fresh, std::string_view text, std::string_view fileName,
-                         std::vector<std::string>& problems, bool checkSceneRules = true);
+                         const Catalog& catalog, std::vector<std::string>& problems,
+                         bool checkSceneRules = true);
 
     // Builds a checked document into `fresh`, then runs the component and scene checks.
     static bool Build(Scene& fresh, const SceneDocument& document, std::string_view fileName,
-                      ProblemList& problems, bool checkSceneRules);
+                      const Catalog& catalog, ProblemList& problems, bool checkSceneRules);
 
     // Reads a whole file of at most `maxBytes`; on failure says why in `error`.
     static bool ReadFile(const std::string& path, std::size_t maxBytes, std::string& out,

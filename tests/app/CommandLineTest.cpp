@@ -49,13 +49,20 @@ TEST(CommandLine, BadArgumentsSayWhatIsWrongAndExitTwo) {
         const char* args;
         const char* message;
     };
-    for (Case c : {Case{"--bogus", "unknown argument '--bogus'"},
-                   Case{"--headless", "--headless needs --seconds S"},
-                   Case{"--headless --seconds -2", "--seconds '-2' is not a number"},
-                   Case{"--headless --seconds 1 --seed x", "--seed 'x' is not a whole number"},
-                   Case{"--seconds", "--seconds needs a value"},
-                   Case{"--screenshot a.png --size 10", "--size '10' is not WIDTHxHEIGHT"},
-                   Case{"--input t.txt", "--input works only with --headless"}}) {
+    for (Case c :
+         {Case{"--bogus", "unknown argument '--bogus'"},
+          Case{"--headless", "--headless needs --seconds S"},
+          Case{"--headless --seconds -2", "--seconds '-2' is not a number"},
+          Case{"--headless --seconds 1 --seed x", "--seed 'x' is not a whole number"},
+          Case{"--seconds", "--seconds needs a value"},
+          Case{"--screenshot a.png --size 10", "--size '10' is not WIDTHxHEIGHT"},
+          Case{"--input t.txt", "--input works only with --headless"},
+          Case{"--volume 101", "--volume '101' is not a whole number from 0 to 100"},
+          Case{"--volume -1", "--volume '-1' is not a whole number"},
+          Case{"--volume", "--volume needs a value"},
+          Case{"--volume 7.5", "--volume '7.5' is not a whole number"},
+          Case{"--volume loud", "--volume 'loud' is not a whole number"},
+          Case{"--headless --seconds 1 --volume 50", "--volume works only in the window"}}) {
         ProgramRun run = Pinfall(c.args);
         EXPECT_EQ(run.status, 2) << c.args;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.args << "\n" << run.output;

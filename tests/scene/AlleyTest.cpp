@@ -1,13 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "game/GameSetup.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Camera.h"
 #include "scene/EmbeddedAssetStore.h"
 #include "scene/SceneDump.h"
 #include "scene/SceneLoader.h"
+#include "support/Catalogs.h"
 
 namespace pinfall::test {
 namespace {
@@ -21,10 +21,11 @@ std::string Join(const std::vector<std::string>& lines) {
 }
 
 TEST(AlleyTest, TheEmbeddedAlleyLoadsValidatesAndStarts) {
-    RegisterGameComponents();  // the shipped level is made of the game's components too
+    const Catalog catalog = GameCatalog();  // the level is made of the game's components too
     std::optional<std::string> text = EmbeddedAssetStore().Read("scenes/alley.json");
     ASSERT_TRUE(text);
-    SceneLoadResult loaded = SceneLoader::Load(*text, "scenes/alley.json", EngineLoadOptions(1));
+    SceneLoadResult loaded =
+        SceneLoader::Load(*text, "scenes/alley.json", EngineLoadOptions(catalog, 1));
     ASSERT_NE(loaded.scene, nullptr) << Join(loaded.problems);
     Scene* scene = loaded.scene.get();
     scene->Start();
@@ -38,23 +39,26 @@ TEST(AlleyTest, TheEmbeddedAlleyLoadsValidatesAndStarts) {
     EXPECT_EQ(lanes, 4);
 
     // Its dump is a scene file too.
-    SceneLoadResult again = SceneLoader::Load(DumpScene(*scene), "dump.json", EngineLoadOptions(1));
+    SceneLoadResult again =
+        SceneLoader::Load(DumpScene(*scene), "dump.json", EngineLoadOptions(catalog, 1));
     EXPECT_NE(again.scene, nullptr) << Join(again.problems);
 }
 
 TEST(AlleyTest, AFileOnDiskIsReadWithItsNameInEachProblem) {
+    const Catalog catalog = EngineCatalog();
     SceneLoadResult broken = SceneLoader::LoadFile(
-        std::string(PINFALL_FIXTURES_DIR) + "/broken_scene.json", EngineLoadOptions(1));
+        std::string(PINFALL_FIXTURES_DIR) + "/broken_scene.json", EngineLoadOptions(catalog, 1));
     EXPECT_EQ(broken.scene, nullptr);
     ASSERT_EQ(broken.problems.size(), 2u);
     EXPECT_THAT(broken.problems[0], ::testing::HasSubstr("broken_scene.json: objects[0].layer"));
     EXPECT_THAT(broken.problems[1],
                 ::testing::HasSubstr("objects[1].components.NoSuchComponent: unknown component"));
     SceneLoadResult noCanvas = SceneLoader::Load(R"({"objects": [{"components": {"Canvas": {}}}]})",
-                                                 "c.json", EngineLoadOptions(1));
+                                                 "c.json", EngineLoadOptions(catalog, 1));
     EXPECT_THAT(Join(noCanvas.problems),
                 ::testing::HasSubstr("c.json: the scene needs exactly one active world canvas"));
-    SceneLoadResult missing = SceneLoader::LoadFile("/nonexistent/scene.json");
+    SceneLoadResult missing =
+        SceneLoader::LoadFile("/nonexistent/scene.json", EngineLoadOptions(catalog, 1));
     EXPECT_THAT(Join(missing.problems), ::testing::HasSubstr("no such file"));
 }
 

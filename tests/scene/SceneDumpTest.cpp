@@ -12,13 +12,14 @@ namespace pinfall::test {
 namespace {
 
 SceneLoadResult Load(const std::string& text) {
+    static const Catalog catalog = TestCatalog();
     SceneLoadOptions options;
+    options.catalog = &catalog;
     options.checkSceneRules = false;
     return SceneLoader::Load(text, "dump.json", options);
 }
 
 TEST(SceneDumpTest, ADumpLoadsAgainIntoTheSameScene) {
-    RegisterTestComponents();
     SceneLoadResult first = Load(R"({
       "materials": [{"name": "Gold", "color": [1, 0.8, 0, 1]}],
       "objects": [
@@ -52,7 +53,6 @@ TEST(SceneDumpTest, ADumpLoadsAgainIntoTheSameScene) {
 }
 
 TEST(SceneDumpTest, WritesStateChangedDuringARun) {
-    RegisterTestComponents();
     SceneLoadResult loaded = Load(R"({"objects": [{"name": "a", "components": {"Probe": {}}}],
                                      "templates": [{"name": "t", "components": {"Probe": {}}}]})");
     ASSERT_NE(loaded.scene, nullptr);

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "platform/core/Scene.h"
+#include "platform/core/SceneRules.h"
 #include "platform/ui/MeshRenderer.h"
 #include "scene/SceneDocument.h"
 #include "scene/SceneLoader.h"
-#include "scene/SceneRules.h"
 #include "scene/TestComponents.h"
 
 namespace pinfall::test {
@@ -17,10 +17,9 @@ using ::testing::HasSubstr;
 
 class SceneLoaderTest : public ::testing::Test {
   protected:
-    void SetUp() override { RegisterTestComponents(); }
-
-    static SceneLoadResult Load(const std::string& text, bool rules = false) {
+    SceneLoadResult Load(const std::string& text, bool rules = false) const {
         SceneLoadOptions options;
+        options.catalog = &catalog;
         options.checkSceneRules = rules;
         return SceneLoader::Load(text, "t.json", options);
     }
@@ -39,6 +38,8 @@ class SceneLoaderTest : public ::testing::Test {
         }
         throw std::runtime_error("no object " + name);
     }
+
+    Catalog catalog = TestCatalog();
 };
 
 // One broken file each, with the line it must produce.
@@ -275,11 +276,11 @@ TEST_F(SceneLoaderTest, TemplateCopiesAreStoredAndCopyLikeTheOriginal) {
 }
 
 TEST_F(SceneLoaderTest, SceneRulesRefuseABuiltSceneThatBreaksThem) {
-    // Only this test's rules (the engine's come back with EngineLoadOptions).
-    SceneRules::Instance().Remove("screen canvas");
-    SceneRules::Instance().Remove("world canvas");
-    SceneRules::Instance().Add("test probe", SceneRules::ExactlyOne<Probe>("Probe"));
-    SceneRules::Instance().Add("test exit", SceneRules::TagWithChild("Finish"));
+    // Only this test's rules.
+    catalog = Catalog();
+    catalog.Register(Probe::StaticType());
+    catalog.Rules().Add("test probe", SceneRules::ExactlyOne<Probe>("Probe"));
+    catalog.Rules().Add("test exit", SceneRules::TagWithChild("Finish"));
     SceneLoadResult none = Load(R"({"objects": [{"tag": "Finish"}]})", true);
     EXPECT_THAT(Problems(none), HasSubstr("t.json: the scene needs exactly one active Probe, "
                                           "found 0"));
@@ -289,15 +290,14 @@ TEST_F(SceneLoaderTest, SceneRulesRefuseABuiltSceneThatBreaksThem) {
             "templates": [{"components": {"Probe": {}}}]})",
         true);
     EXPECT_NE(fine.scene, nullptr) << Problems(fine);
-    SceneRules::Instance().Remove("test probe");
-    SceneRules::Instance().Remove("test exit");
 }
 
 TEST_F(SceneLoaderTest, LoadIntoRefusesAUsedScene) {
     Scene scene;
     scene.CreateObject("already here");
     std::vector<std::string> problems;
-    EXPECT_THROW(SceneLoader::LoadInto(scene, "{}", "t.json", problems, false), std::logic_error);
+    EXPECT_THROW(SceneLoader::LoadInto(scene, "{}", "t.json", catalog, problems, false),
+                 std::logic_error);
 }
 
 }  // namespace

@@ -45,11 +45,12 @@ const ComponentType& Checked::StaticType() {
     return type;
 }
 
-void RegisterTestComponents() {
-    RegisterEngineComponents();
-    ComponentRegistry::Instance().Register(MeshRenderer::StaticType());
-    ComponentRegistry::Instance().Register(Probe::StaticType());
-    ComponentRegistry::Instance().Register(Checked::StaticType());
+Catalog TestCatalog() {
+    Catalog catalog;
+    RegisterEngineComponents(catalog);
+    catalog.Register(Probe::StaticType());
+    catalog.Register(Checked::StaticType());
+    return catalog;
 }
 
 }  // namespace test

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Catalog.h"
 #include "platform/core/Component.h"
 #include "platform/core/ComponentType.h"
 #include "platform/core/Material.h"
@@ -38,8 +39,8 @@ class Checked : public Component {
     bool _ready = true;
 };
 
-// Registers the test classes (safe to call again).
-void RegisterTestComponents();
+// The engine's classes and rules and the test classes, in a catalog of the test's own.
+Catalog TestCatalog();
 
 }  // namespace pinfall::test
 

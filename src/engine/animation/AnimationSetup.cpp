@@ -4,13 +4,13 @@
 
 #include "engine/animation/AnimationSystem.h"
 #include "platform/animation/Animator.h"
-#include "platform/core/ComponentType.h"
+#include "platform/core/Catalog.h"
 #include "platform/core/Scene.h"
 
 namespace pinfall {
 
-void RegisterAnimationComponents() {
-    ComponentRegistry::Instance().Register(Animator::StaticType());
+void RegisterAnimationComponents(Catalog& catalog) {
+    catalog.Register(Animator::StaticType());
 }
 
 void InstallAnimationServices(Scene& scene) {

@@ -2,10 +2,11 @@
 
 namespace pinfall {
 
+class Catalog;
 class Scene;
 
-// Registers Animator with the component registry.
-void RegisterAnimationComponents();
+// Adds Animator to the catalog.
+void RegisterAnimationComponents(Catalog& catalog);
 // Adds the AnimationSystem to a new scene.
 void InstallAnimationServices(Scene& scene);
 

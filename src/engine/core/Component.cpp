@@ -46,6 +46,7 @@ void Component::SetEnabled(bool enabled) {
     }
     enabled_ = enabled;
     Scene& scene = GetScene();
+    scene.UpdateTypeIndex(*this);  // before the hooks, which may search
     if (!scene.building_ && object_->ActiveInHierarchy()) {
         if (enabled) {
             scene.ActivateComponent(*this);
@@ -59,24 +60,46 @@ void Component::CallOperation(std::string_view name) {
     RequireOperation(*this, name).call(*this);
 }
 
-void Component::Invoke(std::string_view operation, float delay) {
-    Scene& scene = GetScene();
-    scene.GetScheduler().Schedule(*this, RequireOperation(*this, operation), scene.GetTime().time,
-                                  delay, -1.0);
+const OperationInfo& Component::OperationOf(const std::type_info& memberType,
+                                            const void* member) const {
+    for (const OperationInfo& op : Type().operations) {
+        if (op.memberType != nullptr && *op.memberType == memberType && op.isMember(member)) {
+            return op;
+        }
+    }
+    throw std::invalid_argument(Type().name +
+                                ": the member asked for is not in its operation table");
 }
 
-void Component::InvokeRepeating(std::string_view operation, float delay, float interval) {
-    if (!(interval > 0.0f)) {
-        throw std::invalid_argument("InvokeRepeating of '" + std::string(operation) +
+void Component::ScheduleOperation(const OperationInfo& operation, float delay, bool repeating,
+                                  float interval) {
+    if (repeating && !(interval > 0.0f)) {
+        throw std::invalid_argument("InvokeRepeating of '" + operation.name +
                                     "' needs an interval above 0");
     }
     Scene& scene = GetScene();
-    scene.GetScheduler().Schedule(*this, RequireOperation(*this, operation), scene.GetTime().time,
-                                  delay, interval);
+    scene.GetScheduler().Schedule(*this, operation, scene.GetTime().time, delay,
+                                  repeating ? interval : -1.0);
+}
+
+void Component::CancelOperation(const OperationInfo& operation) {
+    GetScene().GetScheduler().Cancel(*this, operation);
+}
+
+bool Component::IsOperationPending(const OperationInfo& operation) const {
+    return GetScene().GetScheduler().IsPending(*this, operation);
+}
+
+void Component::Invoke(std::string_view operation, float delay) {
+    ScheduleOperation(RequireOperation(*this, operation), delay, false, 0.0f);
+}
+
+void Component::InvokeRepeating(std::string_view operation, float delay, float interval) {
+    ScheduleOperation(RequireOperation(*this, operation), delay, true, interval);
 }
 
 void Component::CancelInvoke(std::string_view operation) {
-    GetScene().GetScheduler().Cancel(*this, RequireOperation(*this, operation));
+    CancelOperation(RequireOperation(*this, operation));
 }
 
 void Component::CancelAllInvokes() {
@@ -84,7 +107,7 @@ void Component::CancelAllInvokes() {
 }
 
 bool Component::IsInvoking(std::string_view operation) const {
-    return GetScene().GetScheduler().IsPending(*this, RequireOperation(*this, operation));
+    return IsOperationPending(RequireOperation(*this, operation));
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {

@@ -1,5 +1,6 @@
 #include "platform/core/ComponentType.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace pinfall {
@@ -49,25 +50,47 @@ bool ComponentType::IsA(const ComponentType& other) const {
     return false;
 }
 
-ComponentRegistry& ComponentRegistry::Instance() {
-    static ComponentRegistry registry;
-    return registry;
-}
-
-void ComponentRegistry::Register(const ComponentType& type) {
-    auto [it, inserted] = byName_.emplace(type.name, &type);
-    if (!inserted) {
-        if (it->second == &type) {
-            return;  // registering twice is harmless
+void ComponentType::CheckLoaded(const Component& component,
+                                std::vector<std::string>& problems) const {
+    const Object& object = component.GetObject();
+    const std::string who = name + " on '" + object.Name() + "'";
+    for (const FieldInfo& field : fields) {
+        if (!field.required) {
+            continue;
         }
-        throw std::logic_error("two component classes are named '" + type.name + "'");
+        const std::string named =
+            field.requiredWhat.empty() ? field.name : field.name + " (" + field.requiredWhat + ")";
+        const FieldValue value = field.get(component);
+        const bool unset = std::any_of(value.begin(), value.end(), [](const FieldScalar& v) {
+            return std::visit(
+                [](const auto& x) {
+                    if constexpr (std::is_pointer_v<std::decay_t<decltype(x)>>) {
+                        return x == nullptr;
+                    } else {
+                        return false;
+                    }
+                },
+                v);
+        });
+        if (!field.list && unset) {
+            problems.push_back(who + ": " + named + " is not set");
+        } else if (field.list && value.empty()) {
+            problems.push_back(who + ": " + named + " needs at least one entry");
+        } else if (field.list && unset) {
+            problems.push_back(who + ": " + named + " holds an unset entry");
+        }
     }
-    ordered_.push_back(&type);
-}
-
-const ComponentType* ComponentRegistry::Find(std::string_view name) const {
-    auto it = byName_.find(std::string(name));
-    return it == byName_.end() ? nullptr : it->second;
+    for (TypeGetter sibling : requiredSiblings) {
+        const ComponentType& needed = sibling();
+        const bool present = std::any_of(object.Components().begin(), object.Components().end(),
+                                         [&](const auto& c) { return c->Type().IsA(needed); });
+        if (!present) {
+            problems.push_back(who + ": the object needs a " + needed.name);
+        }
+    }
+    for (const ComponentCheck& check : checks) {
+        check(component, problems);
+    }
 }
 
 }  // namespace pinfall

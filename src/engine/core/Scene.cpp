@@ -113,6 +113,7 @@ void Scene::AttachComponent(Object& object, std::unique_ptr<Component> component
     c.life_ = new Lifeline;
     c.sequence_ = nextSequence_++;
     object.components_.push_back(std::move(component));
+    UpdateTypeIndex(c);  // its own creation hook already finds it
     if (!building_ && object.activeInHierarchy_) {
         ActivateComponent(c);
     }
@@ -223,6 +224,12 @@ void Scene::RefreshActivation(Object& root, bool parentActive, bool parentInTemp
         }
     };
     settle(settle, root, parentActive, parentInTemplate);
+    for (Object* o : changed) {
+        for (const auto& c : o->components_) {
+            NoteTypeIndexChange(*c, c->enabled_ && o->activeInHierarchy_);
+        }
+    }
+    ApplyTypeIndexChanges();
     if (building_) {
         return;
     }
@@ -243,6 +250,112 @@ void Scene::RefreshActivation(Object& root, bool parentActive, bool parentInTemp
             }
         }
     }
+}
+
+const Scene::TypeList& Scene::MakeTypeList(const std::type_info& type,
+                                           void* (*cast)(Component&)) const {
+    auto list = std::make_unique<TypeList>();
+    list->cast = cast;
+    // objects_ and each object's components are both in creation order: the scan yields
+    // the list already sorted.
+    for (const auto& object : objects_) {
+        if (object == nullptr) {
+            continue;
+        }
+        for (const auto& c : object->components_) {
+            if (!c->typeIndexed_) {
+                continue;
+            }
+            if (void* typed = cast(*c); typed != nullptr) {
+                list->entries.push_back({object->sequence_, c->sequence_, c.get(), typed});
+            }
+        }
+    }
+    typeListsByClass_.clear();  // each class is tested against the new type when next seen
+    return *typeLists_.emplace(&type, std::move(list)).first->second;
+}
+
+const std::vector<Scene::TypeList*>& Scene::TypeListsOf(Component& component) const {
+    auto [it, made] = typeListsByClass_.try_emplace(&typeid(component));
+    if (made) {
+        for (const auto& [type, list] : typeLists_) {
+            if (list->cast(component) != nullptr) {
+                it->second.push_back(list.get());
+            }
+        }
+    }
+    return it->second;
+}
+
+void Scene::NoteTypeIndexChange(Component& c, bool found) {
+    if (c.typeIndexed_ == found) {
+        return;
+    }
+    c.typeIndexed_ = found;
+    if (typeLists_.empty()) {
+        return;
+    }
+    for (TypeList* list : TypeListsOf(c)) {
+        if (list->additions.empty() && list->removals.empty()) {
+            touchedTypeLists_.push_back(list);
+        }
+        if (found) {
+            list->additions.push_back({c.object_->sequence_, c.sequence_, &c, list->cast(c)});
+        } else {
+            list->removals.push_back({c.object_->sequence_, c.sequence_, &c, nullptr});
+        }
+    }
+}
+
+void Scene::ApplyTypeIndexChanges() {
+    // A component changes at most once per batch, so a removal is always of an entry that
+    // is in the list and an addition of one that is not.
+    for (TypeList* list : touchedTypeLists_) {
+        std::vector<TypeEntry>& entries = list->entries;
+        if (list->removals.size() == 1) {
+            entries.erase(std::lower_bound(entries.begin(), entries.end(), list->removals[0]));
+        } else if (!list->removals.empty()) {
+            // One pass from the first removed entry on: both are in search order.
+            std::vector<TypeEntry>& removed = list->removals;
+            std::sort(removed.begin(), removed.end());
+            auto gone = removed.begin();
+            auto kept = std::lower_bound(entries.begin(), entries.end(), *gone);
+            for (auto it = kept; it != entries.end(); ++it) {
+                if (gone != removed.end() && gone->component == it->component) {
+                    ++gone;
+                } else {
+                    *kept++ = *it;
+                }
+            }
+            entries.erase(kept, entries.end());
+        }
+        if (list->additions.size() == 1) {
+            const TypeEntry& added = list->additions[0];
+            entries.insert(std::upper_bound(entries.begin(), entries.end(), added), added);
+        } else if (!list->additions.empty()) {
+            // Merge from the back into the grown list: no scratch buffer.
+            std::vector<TypeEntry>& added = list->additions;
+            std::sort(added.begin(), added.end());
+            std::size_t from = entries.size();
+            std::size_t next = added.size();
+            entries.resize(from + next);
+            for (std::size_t to = entries.size(); next > 0;) {
+                if (from > 0 && added[next - 1] < entries[from - 1]) {
+                    entries[--to] = entries[--from];
+                } else {
+                    entries[--to] = added[--next];
+                }
+            }
+        }
+        list->removals.clear();
+        list->additions.clear();
+    }
+    touchedTypeLists_.clear();
+}
+
+void Scene::UpdateTypeIndex(Component& c) {
+    NoteTypeIndexChange(c, c.enabled_ && c.object_->activeInHierarchy_);
+    ApplyTypeIndexChanges();
 }
 
 void Scene::RunFirstFrameHooks() {
@@ -368,6 +481,11 @@ void Scene::FlushDestruction() {
             scheduler_->CancelAll(*c);
             c->life_->alive = false;
         }
+        // Searches find the batch until here, as long as it is still on its objects.
+        for (Component* c : dying) {
+            NoteTypeIndexChange(*c, false);
+        }
+        ApplyTypeIndexChanges();
         auto dead = [](Component* c) { return !c->life_->alive; };
         std::erase_if(runList_, dead);
         std::erase_if(runListAdditions_, dead);
@@ -416,7 +534,10 @@ Object& Scene::CopySubtree(const Object& original, Transform* parent,
         AttachComponent(copy, std::move(made));  // hooks wait: the copy is not settled yet
     }
     for (const Transform* child : original.transform_.children_) {
-        CopySubtree(child->GetObject(), &copy.transform_, objectMap, componentMap);
+        // A copy placed inside its own original is a new child there: it is not copied.
+        if (&child->GetObject() != objectMap.front().second) {
+            CopySubtree(child->GetObject(), &copy.transform_, objectMap, componentMap);
+        }
     }
     return copy;
 }
@@ -469,7 +590,11 @@ Object& Scene::Copy(const Object& original, Transform* parent) {
     // Every copied object starts inactive so that the refresh below runs its hooks.
     for (auto& [from, to] : objectList) {
         to->activeInHierarchy_ = false;
+        for (const auto& c : to->components_) {
+            NoteTypeIndexChange(*c, false);
+        }
     }
+    ApplyTypeIndexChanges();
     RefreshActivation(*copyRoot);
     return *copyRoot;
 }

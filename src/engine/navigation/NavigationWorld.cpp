@@ -1,7 +1,7 @@
 #include "platform/navigation/NavigationWorld.h"
 
 #include "engine/navigation/NavigationCore.h"
-#include "platform/core/ComponentType.h"
+#include "platform/core/Catalog.h"
 #include "platform/core/Time.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/navigation/NavObstacle.h"
@@ -46,8 +46,7 @@ const NavMeshSettings& NavigationWorld::Settings() const {
     return core_->Settings();
 }
 
-void RegisterNavigationComponents() {
-    ComponentRegistry& registry = ComponentRegistry::Instance();
+void RegisterNavigationComponents(Catalog& registry) {
     registry.Register(NavSurface::StaticType());
     registry.Register(NavObstacle::StaticType());
     registry.Register(NavAgent::StaticType());

@@ -33,6 +33,12 @@ struct BodyProxy {
     Vec3 syncedScale;
     // Awake after the previous stage: its pose must be read back once more after it sleeps.
     bool wasAwake = false;
+    // Contact reporting: its velocity before the current step; what this stage's hard
+    // contacts gave it, and whether it is listed.
+    btVector3 velocityBeforeStep{0, 0, 0};
+    float hitImpulse = 0.0f;
+    float hitPeakSpeedChange = 0.0f;
+    bool hitListed = false;
 };
 
 }  // namespace pinfall

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/core/ComponentType.h"
+#include "platform/core/Catalog.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -13,8 +13,7 @@
 
 namespace pinfall {
 
-void RegisterPhysicsComponents() {
-    ComponentRegistry& registry = ComponentRegistry::Instance();
+void RegisterPhysicsComponents(Catalog& registry) {
     registry.Register(Rigidbody::StaticType());
     registry.Register(BoxCollider::StaticType());
     registry.Register(SphereCollider::StaticType());

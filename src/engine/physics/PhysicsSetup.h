@@ -2,10 +2,11 @@
 
 namespace pinfall {
 
+class Catalog;
 class Scene;
 
 // Registers the physics components (Rigidbody and the colliders).
-void RegisterPhysicsComponents();
+void RegisterPhysicsComponents(Catalog& catalog);
 // Adds the PhysicsWorld to a new scene.
 void InstallPhysicsServices(Scene& scene);
 

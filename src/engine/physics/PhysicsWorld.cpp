@@ -30,6 +30,10 @@ constexpr int kBodyMask = kBodyGroup | kFixedGroup;
 constexpr int kFixedMask = kBodyGroup;
 constexpr int kTriggerMask = 0;
 
+// Contact reporting: a contact point counts as an impact for this many steps after it
+// first touches.
+constexpr int kImpactSteps = 3;
+
 // Below this a dimension is treated as this, so that no shape degenerates.
 constexpr float kMinDimension = 1e-3f;
 
@@ -206,6 +210,61 @@ struct PhysicsWorld::State {
 
     std::vector<Collider*> results;
     std::size_t awakeBodies = 0;
+    // Contact reporting: the bodies struck so far in this stage, and the step's length.
+    std::vector<BodyProxy*> struck;
+    btScalar step = 0;
+
+    // Adds one step's hard contacts to the struck bodies' sums.
+    void GatherContacts(float minSpeedChange) {
+        const int count = dispatcher.getNumManifolds();
+        for (int m = 0; m < count; ++m) {
+            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+            // Only young contact points are impacts: a body lying on another keeps its old
+            // points and is not struck again at every step by its own weight.
+            float impulse = 0.0f;
+            for (int i = 0; i < manifold->getNumContacts(); ++i) {
+                const btManifoldPoint& point = manifold->getContactPoint(i);
+                if (point.getLifeTime() <= kImpactSteps) {
+                    impulse += point.getAppliedImpulse();
+                }
+            }
+            if (impulse <= 0.0f) {
+                continue;
+            }
+            Strike(manifold->getBody0(), impulse, minSpeedChange);
+            Strike(manifold->getBody1(), impulse, minSpeedChange);
+        }
+    }
+
+    void NoteVelocities() {
+        for (BodyProxy* bp : bodies) {
+            bp->velocityBeforeStep = bp->body->getLinearVelocity();
+        }
+    }
+
+    void Strike(const btCollisionObject* object, float impulse, float minSpeedChange) {
+        if (object->getUserIndex() != kBodyProxy) {
+            return;
+        }
+        auto* bp = static_cast<BodyProxy*>(object->getUserPointer());
+        const btRigidBody& body = *bp->body;
+        const float speedChange = impulse * body.getInvMass();
+        if (speedChange < minSpeedChange) {
+            return;
+        }
+        // Struck means its motion changed: pushes that only hold it up against gravity (a
+        // heavy body lying on it, a slow roll) leave its velocity as gravity alone would.
+        const btVector3 freeFall = bp->velocityBeforeStep + body.getGravity() * step;
+        if ((body.getLinearVelocity() - freeFall).length() < minSpeedChange) {
+            return;
+        }
+        bp->hitImpulse += impulse;
+        bp->hitPeakSpeedChange = std::max(bp->hitPeakSpeedChange, speedChange);
+        if (!bp->hitListed) {
+            bp->hitListed = true;
+            struck.push_back(bp);
+        }
+    }
 
     void AddFixed(ColliderProxy& p, const Pose& pose) {
         const Collider& c = *p.collider;
@@ -616,14 +675,31 @@ void PhysicsWorld::StepPhysics(const Time& time) {
     } else {
         carriedTime_ = std::max(0.0, carriedTime_ - steps * step);
     }
+    contactHits_.clear();
     if (!anyAwake) {
         s.awakeBodies = 0;
         return;  // everything asleep and nothing moved: a step would change nothing
     }
+    const bool reporting = contactReportSpeed_ > 0.0f;
+    s.step = settings_.fixedStep;
     for (int i = 0; i < steps; ++i) {
+        if (reporting) {
+            s.NoteVelocities();
+        }
         s.world.stepSimulation(settings_.fixedStep, 0, settings_.fixedStep);
         ++stepCount_;
+        if (reporting) {
+            s.GatherContacts(contactReportSpeed_);
+        }
     }
+    for (BodyProxy* bp : s.struck) {
+        contactHits_.push_back(
+            {Ref<Rigidbody>(bp->rigidbody), bp->hitImpulse, bp->hitPeakSpeedChange});
+        bp->hitImpulse = 0.0f;
+        bp->hitPeakSpeedChange = 0.0f;
+        bp->hitListed = false;
+    }
+    s.struck.clear();
 
     // Pull: the poses of the bodies that moved go back to their transforms.
     std::size_t awake = 0;
@@ -648,6 +724,13 @@ void PhysicsWorld::StepPhysics(const Time& time) {
         awake += isAwake ? 1 : 0;
     }
     s.awakeBodies = awake;
+}
+
+void PhysicsWorld::SetContactReporting(float minSpeedChange) {
+    contactReportSpeed_ = std::max(0.0f, minSpeedChange);
+    if (contactReportSpeed_ == 0.0f) {
+        contactHits_.clear();
+    }
 }
 
 std::span<Collider* const> PhysicsWorld::OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation,

@@ -111,6 +111,8 @@ void SdlWindowBackend::PumpEvents(PointerRouter& pointer, WindowEvents& events) 
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F3 && e.key.repeat == 0) {
                     events.toggleOverlay = true;
+                } else if (e.key.keysym.sym == SDLK_m && e.key.repeat == 0) {
+                    events.toggleMute = true;
                 } else if (e.key.keysym.sym == SDLK_ESCAPE) {
                     events.quit = true;
                 }

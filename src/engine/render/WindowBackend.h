@@ -12,6 +12,7 @@ struct WindowEvents {
     bool quit = false;           // the player closed the window (or pressed Escape)
     bool toggleOverlay = false;  // F3 or a two-finger tap
     bool resized = false;        // the drawable size changed
+    bool toggleMute = false;     // M
 };
 
 // The window, its GL context and its input, behind one small interface so that another

@@ -1,8 +1,11 @@
 #include "engine/ui/UiSetup.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "platform/core/ComponentType.h"
+#include "platform/core/Catalog.h"
+#include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/Canvas.h"
@@ -16,8 +19,36 @@
 
 namespace pinfall {
 
-void RegisterUiComponents() {
-    ComponentRegistry& registry = ComponentRegistry::Instance();
+namespace {
+
+// The UI model needs one canvas of each mode: the screen overlay and the world canvas.
+SceneRules::Rule OneCanvas(bool overlay) {
+    return [overlay](const Scene& scene, std::vector<std::string>& problems) {
+        std::size_t count = 0;
+        for (const auto& object : scene.Objects()) {
+            if (object == nullptr || !object->ActiveInHierarchy()) {
+                continue;
+            }
+            for (const auto& c : object->Components()) {
+                if (auto* canvas = dynamic_cast<const Canvas*>(c.get());
+                    canvas != nullptr && canvas->Enabled() &&
+                    canvas->IsScreenOverlay() == overlay) {
+                    ++count;
+                }
+            }
+        }
+        if (count != 1) {
+            problems.push_back(std::string("the scene needs exactly one active ") +
+                               (overlay ? "screen canvas (renderMode ScreenSpaceOverlay)"
+                                        : "world canvas (renderMode WorldSpace)") +
+                               ", found " + std::to_string(count));
+        }
+    };
+}
+
+}  // namespace
+
+void RegisterUiComponents(Catalog& registry) {
     registry.Register(Canvas::StaticType());
     registry.Register(RectTransform::StaticType());
     registry.Register(Text::StaticType());
@@ -26,6 +57,8 @@ void RegisterUiComponents() {
     registry.Register(Camera::StaticType());
     registry.Register(MeshRenderer::StaticType());
     registry.Register(ParticleEffect::StaticType());
+    registry.Rules().Add("screen canvas", OneCanvas(true));
+    registry.Rules().Add("world canvas", OneCanvas(false));
 }
 
 void InstallUiServices(Scene& scene) {

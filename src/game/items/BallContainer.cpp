@@ -9,19 +9,9 @@ namespace pinfall {
 const ComponentType& BallContainer::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<BallContainer>("BallContainer", &Container::StaticType())
-            .Field("_materials", &BallContainer::_materials)
+            .PINFALL_FIELD(_materials, Required("the balls' colours"))
             .Validate([](const BallContainer& source, std::vector<std::string>& problems) {
-                CheckSource(source, problems);
                 const std::string who = "BallContainer on '" + source.GetObject().Name() + "'";
-                if (source._materials.empty()) {
-                    problems.push_back(who + ": _materials needs at least one material");
-                }
-                for (const Material* material : source._materials) {
-                    if (material == nullptr) {
-                        problems.push_back(who + ": _materials holds an empty entry");
-                        break;
-                    }
-                }
                 if (source._itemTemplate &&
                     source._itemTemplate->GetObject().GetComponent<MeshRenderer>() == nullptr) {
                     problems.push_back(who + ": the ball template '" +

@@ -4,11 +4,7 @@ namespace pinfall {
 
 const ComponentType& BoxContainer::StaticType() {
     static const ComponentType type =
-        ComponentTypeBuilder<BoxContainer>("BoxContainer", &Container::StaticType())
-            .Validate([](const BoxContainer& source, std::vector<std::string>& problems) {
-                CheckSource(source, problems);
-            })
-            .Build();
+        ComponentTypeBuilder<BoxContainer>("BoxContainer", &Container::StaticType()).Build();
     return type;
 }
 

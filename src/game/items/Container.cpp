@@ -8,25 +8,13 @@
 namespace pinfall {
 
 const ComponentType& Container::StaticType() {
-    static const ComponentType type = ComponentTypeBuilder<Container>("Container")
-                                          .Field("_itemTemplate", &Container::_itemTemplate)
-                                          .Field("_box", &Container::_box)
-                                          .Field("_points", &Container::_points)
-                                          .Build();
+    static const ComponentType type =
+        ComponentTypeBuilder<Container>("Container")
+            .PINFALL_FIELD(_itemTemplate, Required())
+            .PINFALL_FIELD(_box, Required("the source's volume"))
+            .PINFALL_FIELD(_points, Required("the parent of the item points"))
+            .Build();
     return type;
-}
-
-void Container::CheckSource(const Container& source, std::vector<std::string>& problems) {
-    const std::string who = source.Type().name + " on '" + source.GetObject().Name() + "'";
-    if (!source._itemTemplate) {
-        problems.push_back(who + ": _itemTemplate is not set");
-    }
-    if (!source._box) {
-        problems.push_back(who + ": _box (the source's volume) is not set");
-    }
-    if (!source._points) {
-        problems.push_back(who + ": _points (the parent of the item points) is not set");
-    }
 }
 
 void Container::OnFirstFrame() {

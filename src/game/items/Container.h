@@ -42,9 +42,6 @@ class Container : public Component {
     // Makes a new item at `point`: ready at once, or growing first.
     virtual Transform* CreateObject(Transform& point, bool isAddToList);
 
-    // The load-time checks every source shares; subclasses' own checks call it.
-    static void CheckSource(const Container& source, std::vector<std::string>& problems);
-
     Ref<Transform> _itemTemplate;  // copied for each item; its scale is the full size
     Ref<BoxCollider> _box;         // the source's volume
     Ref<Transform> _points;        // each child is one place for an item

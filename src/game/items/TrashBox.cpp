@@ -9,10 +9,10 @@ namespace pinfall {
 const ComponentType& TrashBox::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<TrashBox>("TrashBox")
-            .Field("_target", &TrashBox::_target)
-            .Field("_player", &TrashBox::_player)
-            .Field("_isCooldown", &TrashBox::_isCooldown)
-            .Operation("CooldownDone", &TrashBox::CooldownDone)
+            .PINFALL_FIELD(_target)
+            .PINFALL_FIELD(_player)
+            .PINFALL_FIELD(_isCooldown, PauseFlag())
+            .PINFALL_OPERATION(CooldownDone)
             .Validate([](const TrashBox& bin, std::vector<std::string>& problems) {
                 if (bin.GetTransform().ChildCount() == 0) {
                     problems.push_back("TrashBox on '" + bin.GetObject().Name() +
@@ -40,7 +40,7 @@ void TrashBox::OnFrame() {
         return;
     }
     _isCooldown = true;
-    Invoke("CooldownDone", kCooldownSeconds);
+    Invoke(&TrashBox::CooldownDone, kCooldownSeconds);
     StartRoutine(GetItem(item, kFlightSeconds));
 }
 

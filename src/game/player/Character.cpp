@@ -5,30 +5,20 @@
 namespace pinfall {
 
 const ComponentType& Character::StaticType() {
-    static const ComponentType type = ComponentTypeBuilder<Character>("Character")
-                                          .Field("_itemPoint", &Character::_itemPoint)
-                                          .Field("_agent", &Character::_agent)
-                                          .Field("_anim", &Character::_anim)
-                                          .Build();
+    static const ComponentType type =
+        ComponentTypeBuilder<Character>("Character")
+            .PINFALL_FIELD(_itemPoint, Required("the hand point"))
+            .PINFALL_FIELD(_agent)
+            .PINFALL_FIELD(_anim)
+            .Needs<NavAgent>()
+            .Needs<Animator>()
+            .Validate([](const Character& figure, std::vector<std::string>& problems) {
+                // The carrying pose of every figure.
+                CheckAnimatorParameter(figure, "WithBall", AnimatorController::ParameterType::Bool,
+                                       problems);
+            })
+            .Build();
     return type;
-}
-
-void Character::CheckFigure(const Character& figure, std::vector<std::string>& problems) {
-    const Object& object = figure.GetObject();
-    const std::string who = figure.Type().name + " on '" + object.Name() + "'";
-    if (!figure._itemPoint) {
-        problems.push_back(who + ": _itemPoint (the hand point) is not set");
-    }
-    if (object.GetComponent<NavAgent>() == nullptr) {
-        problems.push_back(who + ": the object needs a NavAgent");
-    }
-    if (object.GetComponent<Animator>() == nullptr) {
-        problems.push_back(who + ": the object needs an Animator");
-    } else {
-        // The carrying pose of every figure.
-        CheckAnimatorParameter(figure, "WithBall", AnimatorController::ParameterType::Bool,
-                               problems);
-    }
 }
 
 void Character::CheckAnimatorParameter(const Character& figure, const std::string& name,

@@ -26,9 +26,6 @@ class Character : public Component {
     Animator* Anim() const { return _anim.Get(); }
 
   protected:
-    // The load-time checks every figure shares (hand point, agent, animator); subclasses'
-    // own checks call it.
-    static void CheckFigure(const Character& figure, std::vector<std::string>& problems);
     // A load-time check that the figure's animation controller has the parameter `name` of
     // `type`, so that a controller missing it is refused before the game sets it.
     static void CheckAnimatorParameter(const Character& figure, const std::string& name,

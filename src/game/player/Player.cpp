@@ -1,7 +1,7 @@
 #include "game/player/Player.h"
 
 #include <algorithm>
-#include <stdexcept>
+#include <span>
 
 #include "game/items/BallContainer.h"
 #include "game/items/BoxContainer.h"
@@ -27,37 +27,27 @@ constexpr float kSettleDistance = 0.05f;
 const ComponentType& Player::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<Player>("Player", &Character::StaticType())
-            .Field("_helpArrow", &Player::_helpArrow)
-            .Field("_maxCount", &Player::_maxCount)
-            .Field("_box", &Player::_box)
-            .Field("_speed", &Player::_speed, {.min = 0.0})
-            .Field("_cash", &Player::_cash, {.min = 0.0})
-            .Field("_startMousePosition", &Player::_startMousePosition)
-            .Field("_cam", &Player::_cam)
-            .Field("_camPosOffset", &Player::_camPosOffset)
-            .Field("_magnitude", &Player::_magnitude)
-            .Field("_delayToTakeItem", &Player::_delayToTakeItem, {.min = 0.0})
-            .Field("_cooldownToTakeItem", &Player::_cooldownToTakeItem)
-            .Field("_itemLimit", &Player::_itemLimit, {.min = 0.0})
-            .Field("_arrowTarget", &Player::_arrowTarget)
+            .PINFALL_FIELD(_helpArrow, Required())
+            .PINFALL_FIELD(_maxCount, Required("the full-hands indicator"))
+            .PINFALL_FIELD(_box, Required("the pick-up volume"))
+            .PINFALL_FIELD(_speed, AtLeast(0.0))
+            .PINFALL_FIELD(_cash, AtLeast(0.0))
+            .PINFALL_FIELD(_startMousePosition)
+            .PINFALL_FIELD(_cam)
+            .PINFALL_FIELD(_camPosOffset)
+            .PINFALL_FIELD(_magnitude)
+            .PINFALL_FIELD(_delayToTakeItem, AtLeast(0.0))
+            .PINFALL_FIELD(_cooldownToTakeItem, PauseFlag())
+            .PINFALL_FIELD(_itemLimit, AtLeast(0.0))
+            .PINFALL_FIELD(_arrowTarget)
             // The carried stack (_totalItems with _items) is run-time state only: a scene
             // cannot start a figure with items in its hands, and a dumped run reloads with
             // empty hands rather than with a list that no longer matches the stacks by kind.
-            .Operation("CooldownTakeBallDone", &Player::CooldownTakeBallDone)
+            .PINFALL_OPERATION(CooldownTakeBallDone)
+            .Singleton()
             .Validate([](const Player& player, std::vector<std::string>& problems) {
-                CheckFigure(player, problems);
                 CheckAnimatorParameter(player, "Move", AnimatorController::ParameterType::Float,
                                        problems);
-                const std::string who = "Player on '" + player.GetObject().Name() + "'";
-                if (!player._box) {
-                    problems.push_back(who + ": _box (the pick-up volume) is not set");
-                }
-                if (!player._maxCount) {
-                    problems.push_back(who + ": _maxCount (the full-hands indicator) is not set");
-                }
-                if (!player._helpArrow) {
-                    problems.push_back(who + ": _helpArrow is not set");
-                }
             })
             .Build();
     return type;
@@ -71,41 +61,25 @@ void Player::OnFirstFrame() {
     if (UI* ui = scene.FindFirst<UI>()) {
         ui->SetCash(_cash);
     }
+    // The loader's rules promise a main camera and one screen canvas in a level; a small
+    // test scene without them simply has no camera to follow and no indicator to move.
     _cam = Camera::Main(scene);
-    if (!_cam) {
-        throw std::logic_error("Player on '" + GetObject().Name() +
-                               "': the scene has no active main camera to follow with");
-    }
-    _camPosOffset = GetTransform().Position() - _cam->GetTransform().Position();
-
-    Canvas* screenCanvas = nullptr;
-    int screenCanvases = 0;
-    for (Canvas* canvas : scene.FindAll<Canvas>()) {
-        if (canvas->IsScreenOverlay()) {
-            screenCanvas = canvas;
-            ++screenCanvases;
-        }
-    }
-    if (screenCanvases != 1) {
-        throw std::logic_error("Player on '" + GetObject().Name() +
-                               "': the scene needs exactly one screen overlay canvas for the "
-                               "full-hands indicator, found " +
-                               std::to_string(screenCanvases));
+    if (_cam) {
+        _camPosOffset = GetTransform().Position() - _cam->GetTransform().Position();
     }
     if (_maxCount) {
-        _maxCount->GetTransform().SetParent(&screenCanvas->GetTransform(), true);
+        for (Canvas* canvas : scene.FindAll<Canvas>()) {
+            if (canvas->IsScreenOverlay()) {
+                _maxCount->GetTransform().SetParent(&canvas->GetTransform(), true);
+                break;
+            }
+        }
         _maxCount->SetActive(false);
     }
     if (NavAgent* agent = _agent.Get()) {
         agent->SetAvoidancePriority(0);
     }
-    for (PickableType kind : kPickableTypes) {
-        _items.emplace(kind, std::vector<Ref<Transform>>{});
-    }
-    for (auto& [kind, stack] : _items) {
-        stack.reserve(8);
-    }
-    _totalItems.reserve(8);
+    _stack.Reserve(8);
 }
 
 void Player::OnFrame() {
@@ -117,9 +91,8 @@ void Player::OnFrame() {
 
 void Player::OnLateFrame() {
     const Vec3 position = GetTransform().Position();
-    if (_maxCount && _maxCount->ActiveSelf() && _cam) {
-        const Vec3 screen = _cam->WorldToScreenPoint(position - Vec3{0.0f, 0.0f, 1.0f});
-        _maxCount->GetTransform().SetPosition({screen.x, screen.y, 0.0f});
+    if (_maxCount && _maxCount->ActiveSelf()) {
+        _maxCountAnchor.Place(_maxCount->GetTransform(), _cam.Get(), position);
     }
     if (_helpArrow && _helpArrow->GetObject().ActiveSelf() && _arrowTarget) {
         const Vec3 target = _arrowTarget->Position();
@@ -254,31 +227,21 @@ void Player::Raycast() {
     const BoxCollider& volume = *_box;
     // The volume's local size serves as the half extents: the searched box is twice the
     // volume in each axis.
-    _physics->OverlapBox(volume.WorldBounds().center, volume.Size(),
-                         volume.GetTransform().Rotation(), kSourceMask, _found);
-    if (_found.empty() || !(_itemLimit > static_cast<float>(CarriedCount())) ||
-        _cooldownToTakeItem) {
+    const std::span<const SourcePickup::Hit> hits = _pickup.Query(
+        *_physics, volume.WorldBounds().center, volume.Size(), volume.GetTransform().Rotation());
+    if (hits.empty() || !(_itemLimit > static_cast<float>(CarriedCount())) || _cooldownToTakeItem) {
         return;
     }
     // Every source found gives one item, even past the limit, so two shelves in reach
     // both hand over in the same frame.
-    for (Collider* collider : _found) {
-        const Object& object = collider->GetObject();
-        PickableType kind;
-        Container* source = object.GetComponentInParent<BallContainer>();
-        if (source != nullptr) {
-            kind = PickableType::Ball;
-        } else {
-            source = object.GetComponentInParent<BoxContainer>();
-            kind = PickableType::Box;
-        }
-        if (source == nullptr) {
+    for (const SourcePickup::Hit& hit : hits) {
+        if (hit.source == nullptr) {
             continue;
         }
-        if (Transform* item = source->GetItem()) {
-            TakeItem(kind, *item);
+        if (Transform* item = hit.source->GetItem()) {
+            TakeItem(hit.kind, *item);
             _cooldownToTakeItem = true;
-            Invoke("CooldownTakeBallDone", _delayToTakeItem);
+            Invoke(&Player::CooldownTakeBallDone, _delayToTakeItem);
         }
     }
 }
@@ -289,8 +252,7 @@ void Player::CooldownTakeBallDone() {
 
 void Player::TakeItem(PickableType type, Transform& item) {
     StartRoutine(AddItem(Ref<Transform>(&item), CarriedCount(), kAddItemSeconds));
-    _items[type].emplace_back(&item);
-    _totalItems.emplace_back(&item);
+    _stack.Push(type, item);
     if (_itemLimit == static_cast<float>(CarriedCount())) {
         ShowMaxCount(true);
     }
@@ -300,7 +262,7 @@ Routine Player::AddItem(Ref<Transform> item, std::size_t n, float duration) {
     float t = 0.0f;
     item->SetParent(_itemPoint.Get(), true);
     item->SetLocalRotation(Quat::Identity());
-    const Vec3 target{0.0f, kColumnStep * static_cast<float>(n), 0.0f};
+    const Vec3 target = _stack.SlotPosition(n);
     while (t < duration) {
         t += GetScene().GetTime().deltaTime / duration;
         co_await NextFrame{};
@@ -317,56 +279,36 @@ Routine Player::AddItem(Ref<Transform> item, std::size_t n, float duration) {
     SetWithBall(true);
 }
 
-void Player::RemoveFromTotal(const Transform& item) {
-    auto it = std::find_if(_totalItems.begin(), _totalItems.end(),
-                           [&](const Ref<Transform>& carried) { return carried == &item; });
-    if (it != _totalItems.end()) {
-        _totalItems.erase(it);
-    }
-}
-
 Transform* Player::IsCanGetItem(PickableType type) {
-    if (_totalItems.empty()) {
+    if (_stack.Empty()) {
         return nullptr;
     }
     ShowMaxCount(false);
-    auto stack = _items.find(type);
-    if (stack == _items.end() || stack->second.empty()) {
+    Transform* item = _stack.PopKind(type);
+    if (item == nullptr) {
         return nullptr;
     }
-    Transform* item = stack->second.back().Get();
-    stack->second.pop_back();
-    RemoveFromTotal(*item);
     item->SetParent(nullptr, true);
     RefreshPosItemsInHand();
-    if (_totalItems.empty()) {
+    if (_stack.Empty()) {
         SetWithBall(false);
     }
     return item;
 }
 
 void Player::RefreshPosItemsInHand() {
-    for (std::size_t i = 0; i < _totalItems.size(); ++i) {
-        _totalItems[i]->SetLocalPosition({0.0f, kColumnStep * static_cast<float>(i), 0.0f});
-    }
+    _stack.RelayColumn();
 }
 
 Transform* Player::GetItem() {
-    if (_totalItems.empty()) {
+    Transform* item = _stack.PopLast();
+    if (item == nullptr) {
         return nullptr;
-    }
-    Transform* item = _totalItems.back().Get();
-    _totalItems.pop_back();
-    for (auto& [kind, stack] : _items) {
-        if (!stack.empty() && stack.back() == item) {
-            stack.pop_back();
-            break;
-        }
     }
     if (_itemLimit > static_cast<float>(CarriedCount())) {
         ShowMaxCount(false);
     }
-    if (_totalItems.empty()) {
+    if (_stack.Empty()) {
         SetWithBall(false);
     }
     return item;
@@ -379,8 +321,8 @@ void Player::IncreaseItemLimit() {
 
 void Player::ShowItems() {
     SetWithBall(true);
-    for (auto& [kind, stack] : _items) {
-        for (const Ref<Transform>& item : stack) {
+    for (const Ref<Transform>& item : _stack.Column()) {
+        if (item) {
             item->GetObject().SetActive(true);
         }
     }

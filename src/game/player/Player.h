@@ -1,11 +1,13 @@
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "game/player/Character.h"
 #include "game/player/IPickable.h"
+#include "game/shared/CarriedStack.h"
+#include "game/shared/ScreenAnchor.h"
+#include "game/shared/SourcePickup.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
@@ -14,7 +16,6 @@
 
 namespace pinfall {
 
-class Collider;
 class PhysicsWorld;
 
 // The figure the person playing controls: it walks where the pointer is dragged like a
@@ -23,9 +24,6 @@ class PhysicsWorld;
 class Player : public Character, public IPickable {
     PINFALL_COMPONENT(Player)
   public:
-    // The carried items by kind, each a last-in-first-out stack (top at the back).
-    using ItemStacks = std::map<PickableType, std::vector<Ref<Transform>>>;
-
     // Walking speed at full drag, units per second.
     static constexpr float kDefaultSpeed = 8.0f;
     // Drag length in reference pixels (see Screen) that gives full speed.
@@ -34,15 +32,14 @@ class Player : public Character, public IPickable {
     static constexpr float kTurnDegreesPerSecond = 500.0f;
     // Height of one slot of the carried column.
     static constexpr float kColumnStep = 0.6f;
-    // Layer mask of the sources' colliders (physics layer 6).
-    static constexpr std::uint32_t kSourceMask = 64;
     // The help arrow hides once the figure is this close to its target.
     static constexpr float kArrowReachDistance = 5.0f;
 
-    const ItemStacks& Items() const { return _items; }
+    // The carried items: the column and the stack of each kind.
+    const CarriedStack& Carried() const { return _stack; }
     // All carried items in the order taken; the index is the place in the column.
-    const std::vector<Ref<Transform>>& TotalItems() const { return _totalItems; }
-    std::size_t CarriedCount() const { return _totalItems.size(); }
+    const std::vector<Ref<Transform>>& TotalItems() const { return _stack.Column(); }
+    std::size_t CarriedCount() const { return _stack.Count(); }
     float ItemLimit() const { return _itemLimit; }
     float Cash() const { return _cash; }
     float Magnitude() const { return _magnitude; }
@@ -92,7 +89,6 @@ class Player : public Character, public IPickable {
     void SetMoveParameter();
     void SetWithBall(bool carrying);
     void ShowMaxCount(bool shown);
-    void RemoveFromTotal(const Transform& item);
     // Flies `item` from where it is to slot `n` of the column over `duration` seconds.
     Routine AddItem(Ref<Transform> item, std::size_t n, float duration);
 
@@ -109,11 +105,13 @@ class Player : public Character, public IPickable {
     bool _cooldownToTakeItem = false;
     float _itemLimit = 2.0f;
     Ref<Transform> _arrowTarget;
-    std::vector<Ref<Transform>> _totalItems;
-    ItemStacks _items;  // run-time state only: not a scene field
+    // _totalItems and _items: run-time state only, not scene fields.
+    CarriedStack _stack{kColumnStep};
 
     PhysicsWorld* _physics = nullptr;  // the scene's, found at the first frame
-    std::vector<Collider*> _found;     // the pick-up query's results, reused every frame
+    SourcePickup _pickup;
+    // The full-hands indicator sits one unit toward world -z from the figure.
+    ScreenAnchor _maxCountAnchor{Vec3{0.0f, 0.0f, -1.0f}};
 };
 
 }  // namespace pinfall

@@ -15,13 +15,12 @@ constexpr int kFrameRate = 60;
 const ComponentType& UI::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<UI>("UI")
-            .Field("_cash", &UI::_cash)
-            .Field("_totalCash", &UI::_totalCash)
+            .PINFALL_FIELD(_cash, Required("the cash icon"))
+            .PINFALL_FIELD(_totalCash)
+            .Singleton()
             .Validate([](const UI& ui, std::vector<std::string>& problems) {
                 const std::string who = "UI on '" + ui.GetObject().Name() + "'";
-                if (!ui._cash) {
-                    problems.push_back(who + ": _cash (the cash icon) is not set");
-                } else if (ui.FindLabel() == nullptr) {
+                if (ui._cash && ui.FindLabel() == nullptr) {
                     problems.push_back(who + ": the parent of the cash icon '" +
                                        ui._cash->GetObject().Name() +
                                        "' has no active Text among its objects to show "

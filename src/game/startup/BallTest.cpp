@@ -7,17 +7,11 @@
 namespace pinfall {
 
 const ComponentType& BallTest::StaticType() {
-    static const ComponentType type =
-        ComponentTypeBuilder<BallTest>("BallTest")
-            .Field("_offsetX", &BallTest::_offsetX, {.min = 0.0})
-            .Field("_force", &BallTest::_force)
-            .Validate([](const BallTest& test, std::vector<std::string>& problems) {
-                if (test.GetObject().GetComponent<Rigidbody>() == nullptr) {
-                    problems.push_back("BallTest on '" + test.GetObject().Name() +
-                                       "': the object needs a Rigidbody to throw");
-                }
-            })
-            .Build();
+    static const ComponentType type = ComponentTypeBuilder<BallTest>("BallTest")
+                                          .PINFALL_FIELD(_offsetX, AtLeast(0.0))
+                                          .PINFALL_FIELD(_force)
+                                          .Needs<Rigidbody>()
+                                          .Build();
     return type;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -13,6 +14,7 @@ class Object;
 class Scene;
 class Transform;
 struct ComponentType;
+struct OperationInfo;
 
 // Base of every behaviour on a scene object. The engine calls the hooks below; a class
 // declares its fields and named operations once, in its ComponentType (PINFALL_COMPONENT).
@@ -40,7 +42,28 @@ class Component {
     std::uint64_t Sequence() const { return sequence_; }
 
     // Calls the named operation of this component's class now; an unknown name throws.
+    // Animation events and the scheduler reach operations by name; game code names them by
+    // their member (below), so that a misspelt operation does not compile.
     void CallOperation(std::string_view name);
+
+    // Delayed call of a named operation given by its member: Invoke(&TrashBox::CooldownDone,
+    // 0.5f). The member must be in the class's operation table, or this throws.
+    template <class Owner>
+    void Invoke(void (Owner::*member)(), float delay) {
+        ScheduleOperation(OperationOf(typeid(member), &member), delay, false, 0.0f);
+    }
+    template <class Owner>
+    void InvokeRepeating(void (Owner::*member)(), float delay, float interval) {
+        ScheduleOperation(OperationOf(typeid(member), &member), delay, true, interval);
+    }
+    template <class Owner>
+    void CancelInvoke(void (Owner::*member)()) {
+        CancelOperation(OperationOf(typeid(member), &member));
+    }
+    template <class Owner>
+    bool IsInvoking(void (Owner::*member)()) const {
+        return IsOperationPending(OperationOf(typeid(member), &member));
+    }
 
     // Delayed call: runs the named operation after `delay` seconds of game time.
     void Invoke(std::string_view operation, float delay);
@@ -78,6 +101,13 @@ class Component {
     friend class Object;
     friend class Scheduler;
     void ForgetRoutine(RoutineHandle handle);
+    // The table entry of the member function `member` (of type `memberType`); throws if the
+    // class did not declare it as an operation.
+    const OperationInfo& OperationOf(const std::type_info& memberType, const void* member) const;
+    void ScheduleOperation(const OperationInfo& operation, float delay, bool repeating,
+                           float interval);
+    void CancelOperation(const OperationInfo& operation);
+    bool IsOperationPending(const OperationInfo& operation) const;
 
     Object* object_ = nullptr;
     Lifeline* life_ = nullptr;
@@ -89,6 +119,7 @@ class Component {
     bool firstFramePending_ = false;
     bool inRunList_ = false;
     bool destroyPending_ = false;
+    bool typeIndexed_ = false;  // in the scene's type index: searches by type find it
     std::vector<RoutineHandle> routines_;
 };
 
@@ -98,6 +129,7 @@ class Component {
 // ComponentTypeBuilder. Leaves the class body in private access.
 #define PINFALL_COMPONENT(ClassName)                        \
   public:                                                   \
+    using Self = ClassName;                                 \
     static const ::pinfall::ComponentType& StaticType();    \
     const ::pinfall::ComponentType& Type() const override { \
         return StaticType();                                \

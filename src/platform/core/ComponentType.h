@@ -1,12 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -61,6 +63,59 @@ struct FieldLimits {
     std::optional<double> max;
 };
 
+// What the loader enforces about one field, declared with it:
+// `.PINFALL_FIELD(_box, Required("the pick-up volume"))`, `AtLeast(0.0) | AtMost(10.0)`.
+struct FieldRules {
+    FieldLimits limits;
+    // See FieldInfo::required.
+    bool required = false;
+    std::string requiredWhat;
+    // See FieldInfo::pauseFlag and FieldInfo::pausedValue.
+    bool pauseFlag = false;
+    bool pausedValue = true;
+};
+
+// The field must be set; `what` says in the designer's words what it is for.
+inline FieldRules Required(std::string what = {}) {
+    return {.required = true, .requiredWhat = std::move(what)};
+}
+inline FieldRules AtLeast(double min) {
+    return {.limits = {.min = min}};
+}
+inline FieldRules AtMost(double max) {
+    return {.limits = {.max = max}};
+}
+inline FieldRules InRange(double min, double max) {
+    return {.limits = {.min = min, .max = max}};
+}
+// A flag that is set only while one of the class's delayed calls is pending (a cooldown).
+inline FieldRules PauseFlag() {
+    return {.pauseFlag = true};
+}
+// The opposite kind: a bool that is false only while one of the class's delayed calls is
+// pending ("may collect now"); dumps write it set.
+inline FieldRules ReadyFlag() {
+    return {.pauseFlag = true, .pausedValue = false};
+}
+// Both sets of rules; where both give a limit, the right-hand one holds.
+inline FieldRules operator|(FieldRules a, FieldRules b) {
+    if (b.limits.min) {
+        a.limits.min = b.limits.min;
+    }
+    if (b.limits.max) {
+        a.limits.max = b.limits.max;
+    }
+    if (b.required) {
+        a.required = true;
+        a.requiredWhat = std::move(b.requiredWhat);
+    }
+    if (b.pauseFlag) {
+        a.pauseFlag = true;
+        a.pausedValue = b.pausedValue;
+    }
+    return a;
+}
+
 // One entry of a component class's field table: its name in scene files, what it holds,
 // and how to read and write it on a component. Serves loading, copying and dumping.
 struct FieldInfo {
@@ -76,6 +131,18 @@ struct FieldInfo {
     std::function<bool(const Component*)> accepts;
     std::function<FieldValue(const Component&)> get;
     std::function<void(Component&, const FieldValue&)> set;
+    // A reference the component cannot work without: the loader refuses a component whose
+    // field is unset (a list: empty, or holding an unset entry). `requiredWhat` says in the
+    // designer's words what the field is for ("the pick-up volume"); it may be empty.
+    bool required = false;
+    std::string requiredWhat;
+    // A bool that is true only while a delayed call of the component is pending. A dump
+    // carries no pending calls, so it writes the flag clear: a reloaded dump starts with
+    // the pause over instead of a pause that never ends.
+    bool pauseFlag = false;
+    // The value the flag holds during the pause: true for a cooldown flag (PauseFlag), false
+    // for a ready flag (ReadyFlag). Dumps write the other one.
+    bool pausedValue = true;
 };
 
 // A named operation: a member function without arguments, callable by its name from
@@ -83,23 +150,54 @@ struct FieldInfo {
 struct OperationInfo {
     std::string name;
     std::function<void(Component&)> call;
+    // The member function it calls, so that code can name the operation by its member
+    // (a misspelt member does not compile) and still reach the table entry.
+    const std::type_info* memberType = nullptr;
+    std::function<bool(const void* member)> isMember;
 };
 
+// A component class the loader requires beside another on the same object (a figure's
+// navigation agent and animator). A function, because tables are built on first use.
+using TypeGetter = const ComponentType& (*)();
+
+// A check of a loaded component before the scene starts (its object and siblings exist,
+// no hooks have run); each problem is one line for the designer.
+using ComponentCheck = std::function<void(const Component&, std::vector<std::string>& problems)>;
+
 // Everything the engine knows about one component class: its name, how to make one, its
-// fields in declared order (the base class's first) and its named operations.
+// fields in declared order (the base class's first), its named operations and what the
+// loader checks about it. A subclass inherits its base's fields, operations and checks.
 struct ComponentType {
     std::string name;
     const ComponentType* base = nullptr;
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract classes
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
-    // Checks a loaded component before the scene starts (its object and siblings exist,
-    // no hooks have run); each problem is one line for the designer. May be empty.
-    std::function<void(const Component&, std::vector<std::string>& problems)> validate;
+    // Classes that must sit on the same object.
+    std::vector<TypeGetter> requiredSiblings;
+    // The scene holds exactly one active component of this class (the one the game finds
+    // by type); a subclass of a singleton class is not one unless it says so itself.
+    bool singleton = false;
+    // The class's own checks beyond the declared ones, the base's first.
+    std::vector<ComponentCheck> checks;
 
     const FieldInfo* FindField(std::string_view fieldName) const;
     const OperationInfo* FindOperation(std::string_view operationName) const;
+    // The table entry that calls `member`, or null if the class did not declare it.
+    template <class Owner>
+    const OperationInfo* FindOperation(void (Owner::*member)()) const {
+        for (const OperationInfo& op : operations) {
+            if (op.memberType != nullptr && *op.memberType == typeid(member) &&
+                op.isMember(&member)) {
+                return &op;
+            }
+        }
+        return nullptr;
+    }
     bool IsA(const ComponentType& other) const;
+    // Everything the loader checks about a loaded component: required fields, required
+    // siblings and the class's own checks. Lines read "<field or what>: <problem>".
+    void CheckLoaded(const Component& component, std::vector<std::string>& problems) const;
 };
 
 namespace detail {
@@ -194,13 +292,18 @@ struct FieldCodec {
 
 }  // namespace detail
 
-// Builds a class's ComponentType: its fields in declared order and its named operations.
+// Builds a class's ComponentType: its fields in declared order, its named operations and
+// what the loader checks. A field whose scene key is the member's own name takes one line
+// with its rules.
 //
-//   const ComponentType& Player::StaticType() {
-//       static const ComponentType type = ComponentTypeBuilder<Player>("Player",
-//       &Character::StaticType())
-//           .Field("_speed", &Player::_speed)
-//           .Operation("CooldownTakeBallDone", &Player::CooldownTakeBallDone)
+//   const ComponentType& TrashBox::StaticType() {
+//       static const ComponentType type = ComponentTypeBuilder<TrashBox>("TrashBox")
+//           .PINFALL_FIELD(_player, Required("the player it empties"))
+//           .PINFALL_FIELD(_delay, AtLeast(0.0))
+//           .PINFALL_OPERATION(CooldownDone)
+//           .Needs<BoxCollider>()
+//           .Singleton()
+//           .Validate([](const TrashBox& bin, std::vector<std::string>& problems) { … })
 //           .Build();
 //       return type;
 //   }
@@ -213,6 +316,8 @@ class ComponentTypeBuilder {
         if (base != nullptr) {
             type_.fields = base->fields;
             type_.operations = base->operations;
+            type_.requiredSiblings = base->requiredSiblings;
+            type_.checks = base->checks;
         }
         if constexpr (!std::is_abstract_v<C>) {
             type_.create = [] { return std::unique_ptr<Component>(new C()); };
@@ -220,11 +325,19 @@ class ComponentTypeBuilder {
     }
 
     template <class M, class Owner>
-    ComponentTypeBuilder& Field(std::string name, M Owner::*member, FieldLimits limits = {}) {
+    ComponentTypeBuilder& Field(std::string name, M Owner::*member, FieldLimits limits) {
+        return Field(std::move(name), member, FieldRules{.limits = limits});
+    }
+    template <class M, class Owner>
+    ComponentTypeBuilder& Field(std::string name, M Owner::*member, FieldRules rules = {}) {
         static_assert(std::is_base_of_v<Owner, C>);
         FieldInfo info;
         info.name = std::move(name);
-        info.limits = limits;
+        info.limits = rules.limits;
+        info.required = rules.required;
+        info.requiredWhat = std::move(rules.requiredWhat);
+        info.pauseFlag = rules.pauseFlag;
+        info.pausedValue = rules.pausedValue;
         if constexpr (detail::IsVector<M>::value) {
             using E = typename detail::IsVector<M>::Element;
             info.list = true;
@@ -253,6 +366,9 @@ class ComponentTypeBuilder {
                 detail::FieldCodec<M>::Set(static_cast<C&>(c).*member, v.at(0));
             };
         }
+        if (info.pauseFlag && (info.kind != FieldKind::Bool || info.list)) {
+            throw std::logic_error(type_.name + "." + info.name + ": only a bool is a pause flag");
+        }
         Replace(type_.fields, std::move(info));
         return *this;
     }
@@ -260,18 +376,37 @@ class ComponentTypeBuilder {
     template <class Owner>
     ComponentTypeBuilder& Operation(std::string name, void (Owner::*fn)()) {
         static_assert(std::is_base_of_v<Owner, C>);
-        Replace(type_.operations,
-                OperationInfo{std::move(name), [fn](Component& c) { (static_cast<C&>(c).*fn)(); }});
+        OperationInfo info;
+        info.name = std::move(name);
+        info.call = [fn](Component& c) { (static_cast<C&>(c).*fn)(); };
+        info.memberType = &typeid(fn);
+        info.isMember = [fn](const void* member) {
+            return *static_cast<void (Owner::*const*)()>(member) == fn;
+        };
+        Replace(type_.operations, std::move(info));
         return *this;
     }
 
-    // A check of a loaded component; see ComponentType::validate.
+    // A component of class T must sit on the same object.
+    template <class T>
+    ComponentTypeBuilder& Needs() {
+        type_.requiredSiblings.push_back(&T::StaticType);
+        return *this;
+    }
+    // The scene must hold exactly one active component of this class.
+    ComponentTypeBuilder& Singleton() {
+        type_.singleton = true;
+        return *this;
+    }
+
+    // A check of a loaded component beyond the declared ones; see ComponentType::checks.
+    // Its lines name the component themselves ("Camera on 'Main': …").
     ComponentTypeBuilder& Validate(
         std::function<void(const C&, std::vector<std::string>& problems)> check) {
-        type_.validate = [check = std::move(check)](const Component& c,
-                                                    std::vector<std::string>& problems) {
-            check(static_cast<const C&>(c), problems);
-        };
+        type_.checks.push_back(
+            [check = std::move(check)](const Component& c, std::vector<std::string>& problems) {
+                check(static_cast<const C&>(c), problems);
+            });
         return *this;
     }
 
@@ -289,22 +424,13 @@ class ComponentTypeBuilder {
         }
         entries.push_back(std::move(entry));
     }
-
     ComponentType type_;
 };
 
-// All component classes by name, for the scene loader. Engine and game register theirs
-// explicitly at start-up (RegisterEngineComponents, RegisterGameComponents).
-class ComponentRegistry {
-  public:
-    static ComponentRegistry& Instance();
-    void Register(const ComponentType& type);
-    const ComponentType* Find(std::string_view name) const;
-    const std::vector<const ComponentType*>& All() const { return ordered_; }
-
-  private:
-    std::unordered_map<std::string, const ComponentType*> byName_;
-    std::vector<const ComponentType*> ordered_;
-};
+// One line per field whose scene key is the member's name, with its rules if any, and per
+// operation whose name is the member's: `.PINFALL_FIELD(_speed, AtLeast(0.0))`,
+// `.PINFALL_OPERATION(CooldownDone)`. `Self` is the class named in its PINFALL_COMPONENT.
+#define PINFALL_FIELD(member, ...) Field(#member, &Self::member __VA_OPT__(, ) __VA_ARGS__)
+#define PINFALL_OPERATION(member) Operation(#member, &Self::member)
 
 }  // namespace pinfall

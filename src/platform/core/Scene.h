@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -49,37 +51,31 @@ class Scene {
     void Start();
     bool IsStarted() const { return started_; }
 
-    // The first active-and-enabled component of type T (a class or an interface), in
-    // creation order, or null.
+    // The first active-and-enabled component of type T (a class or an interface), or null.
+    // Order is creation order: of the objects, then of the components on each object. The
+    // first search for a T goes through the scene once; later ones cost a lookup.
     template <class T>
     T* FindFirst() const {
-        for (const auto& object : objects_) {
-            if (object == nullptr || !object->ActiveInHierarchy()) {
-                continue;
-            }
-            for (const auto& c : object->Components()) {
-                if (auto* found = dynamic_cast<T*>(c.get()); found != nullptr && c->Enabled()) {
-                    return found;
-                }
-            }
-        }
-        return nullptr;
+        const TypeList& list = TypeListOf<T>();
+        return list.entries.empty() ? nullptr : static_cast<T*>(list.entries.front().typed);
     }
-    // Every active-and-enabled component of type T, in creation order.
+    // Every active-and-enabled component of type T, in the same order.
     template <class T>
     std::vector<T*> FindAll() const {
         std::vector<T*> out;
-        for (const auto& object : objects_) {
-            if (object == nullptr || !object->ActiveInHierarchy()) {
-                continue;
-            }
-            for (const auto& c : object->Components()) {
-                if (auto* found = dynamic_cast<T*>(c.get()); found != nullptr && c->Enabled()) {
-                    out.push_back(found);
-                }
-            }
-        }
+        FindAll(out);
         return out;
+    }
+    // The same into `out`, which is cleared first, so that a caller searching every frame
+    // can keep one vector and allocate nothing.
+    template <class T>
+    void FindAll(std::vector<T*>& out) const {
+        const TypeList& list = TypeListOf<T>();
+        out.clear();
+        out.reserve(list.entries.size());
+        for (const TypeEntry& entry : list.entries) {
+            out.push_back(static_cast<T*>(entry.typed));
+        }
     }
     // The first active object with this tag, or null.
     Object* FindWithTag(std::string_view tag) const;
@@ -131,6 +127,53 @@ class Scene {
 
     [[noreturn]] static void ServiceMissing(const char* typeName);
 
+    // One component in the list of a type it is, with the keys the searches order by.
+    struct TypeEntry {
+        std::uint64_t objectSequence;
+        std::uint64_t componentSequence;
+        Component* component;
+        void* typed;  // the component as the list's type
+
+        // Search order: the objects' creation, then the components'.
+        bool operator<(const TypeEntry& other) const {
+            return objectSequence != other.objectSequence
+                       ? objectSequence < other.objectSequence
+                       : componentSequence < other.componentSequence;
+        }
+    };
+    // The type index for one type T that was searched for: the components that are a T and
+    // that a search finds right now (active in the hierarchy, enabled, still on their
+    // object), in search order. Made on the first search for T and kept up to date
+    // wherever one of those conditions changes.
+    struct TypeList {
+        void* (*cast)(Component&);  // the component as a T, or null when it is none
+        std::vector<TypeEntry> entries;
+        // The changes of one batch, applied together so that switching off a large
+        // subtree costs one pass over the list.
+        std::vector<TypeEntry> additions;
+        std::vector<TypeEntry> removals;
+    };
+    // The list of T, made now when this is the first search for T.
+    template <class T>
+    const TypeList& TypeListOf() const {
+        if (auto it = typeLists_.find(&typeid(T)); it != typeLists_.end()) {
+            return *it->second;
+        }
+        return MakeTypeList(typeid(T), [](Component& c) -> void* {
+            return dynamic_cast<std::remove_cv_t<T>*>(&c);
+        });
+    }
+    // Makes the list of a type from one pass over the scene.
+    const TypeList& MakeTypeList(const std::type_info& type, void* (*cast)(Component&)) const;
+    // The lists of every searched type that the component's class is.
+    const std::vector<TypeList*>& TypeListsOf(Component& component) const;
+    // Marks the component as found or not; the lists follow at ApplyTypeIndexChanges.
+    void NoteTypeIndexChange(Component& component, bool found);
+    // Brings the lists in line with the changes noted since the last call.
+    void ApplyTypeIndexChanges();
+    // Notes and applies the change of one component at once.
+    void UpdateTypeIndex(Component& component);
+
     Object& NewObject(std::string name, Transform* parent);
     void AttachComponent(Object& object, std::unique_ptr<Component> component);
     Object& CopySubtree(const Object& original, Transform* parent,
@@ -166,6 +209,15 @@ class Scene {
     std::vector<Component*> firstFrameBatch_;
     std::vector<Object*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
+
+    // The type index, by the searched type's typeid (a second type_info for the same type,
+    // from another library, would only give it a second list, as correct as the first).
+    // Mutable: searches are const, and the first search for a type makes its list.
+    mutable std::unordered_map<const std::type_info*, std::unique_ptr<TypeList>> typeLists_;
+    // By a component's own class: the lists it belongs to, so that a change tests no cast.
+    mutable std::unordered_map<const std::type_info*, std::vector<TypeList*>> typeListsByClass_;
+    // The lists with changes noted and not yet applied.
+    std::vector<TypeList*> touchedTypeLists_;
 
     Time time_;
     Random random_;

@@ -9,6 +9,7 @@
 
 namespace pinfall {
 
+class Catalog;
 class Scene;
 class NavigationCore;
 
@@ -61,7 +62,7 @@ class NavigationWorld : public SceneService {
     std::unique_ptr<NavigationCore> core_;
 };
 
-// Registers NavSurface, NavObstacle and NavAgent with the ComponentRegistry.
-void RegisterNavigationComponents();
+// Adds NavSurface, NavObstacle and NavAgent to the catalog.
+void RegisterNavigationComponents(Catalog& catalog);
 
 }  // namespace pinfall

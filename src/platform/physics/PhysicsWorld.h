@@ -7,12 +7,23 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 #include "platform/core/SceneService.h"
 
 namespace pinfall {
 
 class Collider;
 class Rigidbody;
+
+// A moving body that was struck hard during the last physics stage: by another body or by
+// a fixed collider. Only kept while contact reporting is on.
+struct ContactHit {
+    Ref<Rigidbody> body;  // reads absent once the body is gone
+    // The sum of the contact impulses on it over the stage's steps (mass times speed).
+    float impulse = 0.0f;
+    // The largest speed change one step's contacts gave it, units per second.
+    float peakSpeedChange = 0.0f;
+};
 
 // The layer mask that selects one physics layer: bit `layer` set (layer 3 = 8, layer 6 = 64).
 constexpr std::uint32_t LayerMaskOf(int layer) {
@@ -67,6 +78,15 @@ class PhysicsWorld : public SceneService {
     void OverlapSphere(Vec3 center, float radius, std::uint32_t layerMask,
                        std::vector<Collider*>& out);
 
+    // Contact reporting, for sound: from now on each physics stage lists the bodies whose
+    // impacts changed their speed by at least `minSpeedChange` units per second in one
+    // step (a body resting on the floor gets about g times the step, 0.08). Impacts are
+    // contacts in their first few steps, so a body lying under a heavy one is not struck
+    // again and again by its weight. 0 turns it off.
+    void SetContactReporting(float minSpeedChange);
+    // The bodies struck during the last physics stage, each once, in no promised order.
+    std::span<const ContactHit> ContactHits() const { return contactHits_; }
+
     // Bodies in the world, and those of them awake after the last physics stage.
     std::size_t BodyCount() const;
     std::size_t AwakeBodyCount() const;
@@ -91,6 +111,8 @@ class PhysicsWorld : public SceneService {
     std::unique_ptr<State> state_;
     double carriedTime_ = 0.0;
     std::uint64_t stepCount_ = 0;
+    float contactReportSpeed_ = 0.0f;
+    std::vector<ContactHit> contactHits_;
 };
 
 }  // namespace pinfall

@@ -78,7 +78,7 @@ class AnimatorTest : public ::testing::Test {
 
     std::vector<std::string> Problems(const Animator& animator) {
         std::vector<std::string> problems;
-        Animator::StaticType().validate(animator, problems);
+        Animator::StaticType().CheckLoaded(animator, problems);
         return problems;
     }
 

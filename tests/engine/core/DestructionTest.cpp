@@ -111,5 +111,32 @@ TEST(Copy, OfAPlacedObjectRunsItsHooksAtOnce) {
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"text:Create", "text:Enable"}));
 }
 
+// A copy placed inside its own original (a stack growing on itself) copies the original as
+// it was, once.
+TEST(Copy, PlacedInsideItsOwnOriginalCopiesTheOriginalAsItWas) {
+    for (const char* place : {"stack", "middle", "top"}) {
+        TestWorld world;
+        Object& stack = world.scene.CreateObject("stack");
+        Object& middle = world.scene.CreateObject("middle", &stack.GetTransform());
+        Object& top = world.scene.CreateObject("top", &middle.GetTransform());
+        AddProbe(top, "top");
+        world.Start();
+        Object& parent = std::string(place) == "stack"    ? stack
+                         : std::string(place) == "middle" ? middle
+                                                          : top;
+        const std::size_t before = world.scene.ObjectCount();
+
+        Object& copy = world.scene.Copy(stack, &parent.GetTransform());
+        EXPECT_EQ(world.scene.ObjectCount(), before + 3) << place;
+        EXPECT_EQ(copy.GetTransform().Parent(), &parent.GetTransform()) << place;
+        ASSERT_EQ(copy.GetTransform().ChildCount(), 1u) << place;
+        Object& copiedMiddle = copy.GetTransform().Child(0).GetObject();
+        EXPECT_EQ(copiedMiddle.Name(), "middle") << place;
+        ASSERT_EQ(copiedMiddle.GetTransform().ChildCount(), 1u) << place;
+        EXPECT_NE(copiedMiddle.GetTransform().Child(0).GetObject().GetComponent<Probe>(), nullptr)
+            << place;
+    }
+}
+
 }  // namespace
 }  // namespace pinfall::test

@@ -24,6 +24,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SdlWindowBackend.h"
 #include "platform/EngineSetup.h"
+#include "platform/core/Catalog.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/ui/ParticleEffect.h"
 #include "platform/ui/Screen.h"
@@ -122,7 +123,11 @@ constexpr float kFullDrag = 100.0f;
 
 // A started scene of the given fixture at the given drawable size.
 std::unique_ptr<Scene> MakeScene(const std::string& fixture, int width, int height) {
-    RegisterEngineComponents();
+    static const Catalog catalog = [] {
+        Catalog c;
+        RegisterEngineComponents(c);
+        return c;
+    }();
     auto scene = std::make_unique<Scene>(1);
     InstallEngineServices(*scene);
     scene->AddService(std::make_unique<FolderAssetStore>(PINFALL_SOURCE_DIR "/assets"));
@@ -140,7 +145,7 @@ std::unique_ptr<Scene> MakeScene(const std::string& fixture, int width, int heig
         std::string error;
         std::vector<std::string> problems;
         if (!SceneLoader::ReadFile(path, 1 << 20, text, error) ||
-            !SceneLoader::LoadInto(*scene, text, path, problems, false)) {
+            !SceneLoader::LoadInto(*scene, text, path, catalog, problems, false)) {
             for (const std::string& p : problems) {
                 error += p + "\n";
             }

@@ -69,9 +69,9 @@ TEST_F(CameraTest, TheMainCameraIsTheFlaggedOneAndASecondFlaggedOneIsAProblem) {
     Object& other = world.scene.CreateObject("Minimap");
     Camera& second = other.AddComponent<Camera>();
     std::vector<std::string> problems;
-    Camera::StaticType().validate(*camera, problems);
+    Camera::StaticType().CheckLoaded(*camera, problems);
     EXPECT_TRUE(problems.empty());
-    Camera::StaticType().validate(second, problems);
+    Camera::StaticType().CheckLoaded(second, problems);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("Minimap"), std::string::npos) << problems[0];
 

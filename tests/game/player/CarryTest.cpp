@@ -123,8 +123,8 @@ TEST_F(CarryTest, TwoSourcesInRangeEachGiveAnItemInTheSameFrameEvenPastTheLimit)
     ASSERT_EQ(player().CarriedCount(), 1u);
     world.Step();
     ASSERT_EQ(player().CarriedCount(), 3u);
-    EXPECT_EQ(player().Items().at(PickableType::Ball).size(), 2u);
-    EXPECT_EQ(player().Items().at(PickableType::Box).size(), 1u);
+    EXPECT_EQ(player().Carried().OfKind(PickableType::Ball).size(), 2u);
+    EXPECT_EQ(player().Carried().OfKind(PickableType::Box).size(), 1u);
     // The ball's take filled the hands and showed the indicator; the box's take left it.
     EXPECT_TRUE(indicator().ActiveSelf());
 }
@@ -211,7 +211,7 @@ TEST_F(CarryTest, BinSideTakeIsAlwaysTheLastTakenAndLeavesTheRestInPlace) {
     EXPECT_EQ(ball2.Parent(), &world.Named("Hand Point").GetTransform());  // the bin moves it
     EXPECT_FALSE(indicator().ActiveSelf());
     EXPECT_EQ(player().GetItem(), &box);
-    EXPECT_EQ(player().Items().at(PickableType::Ball).back().Get(), &ball1);
+    EXPECT_EQ(player().Carried().OfKind(PickableType::Ball).back().Get(), &ball1);
     EXPECT_EQ(ball1.LocalPosition(), (Vec3{0, 0, 0}));
 }
 

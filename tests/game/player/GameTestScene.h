@@ -33,11 +33,9 @@ class GameTestScene : public EngineTestWorld {
                            bool checkSceneRules = false, std::uint64_t seed = 1)
         : EngineTestWorld(seed) {
         AddService<FolderAssetStore>(std::string(PINFALL_SOURCE_DIR) + "/assets");
-        RegisterGameComponents();
-        if (checkSceneRules) {
-            (void)EngineLoadOptions();  // registers the engine's rules, as a real run does
-        }
-        loaded = SceneLoader::LoadInto(scene, text, "scene.json", problems, checkSceneRules);
+        RegisterGameComponents(catalog);
+        loaded =
+            SceneLoader::LoadInto(scene, text, "scene.json", catalog, problems, checkSceneRules);
     }
 
     // The problems the loader found, one per line.

@@ -203,7 +203,7 @@ TEST(PlayerMovementTest, FirstFrameMovesTheIndicatorOntoTheScreenCanvasAndHidesI
     ASSERT_NE(indicator.GetTransform().Parent(), nullptr);
     EXPECT_EQ(&indicator.GetTransform().Parent()->GetObject(), &world->Named("Screen"));
     EXPECT_EQ(world->Get<NavAgent>("Player").AvoidancePriority(), 0);
-    EXPECT_EQ(world->ThePlayer().Items().size(), 2u);
+    EXPECT_TRUE(world->ThePlayer().Carried().Empty());
 }
 
 }  // namespace

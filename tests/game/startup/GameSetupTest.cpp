@@ -114,7 +114,7 @@ TEST(GameSetupTest, ComponentsMissingWhatTheyNeedAreRefusedAtLoad) {
              ObjectNamed(s, "Ball Shelf")["components"]["BallContainer"]["_materials"] =
                  Json::array();
          },
-         "BallContainer on 'Ball Shelf': _materials needs at least one material"},
+         "BallContainer on 'Ball Shelf': _materials (the balls' colours) needs at least one entry"},
         {"box shelf without points",
          [](Json& s) {
              ObjectNamed(s, "Box Shelf")["components"]["BoxContainer"].erase("_points");

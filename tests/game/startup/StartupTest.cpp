@@ -47,7 +47,6 @@ TEST(SdkTest, StartsTheSocialSdkThenTheAnalyticsSdkAtCreation) {
 class BallTestTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        RegisterGameComponents();
         Object& ball = world.scene.CreateObject("Ball");
         ball.GetTransform().SetPosition({0, 5, 0});
         ball.GetTransform().SetRotation(Quat::FromEuler(0, 90, 0));  // forward +x, right -z

@@ -10,28 +10,19 @@
 
 namespace pinfall {
 
-// Scene-wide requirements that components declare about the scene they live in ("exactly
-// one Player", "a tag Finish with a child"). The loader runs every registered rule on a
+// Scene-wide requirements that a subsystem declares about the scene it lives in ("a tag
+// Finish with a child", "one main camera"). The loader runs every rule of its Catalog on a
 // freshly built scene, before Start, after each component's own load-time check; a rule
-// adds one line per problem and the file is refused if any rule complains.
+// adds one line per problem and the file is refused if any rule complains. ("Exactly one
+// Player" is declared on the class instead: ComponentTypeBuilder::Singleton.)
 //
-// Register a rule once, where the game registers its component classes:
+// A subsystem adds its rules where it registers its component classes:
 //
-//   SceneRules::Instance().Add("Player",
-//       SceneRules::ExactlyOne<Player>("Player"));
-//   SceneRules::Instance().Add("exit marker", SceneRules::TagWithChild("Finish"));
-//
-// Everything here is inline so that any library (engine or game) can register rules
-// without linking the scene loader.
+//   catalog.Rules().Add("exit marker", SceneRules::TagWithChild("Finish"));
 class SceneRules {
   public:
     // Looks at a built, unstarted scene and appends what is wrong with it.
     using Rule = std::function<void(const Scene&, std::vector<std::string>& problems)>;
-
-    static SceneRules& Instance() {
-        static SceneRules rules;
-        return rules;
-    }
 
     // Adds a rule under a name; adding the same name again replaces it (registration code
     // may run more than once).

@@ -1,0 +1,27 @@
+#include "app/WindowSound.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/audio/RecordingAudioService.h"
+#include "engine/audio/SdlAudioService.h"
+
+namespace pinfall {
+
+WindowSound::WindowSound(Scene& scene, int volumePercent) {
+    const float volume = static_cast<float>(volumePercent) / 100.0f;
+    std::string error;
+    audio_ = SdlAudioService::Open(volume, error);
+    if (audio_ == nullptr) {
+        std::fprintf(stderr, "pinfall: %s; playing without sound\n", error.c_str());
+        audio_ = std::make_unique<RecordingAudioService>(volume);
+    }
+    observer_ = std::make_unique<SoundObserver>(scene, *audio_);
+}
+
+// The observer goes first: it looks at the scene through the sound service.
+WindowSound::~WindowSound() {
+    observer_.reset();
+}
+
+}  // namespace pinfall

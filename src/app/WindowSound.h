@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/audio/SoundObserver.h"
+#include "platform/audio/AudioService.h"
+
+namespace pinfall {
+
+class Scene;
+
+// The sound of a window run: the sound device, or silence when the machine has none, and
+// the observer that plays the game's effects after each frame.
+class WindowSound {
+  public:
+    // Opens the device at `volumePercent` (0 to 100); without one says so in one line and
+    // goes on silently.
+    WindowSound(Scene& scene, int volumePercent);
+    WindowSound(const WindowSound&) = delete;
+    WindowSound& operator=(const WindowSound&) = delete;
+    ~WindowSound();
+
+    // After every frame of the game.
+    void AfterFrame() { observer_->Observe(); }
+    // The M key.
+    void ToggleMute() { audio_->SetMuted(!audio_->IsMuted()); }
+    // The game stands still while the window is minimised or without focus; so does the sound.
+    void SetPaused(bool paused) { audio_->SetPaused(paused); }
+
+  private:
+    std::unique_ptr<AudioService> audio_;
+    std::unique_ptr<SoundObserver> observer_;
+};
+
+}  // namespace pinfall

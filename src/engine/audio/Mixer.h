@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "engine/audio/SoundBank.h"
+#include "engine/audio/SpscQueue.h"
+#include "platform/audio/AudioService.h"
+
+namespace pinfall {
+
+// Mixes the playing sound effects into stereo output. The game thread starts and stops
+// sounds through a lock-free queue; the audio thread calls Mix, which neither locks nor
+// allocates. A fixed number of voices: a sound started while all are busy replaces the
+// voice nearest its end.
+class Mixer {
+  public:
+    static constexpr int kVoices = 16;
+
+    // Plays from `bank`, which must outlive the mixer and not change while it plays.
+    explicit Mixer(const SoundBank& bank);
+
+    // Game thread. Queues `effect` at `volume` (0 to 1) and `pan` (-1 to 1); false when
+    // the queue is full (the sound is dropped).
+    bool Start(SoundEffect effect, float volume, float pan);
+    // Game thread. Queues the end of every playing sound.
+    bool StopAll();
+    // Any thread. Scales the whole output, 0 to 1.
+    void SetMasterGain(float gain);
+    float MasterGain() const { return master_.load(std::memory_order_relaxed); }
+
+    // Audio thread. Writes `frames` interleaved stereo frames (left, right) to `out`, each
+    // sample within [-1, 1] whatever plays: the sum is clamped.
+    void Mix(float* out, int frames);
+    // Voices busy after the last Mix.
+    int ActiveVoices() const { return active_.load(std::memory_order_relaxed); }
+
+    // The left and right gains of a sound at `volume` and `pan` (equal power).
+    static std::array<float, 2> Gains(float volume, float pan);
+
+  private:
+    struct Command {
+        enum class Kind : std::uint8_t { Play, StopAll };
+        Kind kind = Kind::Play;
+        std::uint8_t effect = 0;
+        float left = 0.0f;
+        float right = 0.0f;
+    };
+    struct Voice {
+        const float* samples = nullptr;  // null while free
+        std::uint32_t length = 0;
+        std::uint32_t position = 0;
+        float left = 0.0f;
+        float right = 0.0f;
+    };
+
+    void Apply(const Command& command);
+    Voice& FreeOrOldestVoice();
+
+    std::array<const float*, kSoundEffectCount> clipSamples_{};
+    std::array<std::uint32_t, kSoundEffectCount> clipLengths_{};
+    SpscQueue<Command, 256> commands_;
+    std::array<Voice, kVoices> voices_{};
+    std::atomic<float> master_{1.0f};
+    std::atomic<int> active_{0};
+};
+
+}  // namespace pinfall

@@ -1,0 +1,134 @@
+#include "game/customers/Customer.h"
+
+#include "game/customers/CustomerBowling.h"
+#include "game/customers/CustomerCafe.h"
+#include "game/customers/CustomerEnter.h"
+#include "game/customers/CustomerExit.h"
+#include "game/customers/CustomerFree.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+
+namespace pinfall {
+
+namespace {
+
+// A variants parent the template must fill: at least one child to put on.
+void CheckVariants(const Customer& customer, const Transform* parent, const char* field,
+                   const char* what, std::vector<std::string>& problems) {
+    if (parent != nullptr && parent->ChildCount() == 0) {
+        problems.push_back(std::string("Customer on '") + customer.GetObject().Name() +
+                           "': " + field + " (\"" + parent->GetObject().Name() +
+                           "\") needs at least one " + what + " variant as a child");
+    }
+}
+
+}  // namespace
+
+const ComponentType& Customer::StaticType() {
+    static const ComponentType type =
+        ComponentTypeBuilder<Customer>("Customer", &Character::StaticType())
+            .PINFALL_FIELD(_equipPoint, Required("the hand point for served food"))
+            .PINFALL_FIELD(_skins, Required("the parent of the body variants"))
+            .PINFALL_FIELD(_head, Required("the parent of the head variants"))
+            .PINFALL_FIELD(_ball)
+            .PINFALL_OPERATION(ModeAction)
+            .PINFALL_OPERATION(ModeReslut)
+            .PINFALL_OPERATION(ModeExit)
+            .Validate([](const Customer& customer, std::vector<std::string>& problems) {
+                CheckVariants(customer, customer._skins.Get(), "_skins", "body", problems);
+                CheckVariants(customer, customer._head.Get(), "_head", "head", problems);
+                // Every parameter the modes set, so that a controller missing one is refused
+                // at load and not when a customer first needs it.
+                using P = AnimatorController::ParameterType;
+                CheckAnimatorParameter(customer, "Move", P::Float, problems);
+                for (const char* trigger : {"TakeBall", "Play", "Bad", "SoClose", "Strike"}) {
+                    CheckAnimatorParameter(customer, trigger, P::Trigger, problems);
+                }
+            })
+            .Build();
+    return type;
+}
+
+Customer::Customer() = default;
+Customer::~Customer() = default;
+
+CustomerMode* Customer::FindMode(const std::type_info& type) const {
+    for (const auto& mode : _mods) {
+        if (typeid(*mode) == type) {
+            return mode.get();
+        }
+    }
+    return nullptr;
+}
+
+void Customer::OnFirstFrame() {
+    Random& random = GetScene().GetRandom();
+    _skins->Child(random.Range(0, static_cast<int>(_skins->ChildCount())))
+        .GetObject()
+        .SetActive(true);
+    _head->Child(random.Range(0, static_cast<int>(_head->ChildCount())))
+        .GetObject()
+        .SetActive(true);
+
+    _mods.reserve(5);
+    _mods.push_back(std::make_unique<CustomerEnter>(*this));
+    _mods.push_back(std::make_unique<CustomerFree>(*this));
+    _mods.push_back(std::make_unique<CustomerBowling>(*this));
+    _mods.push_back(std::make_unique<CustomerCafe>(*this, kFoodSeconds));
+    _mods.push_back(std::make_unique<CustomerExit>(*this));
+    SwitchMode<CustomerEnter>();
+}
+
+void Customer::OnFrame() {
+    if (_mode != nullptr) {
+        _mode->Execute();
+    }
+}
+
+void Customer::SwitchMode(const std::type_info& type) {
+    CustomerMode* next = FindMode(type);
+    if (next == nullptr) {
+        throw std::logic_error(std::string("Customer on '") + GetObject().Name() +
+                               "' has no mode of class " + type.name());
+    }
+    // Current before its Init, so that an Init may switch on; the last switch wins.
+    _mode = next;
+    _mode->Init();
+}
+
+void Customer::ModeAction() {
+    if (_mode != nullptr) {
+        _mode->Action();
+    }
+}
+
+void Customer::ModeAction(const ModeValue& value) {
+    if (_mode != nullptr) {
+        _mode->Action(value);
+    }
+}
+
+void Customer::ModeReslut() {
+    if (_mode != nullptr) {
+        _mode->Result();
+    }
+}
+
+void Customer::ModeExit() {
+    if (_mode != nullptr) {
+        _mode->Exit();
+    }
+}
+
+void Customer::EventDone(CustomerMode& mode) {
+    _eventsDone.push_back(&mode);
+}
+
+void Customer::TakeItem(PickableType, Transform& ball) {
+    ball.SetParent(_itemPoint.Get(), true);
+    ball.SetLocalRotation(Quat::Identity());
+    ball.SetLocalPosition(Vec3::Zero());
+    _ball = &ball;
+}
+
+}  // namespace pinfall

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+#include "game/customers/CustomerMode.h"
+#include "game/player/Character.h"
+
+namespace pinfall {
+
+// A visitor figure. At its first frame it puts on one of its body and head variants, makes
+// its behaviour modes and starts entering; from then on its current mode runs every frame.
+// Lanes, the barista and the figure's animation events reach the current mode through the
+// forwarders ModeAction, ModeReslut and ModeExit.
+class Customer : public Character {
+    PINFALL_COMPONENT(Customer)
+  public:
+    // The walking value of the animation parameter "Move".
+    static constexpr float kWalkMove = 0.3f;
+    // Seconds a cafe visitor eats.
+    static constexpr float kFoodSeconds = 2.0f;
+
+    Customer();
+    ~Customer() override;
+
+    // The ball last handed over; absent once that ball is destroyed.
+    Transform* Ball() const { return _ball.Get(); }
+    // The hand point at which served food is held.
+    Transform* EquipPoint() const { return _equipPoint.Get(); }
+    Transform* Skins() const { return _skins.Get(); }
+    Transform* Head() const { return _head.Get(); }
+    // The modes that recorded a finished activity, in recording order, duplicates kept.
+    const std::vector<CustomerMode*>& EventsDone() const { return _eventsDone; }
+
+    // The current mode; null before the first frame.
+    CustomerMode* Mode() const { return _mode; }
+    // The customer's modes in the order they were made (empty before the first frame).
+    const std::vector<std::unique_ptr<CustomerMode>>& Modes() const { return _mods; }
+    // The customer's mode of exactly class M, or null.
+    template <class M>
+    M* FindMode() const {
+        return static_cast<M*>(FindMode(typeid(M)));
+    }
+    CustomerMode* FindMode(const std::type_info& type) const;
+    // True when the current mode is of exactly class M.
+    template <class M>
+    bool IsInMode() const {
+        return _mode != nullptr && typeid(*_mode) == typeid(M);
+    }
+
+    // Makes the mode of exactly class M current and runs its Init; an Init may switch again.
+    template <class M>
+    void SwitchMode() {
+        SwitchMode(typeid(M));
+    }
+    void SwitchMode(const std::type_info& type);
+
+    // Forwarders to the current mode.
+    void ModeAction();
+    void ModeAction(const ModeValue& value);
+    void ModeReslut();
+    void ModeExit();
+
+    // Records a finished activity; an earlier entry of the same mode stays.
+    void EventDone(CustomerMode& mode);
+
+    // Puts the item straight into the hand and remembers it as the held ball.
+    void TakeItem(PickableType type, Transform& ball) override;
+
+  protected:
+    void OnFirstFrame() override;
+    void OnFrame() override;
+
+  private:
+    Ref<Transform> _equipPoint;  // where served food is held
+    Ref<Transform> _skins;       // parent of the body variants
+    Ref<Transform> _head;        // parent of the head variants
+    Ref<Transform> _ball;
+    CustomerMode* _mode = nullptr;
+    std::vector<std::unique_ptr<CustomerMode>> _mods;
+    std::vector<CustomerMode*> _eventsDone;
+};
+
+}  // namespace pinfall

@@ -1,0 +1,126 @@
+#include "game/customers/Door.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+
+namespace pinfall {
+
+const EnumInfo& EnumNames<Door::DoorType>::Get() {
+    static const EnumInfo info{{{"Main", 0}, {"Other", 1}}};
+    return info;
+}
+
+const ComponentType& Door::StaticType() {
+    static const ComponentType type = ComponentTypeBuilder<Door>("Door")
+                                          .PINFALL_FIELD(_type)
+                                          .PINFALL_FIELD(_enter, Required("the enter leaf"))
+                                          .PINFALL_FIELD(_exit, Required("the exit leaf"))
+                                          .PINFALL_FIELD(_angle)
+                                          .PINFALL_FIELD(_duration)
+                                          .PINFALL_OPERATION(OpenDoorEnter)
+                                          .PINFALL_OPERATION(CloseDoorEnter)
+                                          .PINFALL_OPERATION(OpenDoorExit)
+                                          .PINFALL_OPERATION(CloseDoorExit)
+                                          .Build();
+    return type;
+}
+
+Door* Door::FindMain(const Scene& scene) {
+    for (Door* door : scene.FindAll<Door>()) {
+        if (door->Kind() == DoorType::Main) {
+            return door;
+        }
+    }
+    return nullptr;
+}
+
+Door& Door::RequireMain(const Scene& scene, const char* who) {
+    Door* door = FindMain(scene);
+    if (door == nullptr) {
+        // The level check asks for one; only a level changed at run time gets here.
+        throw std::logic_error(std::string(who) + " needs an active Door of kind Main");
+    }
+    return *door;
+}
+
+void Door::OnCreate() {
+    _enter->SetLocalRotation(Quat::Identity());
+    _exit->SetLocalRotation(Quat::Identity());
+}
+
+void Door::HideDoors() {
+    _enter->GetObject().SetActive(false);
+    _exit->GetObject().SetActive(false);
+}
+
+void Door::OpenDoorEnter() {
+    SwingNow(_enter, _swingEnter, _angle);
+}
+
+void Door::OpenDoorEnter(float delay) {
+    CancelInvoke(&Door::OpenDoorEnter);
+    CancelInvoke(&Door::CloseDoorEnter);
+    Invoke(&Door::OpenDoorEnter, delay);
+}
+
+void Door::CloseDoorEnter() {
+    SwingNow(_enter, _swingEnter, 0.0f);
+}
+
+void Door::CloseDoorEnter(float delay) {
+    CancelInvoke(&Door::OpenDoorEnter);
+    CancelInvoke(&Door::CloseDoorEnter);
+    Invoke(&Door::CloseDoorEnter, delay);
+}
+
+void Door::OpenDoorExit() {
+    SwingNow(_exit, _swingExit, -_angle);
+}
+
+void Door::OpenDoorExit(float delay) {
+    CancelInvoke(&Door::CloseDoorExit);
+    CancelInvoke(&Door::OpenDoorExit);
+    Invoke(&Door::OpenDoorExit, delay);
+}
+
+void Door::CloseDoorExit() {
+    SwingNow(_exit, _swingExit, 0.0f);
+}
+
+void Door::CloseDoorExit(float delay) {
+    CancelInvoke(&Door::OpenDoorExit);
+    CancelInvoke(&Door::CloseDoorExit);
+    Invoke(&Door::CloseDoorExit, delay);
+}
+
+void Door::SwingNow(Ref<Transform>& leaf, RoutineHandle& handle, float degrees) {
+    if (handle) {
+        StopRoutine(handle);  // it may have ended already
+    }
+    handle = StartRoutine(Swing(leaf, degrees));
+}
+
+Routine Door::Swing(Ref<Transform> leaf, float degrees) {
+    float t = 0.0f;
+    const Quat target = Quat::FromEuler(0.0f, degrees, 0.0f);
+    if (!(t < _duration)) {
+        co_return;
+    }
+    co_await NextFrame{};
+    while (leaf) {
+        t += GetScene().GetTime().deltaTime;
+        // From wherever the leaf is now, so the swing eases out; factor 1 lands on the target.
+        leaf->SetLocalRotation(
+            Nlerp(leaf->LocalRotation(), target, std::clamp(t / _duration, 0.0f, 1.0f)));
+        if (!(t < _duration)) {
+            co_return;
+        }
+        co_await NextFrame{};
+    }
+}
+
+}  // namespace pinfall

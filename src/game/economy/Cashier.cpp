@@ -1,0 +1,170 @@
+#include "game/economy/Cashier.h"
+
+#include <cmath>
+
+#include "game/player/Player.h"
+#include "game/player/UI.h"
+#include "game/shared/ScreenAnchor.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Camera.h"
+
+namespace pinfall {
+
+namespace {
+// Piles stand this far apart, in their own size, along the place's x and y axes.
+constexpr float kColumnSpacingDivisor = 1.8f;
+constexpr float kLayerSpacingDivisor = 3.8f;
+}  // namespace
+
+const ComponentType& Cashier::StaticType() {
+    static const ComponentType type =
+        ComponentTypeBuilder<Cashier>("Cashier")
+            .PINFALL_FIELD(_icon, Required("the cash icon that flies to the cash counter"))
+            .PINFALL_FIELD(_cashTemplate, Required("the template of one cash pile"))
+            .PINFALL_FIELD(_cashPlace, Required("where the piles lie"))
+            .PINFALL_FIELD(_point, Required("where a paying customer stands"))
+            .PINFALL_FIELD(_rowMax, AtLeast(1.0))
+            .PINFALL_FIELD(_moneyInStack)
+            .PINFALL_FIELD(_modifer)
+            .PINFALL_FIELD(_row, AtLeast(0.0))
+            .PINFALL_FIELD(_delay, AtLeast(0.0))
+            .PINFALL_FIELD(_canAddCash, ReadyFlag())  // set in dumps
+            .PINFALL_FIELD(_player)
+            .PINFALL_FIELD(_ui)
+            .PINFALL_OPERATION(CanAddCash)
+            .Validate([](const Cashier& till, std::vector<std::string>& problems) {
+                const std::string who = till.Type().name + " on '" + till.GetObject().Name() + "'";
+                if (!(till._moneyInStack > 0.0f)) {
+                    problems.push_back(who +
+                                       ": _moneyInStack (worth of one pile) must be "
+                                       "more than 0, found " +
+                                       UI::FormatAmount(till._moneyInStack));
+                }
+                if (till._icon && till._icon->GetObject().ActiveSelf()) {
+                    problems.push_back(who +
+                                       ": _icon (the cash icon that flies to the cash "
+                                       "counter) '" +
+                                       till._icon->GetObject().Name() +
+                                       "' must be inactive, so its copies stay hidden until "
+                                       "a pile is collected");
+                }
+            })
+            .Build();
+    return type;
+}
+
+void Cashier::OnCreate() {
+    _ui = GetScene().FindFirst<UI>();
+    _player = GetScene().FindFirst<Player>();
+}
+
+void Cashier::AddModifer(int modify) {
+    _modifer += modify;
+}
+
+void Cashier::CanAddCash() {
+    _canAddCash = true;
+}
+
+void Cashier::AddCash(Transform& /*customer*/, float money) {
+    const float total = money * static_cast<float>(_modifer) / 100.0f + money;
+    const float ratio = total / _moneyInStack;
+    // A payment that is not a number would make piles without end or poison the wallet.
+    if (!(ratio > 0.0f) || !std::isfinite(ratio)) {
+        return;
+    }
+    Scene& scene = GetScene();
+    float remainder = total;
+    int made = 0;
+    do {
+        const Vec3 size = _cashTemplate->LocalScale();
+        const int column = _row;
+        const int layer = static_cast<int>(_cash.size()) / _rowMax;
+
+        Object& pile = scene.Copy(_cashTemplate->GetObject(), _cashPlace.Get());
+        pile.SetActive(true);
+        pile.GetTransform().SetLocalRotation(Quat::Identity());
+        pile.GetTransform().SetLocalPosition(
+            {static_cast<float>(column) * size.x / kColumnSpacingDivisor,
+             static_cast<float>(layer) * size.y / kLayerSpacingDivisor, 0.0f});
+
+        // The icon waits hidden behind the other screen elements until the pile is taken.
+        RectTransform* icon = nullptr;
+        if (_ui) {
+            Object& copy = scene.Copy(_icon->GetObject(), &_ui->GetTransform());
+            copy.GetTransform().SetAsFirstSibling();
+            icon = copy.GetComponent<RectTransform>();
+        }
+
+        float worth = 0.0f;
+        if (remainder >= _moneyInStack) {
+            worth = _moneyInStack;
+            remainder -= _moneyInStack;
+        } else {
+            // The rest rounds to the nearest whole amount, a half to the even neighbour.
+            worth = std::nearbyint(remainder);
+        }
+        _cash.push_back(CashStack{icon, &pile.GetTransform(), worth});
+
+        if (++_row >= _rowMax) {
+            _row = 0;
+        }
+        ++made;
+    } while (ratio > static_cast<float>(made));
+}
+
+void Cashier::OnLateFrame() {
+    if (!_canAddCash || !_player || !_cashPlace) {
+        return;
+    }
+    if (!(Distance(_player->GetTransform().Position(), _cashPlace->Position()) < kReach)) {
+        return;
+    }
+    if (_cash.empty()) {
+        return;
+    }
+    CashStack stack = std::move(_cash.back());
+    _cash.pop_back();
+    StartRoutine(GetCashToPlayer(std::move(stack)));
+    _canAddCash = false;
+    Invoke(&Cashier::CanAddCash, _delay);
+}
+
+Routine Cashier::GetCashToPlayer(CashStack stack) {
+    if (_row > 0) {
+        --_row;
+    }
+    float t = 0.0f;
+    const float duration = kIconFlightSeconds;
+    Scene& scene = GetScene();
+    if (stack.Icon) {
+        stack.Icon->GetObject().SetActive(true);
+        if (stack.Transform) {
+            ScreenAnchor{}.Place(stack.Icon->GetTransform(), Camera::Main(scene),
+                                 stack.Transform->Position());
+        }
+    }
+    if (stack.Transform) {
+        scene.Destroy(stack.Transform->GetObject());
+    }
+    while (t < duration * kCreditFraction) {
+        // Starts still and chases the counter ever faster.
+        const RectTransform* counter = _ui ? _ui->Cash() : nullptr;
+        if (stack.Icon && counter != nullptr) {
+            Transform& icon = stack.Icon->GetTransform();
+            const float fraction = std::min((t / duration) * (t / duration), 1.0f);
+            icon.SetPosition(Lerp(icon.Position(), counter->GetTransform().Position(), fraction));
+        }
+        co_await NextFrame{};
+        t += scene.GetTime().deltaTime;
+    }
+    if (_player) {
+        _player->AddCash(stack.Money);
+    }
+    if (stack.Icon) {
+        scene.Destroy(stack.Icon->GetObject());
+    }
+}
+
+}  // namespace pinfall

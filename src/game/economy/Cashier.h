@@ -1,0 +1,78 @@
+#pragma once
+
+#include <vector>
+
+#include "game/economy/CashStack.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Transform.h"
+#include "platform/ui/RectTransform.h"
+
+namespace pinfall {
+
+class Player;
+class UI;
+
+// A till: customers' payments are cut into piles of cash stacked in rows and layers on a
+// place beside it, and the player collects them one by one, newest first, while standing
+// near that place. Each collected pile's icon flies to the screen's cash counter, and the
+// money reaches the wallet when it arrives.
+class Cashier : public Component {
+    PINFALL_COMPONENT(Cashier)
+  public:
+    // The player collects while closer than this to the cash place.
+    static constexpr float kReach = 2.0f;
+    // Length of an icon's flight; the money is credited halfway through it.
+    static constexpr float kIconFlightSeconds = 1.0f;
+    static constexpr float kCreditFraction = 0.5f;
+
+    // Where a paying customer stands.
+    Transform* Point() const { return _point.Get(); }
+    // The place the piles lie on.
+    Transform* CashPlace() const { return _cashPlace.Get(); }
+    // Piles waiting to be collected, the newest last.
+    const std::vector<CashStack>& WaitingPiles() const { return _cash; }
+    // The column within its row of the next pile.
+    int NextColumn() const { return _row; }
+    int Modifer() const { return _modifer; }
+    bool IsCollecting() const { return !_canAddCash; }
+
+    // A customer pays `money`: the payment plus the till's bonus percentage becomes piles
+    // worth `_moneyInStack` each, the last one the rounded rest. The plain till ignores who
+    // paid; a staffed till turns its figure toward them.
+    virtual void AddCash(Transform& customer, float money);
+    // Every later payment grows by `modify` percent more.
+    void AddModifer(int modify);
+    // Ends the pause between two collected piles (delayed call "CanAddCash").
+    void CanAddCash();
+
+  protected:
+    // Finds the screen's cash display and the player.
+    void OnCreate() override;
+    // Collects the newest pile while the player is near the cash place, one per `_delay`.
+    void OnLateFrame() override;
+
+  private:
+    // Takes one pile: hides it in the world, flies its icon to the cash counter and credits
+    // the money when the icon has flown half its course.
+    Routine GetCashToPlayer(CashStack stack);
+
+    Ref<RectTransform> _icon;      // template of the icon that flies to the cash counter
+    Ref<Transform> _cashTemplate;  // template of one pile
+    Ref<Transform> _cashPlace;     // parent of the piles, and where the player must come
+    Ref<Transform> _point;         // where a paying customer stands
+    int _rowMax = 4;
+    float _moneyInStack = 10.0f;
+    int _modifer = 0;  // bonus in percent on every payment
+    int _row = 0;
+    float _delay = 0.01f;
+    bool _canAddCash = true;
+    Ref<Player> _player;  // found at creation
+    Ref<UI> _ui;          // found at creation
+    // The waiting piles, the newest on top (last).
+    std::vector<CashStack> _cash;
+};
+
+}  // namespace pinfall

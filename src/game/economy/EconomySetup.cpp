@@ -1,0 +1,71 @@
+#include <string>
+#include <vector>
+
+#include "game/GameSetup.h"
+#include "game/economy/Cashier.h"
+#include "game/economy/CashierPeople.h"
+#include "platform/core/Catalog.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+
+namespace pinfall {
+
+namespace {
+
+// The lanes' class, found by name so that the rule holds whichever folder registers it.
+constexpr const char* kLaneClass = "Track";
+
+bool IsOfClassNamed(const ComponentType& type, const std::string& name) {
+    for (const ComponentType* t = &type; t != nullptr; t = t->base) {
+        if (t->name == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Bowling customers pay at the one staffed till they find, so a level with lanes (open or
+// still locked) needs exactly one active, and no level may have two.
+void CheckStaffedTill(const Scene& scene, std::vector<std::string>& problems) {
+    const Object* lane = nullptr;
+    std::vector<const Object*> tills;
+    for (const auto& object : scene.Objects()) {
+        if (object == nullptr || object->IsTemplate()) {
+            continue;
+        }
+        for (const auto& component : object->Components()) {
+            if (lane == nullptr && IsOfClassNamed(component->Type(), kLaneClass)) {
+                lane = object.get();
+            }
+            if (dynamic_cast<const CashierPeople*>(component.get()) != nullptr &&
+                object->ActiveInHierarchy() && component->Enabled()) {
+                tills.push_back(object.get());
+            }
+        }
+    }
+    if (lane != nullptr && tills.empty()) {
+        problems.push_back(std::string(kLaneClass) + " on '" + lane->Name() +
+                           "': the scene has lanes but no active CashierPeople, the staffed "
+                           "till where bowling customers pay");
+    }
+    if (tills.size() > 1) {
+        std::string names;
+        for (const Object* till : tills) {
+            names += (names.empty() ? "'" : ", '") + till->Name() + "'";
+        }
+        problems.push_back(
+            "the scene needs at most one active CashierPeople (the staffed till "
+            "where bowling customers pay), found " +
+            std::to_string(tills.size()) + ": " + names);
+    }
+}
+
+}  // namespace
+
+void RegisterEconomyComponents(Catalog& catalog) {
+    catalog.Register(Cashier::StaticType());
+    catalog.Register(CashierPeople::StaticType());
+    catalog.Rules().Add("staffed till", CheckStaffedTill);
+}
+
+}  // namespace pinfall

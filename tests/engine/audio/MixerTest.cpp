@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/Mixer.h"
+#include "engine/audio/SoundBank.h"
+#include "engine/audio/SpscQueue.h"
+
+namespace pinfall::test {
+namespace {
+
+constexpr int kRate = 48000;
+
+// A full-scale square wave, as loud as a clip can be.
+std::vector<float> Square(int samples, int period) {
+    std::vector<float> clip(samples);
+    for (int i = 0; i < samples; ++i) {
+        clip[i] = (i / (period / 2)) % 2 == 0 ? 1.0f : -1.0f;
+    }
+    return clip;
+}
+
+TEST(MixerTest, SixteenFullScaleVoicesAtFullVolumeStayInRangeAndKeepTheirSign) {
+    SoundBank bank(kRate);
+    bank.SetClip(SoundEffect::PinClatter, Square(4800, 96));
+    bank.SetClip(SoundEffect::StrikeCheer, Square(4800, 60));
+    Mixer mixer(bank);
+    // Pans across the field, so that some samples sum high and some cancel.
+    for (int v = 0; v < Mixer::kVoices; ++v) {
+        const float pan = -1.0f + 2.0f * static_cast<float>(v) / (Mixer::kVoices - 1);
+        ASSERT_TRUE(mixer.Start(v % 2 == 0 ? SoundEffect::PinClatter : SoundEffect::StrikeCheer,
+                                1.0f, pan));
+    }
+    std::vector<float> out(2 * 1024);
+    mixer.Mix(out.data(), 1024);
+    EXPECT_EQ(mixer.ActiveVoices(), Mixer::kVoices);
+
+    const auto& a = bank.Clip(SoundEffect::PinClatter);
+    const auto& b = bank.Clip(SoundEffect::StrikeCheer);
+    int clamped = 0;
+    for (int i = 0; i < 1024; ++i) {
+        double expected[2] = {0.0, 0.0};
+        for (int v = 0; v < Mixer::kVoices; ++v) {
+            const float pan = -1.0f + 2.0f * static_cast<float>(v) / (Mixer::kVoices - 1);
+            const auto gains = Mixer::Gains(1.0f, pan);
+            const float s = v % 2 == 0 ? a[i] : b[i];
+            expected[0] += s * gains[0];
+            expected[1] += s * gains[1];
+        }
+        for (int c = 0; c < 2; ++c) {
+            const float got = out[2 * i + c];
+            ASSERT_GE(got, -1.0f) << "sample " << i;
+            ASSERT_LE(got, 1.0f) << "sample " << i;
+            EXPECT_NEAR(got, std::clamp(expected[c], -1.0, 1.0), 1e-4) << "sample " << i;
+            clamped += std::fabs(expected[c]) > 1.0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(clamped, 0) << "the test must drive the sum past full scale";
+}
+
+TEST(MixerTest, MasterGainScalesAndVoicesEndWithTheirClips) {
+    SoundBank bank(kRate);
+    bank.SetClip(SoundEffect::PickUp, std::vector<float>(300, 0.5f));
+    Mixer mixer(bank);
+    mixer.SetMasterGain(0.5f);
+    mixer.Start(SoundEffect::PickUp, 1.0f, -1.0f);  // hard left
+    std::vector<float> out(2 * 256);
+    mixer.Mix(out.data(), 256);
+    EXPECT_NEAR(out[0], 0.25f, 1e-6f);
+    EXPECT_NEAR(out[1], 0.0f, 1e-6f);
+    EXPECT_EQ(mixer.ActiveVoices(), 1);
+    mixer.Mix(out.data(), 256);
+    EXPECT_NEAR(out[2 * 43], 0.25f, 1e-6f);  // the last of the 300 samples
+    EXPECT_EQ(out[2 * 44], 0.0f);
+    EXPECT_EQ(mixer.ActiveVoices(), 0);
+}
+
+TEST(MixerTest, AFullHouseGivesTheVoiceNearestItsEndToTheNewSoundAndStopAllEndsAll) {
+    SoundBank bank(kRate);
+    bank.SetClip(SoundEffect::StrikeCheer, std::vector<float>(10000, 0.01f));
+    bank.SetClip(SoundEffect::CashChing, std::vector<float>(1000, 0.01f));
+    Mixer mixer(bank);
+    std::vector<float> out(2 * 500);
+    // Fifteen long sounds and one short one, half played.
+    for (int v = 0; v < Mixer::kVoices - 1; ++v) {
+        mixer.Start(SoundEffect::StrikeCheer, 1.0f, 0.0f);
+    }
+    mixer.Start(SoundEffect::CashChing, 1.0f, 0.0f);
+    mixer.Mix(out.data(), 500);
+    ASSERT_EQ(mixer.ActiveVoices(), Mixer::kVoices);
+    // The newcomer takes the half-done short sound's voice: after 500 more frames that
+    // sound would have ended, but the newcomer (a long one) still plays.
+    mixer.Start(SoundEffect::StrikeCheer, 1.0f, 0.0f);
+    mixer.Mix(out.data(), 500);
+    EXPECT_EQ(mixer.ActiveVoices(), Mixer::kVoices);
+    mixer.StopAll();
+    mixer.Mix(out.data(), 500);
+    EXPECT_EQ(mixer.ActiveVoices(), 0);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float s) { return s == 0.0f; }));
+}
+
+TEST(MixerTest, PanIsEqualPower) {
+    for (float pan : {-1.0f, -0.5f, 0.0f, 0.3f, 1.0f}) {
+        const auto g = Mixer::Gains(0.8f, pan);
+        EXPECT_NEAR(g[0] * g[0] + g[1] * g[1], 0.64f, 1e-5f) << pan;
+    }
+    EXPECT_NEAR(Mixer::Gains(1.0f, -1.0f)[1], 0.0f, 1e-6f);
+    EXPECT_NEAR(Mixer::Gains(1.0f, 1.0f)[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(Mixer::Gains(2.0f, 5.0f)[1], 1.0f, 1e-6f);  // both clamped
+}
+
+TEST(MixerTest, EverySynthesisedEffectIsShortPeaksAtTheBanksPeakAndEndsInSilence) {
+    const SoundBank bank = SoundBank::Synthesised(kRate);
+    for (int i = 0; i < kSoundEffectCount; ++i) {
+        const auto effect = static_cast<SoundEffect>(i);
+        const auto& clip = bank.Clip(effect);
+        ASSERT_FALSE(clip.empty()) << SoundEffectName(effect);
+        EXPECT_LE(bank.Seconds(effect), 1.5) << SoundEffectName(effect);
+        float peak = 0.0f;
+        for (float s : clip) {
+            ASSERT_TRUE(std::isfinite(s));
+            peak = std::max(peak, std::fabs(s));
+        }
+        EXPECT_NEAR(peak, SoundBank::kPeak, 1e-4f) << SoundEffectName(effect);
+        EXPECT_LT(std::fabs(clip.back()), 0.01f) << SoundEffectName(effect) << " ends in a click";
+    }
+    EXPECT_NEAR(bank.Seconds(SoundEffect::PinClatter), SoundBank::kClatterSeconds, 1e-3);
+}
+
+TEST(MixerTest, EffectNamesRoundTrip) {
+    for (int i = 0; i < kSoundEffectCount; ++i) {
+        const auto effect = static_cast<SoundEffect>(i);
+        EXPECT_EQ(FindSoundEffect(SoundEffectName(effect)), effect);
+    }
+    EXPECT_FALSE(FindSoundEffect("kazoo").has_value());
+}
+
+TEST(SpscQueueTest, OneProducerAndOneConsumerSeeEveryItemOnceInOrder) {
+    SpscQueue<int, 64> queue;
+    constexpr int kItems = 200000;
+    std::thread producer([&] {
+        for (int i = 0; i < kItems; ++i) {
+            while (!queue.Push(i)) {
+                std::this_thread::yield();
+            }
+        }
+    });
+    int expected = 0;
+    while (expected < kItems) {
+        int item = -1;
+        if (queue.Pop(item)) {
+            ASSERT_EQ(item, expected);
+            ++expected;
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    producer.join();
+    int leftover = 0;
+    EXPECT_FALSE(queue.Pop(leftover));
+}
+
+TEST(SpscQueueTest, AFullQueueRefusesAndKeepsWhatItHolds) {
+    SpscQueue<int, 4> queue;
+    EXPECT_TRUE(queue.Push(1));
+    EXPECT_TRUE(queue.Push(2));
+    EXPECT_TRUE(queue.Push(3));
+    EXPECT_FALSE(queue.Push(4));
+    int item = 0;
+    ASSERT_TRUE(queue.Pop(item));
+    EXPECT_EQ(item, 1);
+    EXPECT_TRUE(queue.Push(4));
+}
+
+}  // namespace
+}  // namespace pinfall::test

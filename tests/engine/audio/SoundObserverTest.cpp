@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/audio/Mixer.h"
+#include "engine/audio/RecordingAudioService.h"
+#include "engine/audio/SoundBank.h"
+#include "engine/audio/SoundObserver.h"
+#include "engine/audio/StandIns.h"
+#include "game/player/GameTestScene.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CylinderCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/ui/MeshRenderer.h"
+#include "platform/ui/WorldText.h"
+#include "support/EngineTestWorld.h"
+
+namespace pinfall::test {
+namespace {
+
+// The carrying scene with the real player and cash display, heard through the recorder.
+class GameSoundTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(world.loaded) << world.Problems();
+        world.Start();
+        observer = std::make_unique<SoundObserver>(world.scene, audio);
+        Frames(1);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            world.Step();
+            observer->Observe();
+        }
+    }
+    void StandAt(const std::string& name) {
+        world.PlayerTransform().SetPosition(world.Named(name).GetTransform().Position());
+    }
+    Player& player() { return world.ThePlayer(); }
+
+    GameTestScene world;
+    RecordingAudioService audio;
+    std::unique_ptr<SoundObserver> observer;
+};
+
+TEST_F(GameSoundTest, EveryItemTakenAtAShelfPopsOnce) {
+    player().IncreaseItemLimit();
+    player().IncreaseItemLimit();
+    StandAt("Ball Shelf");
+    Frames(240);
+    const std::size_t balls = player().CarriedCount();
+    ASSERT_GE(balls, 3u);
+    StandAt("Box Shelf");
+    Frames(240);
+    ASSERT_EQ(player().CarriedCount(), 4u);
+    EXPECT_EQ(audio.Count(SoundEffect::PickUp), 4u);
+    // The items keep flying into the column and settle there: no more pops.
+    Frames(120);
+    EXPECT_EQ(audio.Count(SoundEffect::PickUp), 4u);
+    EXPECT_EQ(audio.History().size(), 4u) << "nothing else sounded";
+    // Giving one to the bin and taking again pops again.
+    ASSERT_NE(player().GetItem(), nullptr);
+    Frames(60);
+    EXPECT_EQ(audio.Count(SoundEffect::PickUp), 5u);
+}
+
+TEST_F(GameSoundTest, NothingPlaysWhileMutedOrPausedAndSoundComesBackAfter) {
+    audio.SetMuted(true);
+    StandAt("Ball Shelf");
+    Frames(120);
+    ASSERT_EQ(player().CarriedCount(), 2u);
+    player().AddCash(10.0f);
+    Frames(2);
+    EXPECT_TRUE(audio.History().empty());
+    EXPECT_EQ(audio.Dropped(), 3u);  // two pops and a ching, all dropped
+
+    audio.SetMuted(false);
+    audio.SetPaused(true);
+    player().AddCash(10.0f);
+    Frames(2);
+    EXPECT_TRUE(audio.History().empty());
+
+    audio.SetPaused(false);
+    player().AddCash(10.0f);
+    Frames(2);
+    ASSERT_EQ(audio.History().size(), 1u);
+    EXPECT_EQ(audio.History()[0].effect, SoundEffect::CashChing);
+}
+
+TEST_F(GameSoundTest, EachRiseOfTheWalletChingsAndSpendingIsSilent) {
+    // Five piles collected, one a frame apart, as a cashier hands them over.
+    for (int pile = 0; pile < 5; ++pile) {
+        player().AddCash(10.0f);
+        Frames(1);
+    }
+    EXPECT_EQ(audio.Count(SoundEffect::CashChing), 5u);
+    // A paid zone takes money a step at a time: no ching.
+    for (int tick = 0; tick < 10; ++tick) {
+        ASSERT_TRUE(player().UseCash(1.0f));
+        Frames(6);
+    }
+    EXPECT_EQ(audio.Count(SoundEffect::CashChing), 5u);
+    player().AddCash(0.5f);
+    Frames(1);
+    EXPECT_EQ(audio.Count(SoundEffect::CashChing), 6u);
+    EXPECT_EQ(observer->Watching().wallet, true);
+}
+
+// The shipped level's first loop, played by a script: two balls at the shelf, then the bin.
+TEST(AlleySoundTest, AScriptedPickUpPopsOncePerItemAndNothingElseSounds) {
+    GameTestScene world(ReadFixture("../../assets/scenes/alley.json"), true);
+    ASSERT_TRUE(world.loaded) << world.Problems();
+    world.Start();
+    RecordingAudioService audio;
+    SoundObserver observer(world.scene, audio);
+    auto run = [&](double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
+            world.Step();
+            observer.Observe();
+        }
+    };
+    const Player& player = *world.scene.FindFirst<Player>();
+    EXPECT_EQ(observer.Watching().hands, 1u);
+    EXPECT_TRUE(observer.Watching().wallet);
+
+    run(2.0);
+    ASSERT_EQ(player.TotalItems().size(), 2u);
+    EXPECT_EQ(audio.Count(SoundEffect::PickUp), 2u);
+    world.pointer.Add(world.Now() + 0.01, PointerTimeline::Action::Down, {270, 300});
+    world.pointer.Add(world.Now() + 0.05, PointerTimeline::Action::Move, {370, 300});
+    world.pointer.Add(world.Now() + 0.40, PointerTimeline::Action::Up, {370, 300});
+    run(2.5);
+    ASSERT_TRUE(player.TotalItems().empty()) << "the bin took both balls";
+    EXPECT_EQ(audio.History().size(), 2u);
+    for (const auto& played : audio.History()) {
+        EXPECT_EQ(played.effect, SoundEffect::PickUp);
+        EXPECT_GT(played.volume, 0.5f);
+    }
+}
+
+TEST(GameSoundStartTest, TheFirstFillOfTheCashDisplayIsNotMoneyIn) {
+    // The player starts with money: the first frame writes it over the scene's placeholder.
+    std::string scene = ReadFixture("game/carry_scene.json");
+    const std::string from = R"("_helpArrow": "helpArrow"})";
+    ASSERT_NE(scene.find(from), std::string::npos);
+    scene.replace(scene.find(from), from.size(), R"("_helpArrow": "helpArrow", "_cash": 50})");
+    GameTestScene world(scene);
+    ASSERT_TRUE(world.loaded) << world.Problems();
+    world.Start();
+    RecordingAudioService audio;
+    SoundObserver observer(world.scene, audio);
+    for (int i = 0; i < 30; ++i) {
+        world.Step();
+        observer.Observe();
+    }
+    EXPECT_EQ(world.ThePlayer().Cash(), 50.0f);
+    EXPECT_TRUE(audio.History().empty());
+}
+
+// A hand-built world with the engine only, for the triggers whose game classes are
+// stood in for.
+class StandInSoundTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_NE(world.scene.FindService<PhysicsWorld>(), nullptr); }
+    void Begin() {
+        world.Start();
+        observer = std::make_unique<SoundObserver>(world.scene, audio);
+        Frames(1);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            world.Step();
+            observer->Observe();
+        }
+    }
+    Object& Make(const std::string& name, Transform* parent = nullptr) {
+        return world.scene.CreateObject(name, parent);
+    }
+
+    EngineTestWorld world;
+    RecordingAudioService audio;
+    std::unique_ptr<SoundObserver> observer;
+};
+
+TEST_F(StandInSoundTest, ACounterTurningToStrikeCheersOnceEachTime) {
+    auto& counter = Make("Counter").AddComponent<WorldText>();
+    counter.SetText("READY");
+    Object& hidden = Make("Hidden Counter");
+    hidden.SetActive(false);
+    auto& hiddenText = hidden.AddComponent<WorldText>();
+    Begin();
+
+    counter.SetText("9/10");
+    Frames(1);
+    counter.SetText("STRIKE!");
+    hiddenText.SetText("STRIKE!");
+    Frames(30);  // it stays on the counter
+    EXPECT_EQ(audio.Count(SoundEffect::StrikeCheer), 1u);
+    counter.SetText("REFRESH");
+    Frames(1);
+    counter.SetText("STRIKE!");
+    Frames(1);
+    EXPECT_EQ(audio.Count(SoundEffect::StrikeCheer), 2u);
+    // A text made during the run counts as well.
+    auto& later = Make("Later Counter").AddComponent<WorldText>();
+    Frames(1);
+    later.SetText("STRIKE!");
+    Frames(1);
+    EXPECT_EQ(audio.Count(SoundEffect::StrikeCheer), 3u);
+    EXPECT_EQ(audio.History().size(), 3u);
+}
+
+TEST_F(StandInSoundTest, ABallClunksOnceWhenItComesToRestInTheRackNotWhileGlidingOrSorting) {
+    Object& lane = Make("Lane");
+    Object& rackBox = Make("Rack Box", &lane.GetTransform());
+    auto& box = rackBox.AddComponent<BoxCollider>();
+    box.SetIsTrigger(true);
+    lane.AddComponent<StandInTrack>()._pointBall = &box;
+    Begin();
+    ASSERT_EQ(observer->Watching().racks, 1u);
+
+    // Two balls glide to slots 0 and 1, each covering a share of the way per frame.
+    Transform& rack = rackBox.GetTransform();
+    Transform& first = Make("Ball 1").GetTransform();
+    Transform& second = Make("Ball 2").GetTransform();
+    first.SetPosition({3, 1, 0});
+    second.SetPosition({3, 1, 2});
+    first.SetParent(&rack);
+    Frames(1);
+    second.SetParent(&rack);
+    for (int frame = 0; frame < 40; ++frame) {
+        for (auto [ball, slot] : {std::pair{&first, 0.0f}, std::pair{&second, 1.0f}}) {
+            const Vec3 target{0, 0, slot};
+            const Vec3 next = Lerp(ball->LocalPosition(), target, 0.3f);
+            ball->SetLocalPosition((next - target).Length() < 0.05f ? target : next);
+        }
+        world.Step();
+        observer->Observe();
+        EXPECT_EQ(audio.Count(SoundEffect::RackClunk), 0u) << "still gliding at frame " << frame;
+        if (first.LocalPosition() == Vec3{0, 0, 0} && second.LocalPosition() == Vec3{0, 0, 1}) {
+            break;
+        }
+    }
+    Frames(3);
+    EXPECT_EQ(audio.Count(SoundEffect::RackClunk), 2u);
+
+    // A customer takes the front ball; the other moves up a slot: no clunk.
+    first.SetParent(nullptr);
+    for (int frame = 0; frame < 10; ++frame) {
+        second.SetLocalPosition(Lerp(second.LocalPosition(), Vec3{0, 0, 0}, 0.5f));
+        Frames(1);
+    }
+    second.SetLocalPosition({0, 0, 0});
+    Frames(5);
+    EXPECT_EQ(audio.Count(SoundEffect::RackClunk), 2u);
+}
+
+TEST_F(StandInSoundTest, ADoorLeafSwingsOncePerSwing) {
+    Object& door = Make("Door");
+    Transform& enter = Make("Enter Leaf", &door.GetTransform()).GetTransform();
+    Transform& exit = Make("Exit Leaf", &door.GetTransform()).GetTransform();
+    auto& standIn = door.AddComponent<StandInDoor>();
+    standIn._enter = &enter;
+    standIn._exit = &exit;
+    Begin();
+    ASSERT_EQ(observer->Watching().leaves, 2u);
+
+    auto swing = [&](Transform& leaf, float to) {
+        const Quat target = Quat::FromEuler({0, to, 0});
+        Frames(1);  // a swing's first frame does not move the leaf
+        for (int frame = 0; frame < 30; ++frame) {
+            leaf.SetLocalRotation(
+                Nlerp(leaf.LocalRotation(), target, std::min(1.0f, (frame + 1) / 30.0f)));
+            Frames(1);
+        }
+        Frames(10);
+    };
+    swing(enter, 100.0f);
+    EXPECT_EQ(audio.Count(SoundEffect::DoorSwing), 1u);
+    swing(enter, 0.0f);
+    swing(exit, -100.0f);
+    EXPECT_EQ(audio.Count(SoundEffect::DoorSwing), 3u);
+}
+
+TEST_F(StandInSoundTest, AZoneThatWasForSaleFanfaresWhenDestroyedOthersDoNot) {
+    Object& zone = Make("Zone");
+    zone.AddComponent<StandInZone>();
+    Make("Free Zone").AddComponent<StandInZoneNotForSale>();
+    Object& area = Make("Locked Area");
+    area.SetActive(false);
+    Make("Free Zone In Area", &area.GetTransform()).AddComponent<StandInZoneNotForSale>();
+    Begin();
+    ASSERT_EQ(observer->Watching().zones, 2u) << "the free zone went at once";
+
+    area.SetActive(true);  // its zone is not for sale and removes itself
+    Frames(5);
+    EXPECT_EQ(audio.Count(SoundEffect::ZoneFanfare), 0u);
+    EXPECT_EQ(observer->Watching().zones, 1u);
+    world.scene.Destroy(zone);  // bought
+    Frames(5);
+    EXPECT_EQ(audio.Count(SoundEffect::ZoneFanfare), 1u);
+    EXPECT_EQ(observer->Watching().zones, 0u);
+}
+
+TEST_F(StandInSoundTest, HelpersPopQuieterThanThePlayerAndCustomersNotAtAll) {
+    Object& helper = Make("Helper");
+    Transform& hand = Make("Hand", &helper.GetTransform()).GetTransform();
+    helper.AddComponent<StandInHelper>()._itemPoint = &hand;
+    Begin();
+    Make("Box").GetTransform().SetParent(&hand);
+    Frames(1);
+    ASSERT_EQ(audio.History().size(), 1u);
+    EXPECT_EQ(audio.History()[0].effect, SoundEffect::PickUp);
+    EXPECT_LT(audio.History()[0].volume, 0.5f);
+}
+
+// Pins as the lanes will set them up: bodies whose visual is the bowling pin shape.
+class PinSoundTest : public StandInSoundTest {
+  protected:
+    static constexpr float kPinRadius = 0.06f;
+    static constexpr float kPinHeight = 0.38f;
+    static constexpr float kBallRadius = 0.11f;
+
+    void AddLane(float x, MeshRenderer::Shape shape = MeshRenderer::Shape::Pin) {
+        Object& floor = Make("Floor");
+        floor.GetTransform().SetPosition({x, -0.1f, 10.0f});
+        floor.AddComponent<BoxCollider>().SetSize({2.0f, 0.2f, 30.0f});
+        const float rowDepth = 0.3f * std::sqrt(3.0f) * 0.5f;
+        for (int row = 0; row < 4; ++row) {
+            for (int i = 0; i <= row; ++i) {
+                Object& pin = Make("Pin");
+                pin.GetTransform().SetPosition(
+                    {x + (static_cast<float>(i) - 0.5f * static_cast<float>(row)) * 0.3f,
+                     kPinHeight * 0.5f, static_cast<float>(row) * rowDepth});
+                auto& visual = pin.AddComponent<MeshRenderer>();
+                visual.SetShape(shape);
+                visual.SetSize({2 * kPinRadius, kPinHeight, 2 * kPinRadius});
+                auto& cylinder = pin.AddComponent<CylinderCollider>();
+                cylinder.SetRadius(kPinRadius);
+                cylinder.SetHeight(kPinHeight);
+                pin.AddComponent<Rigidbody>().SetMass(1.5f);
+            }
+        }
+        Object& ball = Make("Ball");
+        ball.GetTransform().SetPosition({x, kBallRadius, -4.0f});
+        ball.AddComponent<SphereCollider>().SetRadius(kBallRadius);
+        balls.push_back(&ball);
+    }
+    void ThrowAll() {
+        for (Object* ball : balls) {
+            auto& body = ball->AddComponent<Rigidbody>();
+            body.SetMass(100.0f);
+            body.AddVelocityChange({0.0f, 0.0f, 19.0f});
+        }
+    }
+    std::vector<Object*> balls;
+};
+
+TEST_F(PinSoundTest, RestingPinsAreSilentAndAStruckRackClattersLoudly) {
+    AddLane(0.0f);
+    Begin();
+    Frames(120);  // the rack settles on the floor
+    EXPECT_EQ(audio.Count(SoundEffect::PinClatter), 0u);
+    ThrowAll();
+    Frames(120);
+    ASSERT_GE(audio.Count(SoundEffect::PinClatter), 1u);
+    float loudest = 0.0f;
+    for (const auto& played : audio.History()) {
+        loudest = std::max(loudest, played.volume);
+    }
+    EXPECT_GT(loudest, 0.6f);
+}
+
+TEST_F(PinSoundTest, BodiesThatAreNotPinsMakeNoClatter) {
+    AddLane(0.0f, MeshRenderer::Shape::Cylinder);
+    Begin();
+    Frames(30);
+    ThrowAll();
+    Frames(120);
+    EXPECT_EQ(audio.Count(SoundEffect::PinClatter), 0u);
+}
+
+TEST_F(PinSoundTest, EightLanesStrikingAtOnceStayWithinTwoClattersAndDoNotClip) {
+    for (int lane = 0; lane < 8; ++lane) {
+        AddLane(3.0f * static_cast<float>(lane));
+    }
+    Begin();
+    Frames(60);
+    ThrowAll();
+    // Mix what the observer plays, frame by frame, as the device would.
+    const SoundBank bank = SoundBank::Synthesised(48000);
+    Mixer mixer(bank);
+    std::vector<float> out(2 * 800);
+    float peak = 0.0f;
+    std::size_t heard = 0;
+    std::vector<double> starts;
+    for (int frame = 0; frame < 180; ++frame) {
+        world.Step();
+        observer->Observe();
+        for (; heard < audio.History().size(); ++heard) {
+            const auto& p = audio.History()[heard];
+            mixer.Start(p.effect, p.volume, p.pan);
+            starts.push_back(world.Now());
+        }
+        mixer.Mix(out.data(), 800);
+        for (float s : out) {
+            peak = std::max(peak, std::fabs(s));
+        }
+    }
+    ASSERT_GE(audio.Count(SoundEffect::PinClatter), 2u);
+    EXPECT_EQ(audio.Count(SoundEffect::PinClatter), audio.History().size());
+    for (std::size_t i = 2; i < starts.size(); ++i) {
+        EXPECT_GE(starts[i] - starts[i - 2], SoundBank::kClatterSeconds - 1e-6)
+            << "three clatters at once";
+    }
+    EXPECT_LT(peak, 1.0f) << "the mix reached full scale and would clip";
+}
+
+}  // namespace
+}  // namespace pinfall::test

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "game/economy/Cashier.h"
+#include "game/player/GameTestScene.h"
+#include "scene/SceneDump.h"
+
+namespace pinfall::test {
+namespace {
+
+// A dump is a snapshot, not a saved game: it carries no pending delayed calls, so a pause
+// that only such a call would end must not be written as still running.
+TEST(DumpReloadTest, ADumpTakenDuringThePickUpPauseReloadsWithThePauseOver) {
+    GameTestScene world;
+    ASSERT_TRUE(world.loaded) << world.Problems();
+    world.Start();
+    world.Step();
+    world.PlayerTransform().SetPosition(world.Named("Ball Shelf").GetTransform().Position());
+    for (int frame = 0; frame < 60 && world.ThePlayer().CarriedCount() == 0; ++frame) {
+        world.Step();
+    }
+    ASSERT_EQ(world.ThePlayer().CarriedCount(), 1u);
+    ASSERT_TRUE(world.ThePlayer().IsCoolingDown());
+
+    const std::string dumped = DumpScene(world.scene);
+    const auto json = nlohmann::json::parse(dumped);
+    for (const auto& object : json["objects"]) {
+        if (object["name"] == "Player") {
+            EXPECT_EQ(object["components"]["Player"]["_cooldownToTakeItem"], false);
+        }
+    }
+
+    GameTestScene reloaded(dumped);
+    ASSERT_TRUE(reloaded.loaded) << reloaded.Problems();
+    reloaded.Start();
+    EXPECT_FALSE(reloaded.ThePlayer().IsCoolingDown());
+    // Still at the shelf, the reloaded figure takes again.
+    for (int frame = 0; frame < 60 && reloaded.ThePlayer().CarriedCount() == 0; ++frame) {
+        reloaded.Step();
+    }
+    EXPECT_EQ(reloaded.ThePlayer().CarriedCount(), 1u);
+}
+
+// The till's "may collect now" flag is the other way round: written set, so the reloaded till
+// goes on collecting.
+TEST(DumpReloadTest, ADumpTakenDuringTheTillsPauseReloadsReadyToCollect) {
+    GameTestScene world(ReadFixture("game/till_scene.json"));
+    ASSERT_TRUE(world.loaded) << world.Problems();
+    world.Start();
+    world.Step();
+    Cashier& till = world.Get<Cashier>("Plain Till");
+    till.AddCash(world.PlayerTransform(), 20);
+    world.PlayerTransform().SetPosition(till.CashPlace()->Position());
+    world.Step();
+    ASSERT_TRUE(till.IsCollecting());
+
+    const std::string dumped = DumpScene(world.scene);
+    GameTestScene reloaded(dumped);
+    ASSERT_TRUE(reloaded.loaded) << reloaded.Problems();
+    reloaded.Start();
+    Cashier& again = reloaded.Get<Cashier>("Plain Till");
+    EXPECT_FALSE(again.IsCollecting());
+    again.AddCash(reloaded.PlayerTransform(), 10);
+    reloaded.Step(2);
+    EXPECT_TRUE(again.WaitingPiles().empty()) << "the reloaded till collects again";
+}
+
+}  // namespace
+}  // namespace pinfall::test
