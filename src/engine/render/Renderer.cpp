@@ -48,7 +48,6 @@ uniform mat4 uViewProjection;
 uniform mat4 uLight;
 out vec3 vNormal;
 out vec4 vColor;
-out vec2 vLocal;
 out vec3 vObject;
 out vec3 vUnit;
 out vec3 vSize;
@@ -61,7 +60,6 @@ void main() {
                        dot(aModel2.xyz, aModel2.xyz));
     vNormal = mat3(model) * (aNormal / max(scale2, vec3(1e-8)));
     vColor = aColor;
-    vLocal = aPosition.xz * 2.0;
     // The point on the object in world units along its own axes.
     vObject = aPosition * sqrt(scale2);
     vUnit = aPosition;
