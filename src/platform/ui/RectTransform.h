@@ -15,15 +15,14 @@ class Screen;
 //
 // Anchors pin an element to a point of its parent's rectangle (the whole screen, in the
 // canvas's reference pixels, for a child of the canvas; the parent element's rectangle
-// otherwise), given as fractions: (0, 0) is
-// bottom-left, (0.5, 1) top centre. In a scene file an element's local position is its
-// offset from that anchor point. When the element is created, and whenever the screen size
-// changes, its local position is moved by anchor x (the parent's size change), so the
-// offset from the anchor stays: a cash total anchored top centre at (0, -60) stays 60
-// pixels below the top centre on any window. Elements with the default anchor (0, 0) are
-// never moved by layout. `layoutSize` records the parent size the position was last laid
-// out for ((0, 0) in a scene file: not yet laid out), so copies of laid-out elements are
-// not shifted twice.
+// otherwise), given as fractions: (0, 0) is bottom-left, (0.5, 1) top centre. In a scene file
+// an element's local position is its offset from that anchor point. When the element is
+// created, and whenever the screen size changes, its local position is moved by anchor x (the
+// parent's size change), so the offset from the anchor stays: a cash total anchored top centre
+// at (0, -60) stays 60 reference pixels below the top centre on any window (120 screen pixels
+// at 1080 x 1920). Elements with the default anchor (0, 0) are never moved by layout.
+// `layoutSize` records the parent size the position was last laid out for ((0, 0) in a scene
+// file: not yet laid out), so copies of laid-out elements are not shifted twice.
 class RectTransform : public Component {
     PINFALL_COMPONENT(RectTransform)
   public:
