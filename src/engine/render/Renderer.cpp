@@ -310,6 +310,8 @@ Color OutlineFor(Color c) {
 // The first-run hint and how long it takes to fade once the first drag has ended.
 constexpr const char* kDragHint = "Drag to walk";
 constexpr double kHintFadeSeconds = 0.8;
+// Where the hint sits: this fraction of the screen up, below the figure and its labels.
+constexpr float kHintHeight = 0.12f;
 
 }  // namespace
 
@@ -1078,18 +1080,29 @@ void Renderer::DrawWorldTexts(const Camera& camera, int height) {
         }
         boundTexture_ = texture;
         const Color color = text->GetColor();
-        for (const GlyphQuad& q : glyphs_) {
-            const auto corner = [&](float x, float y, float u, float v) {
-                const Vec3 p = centre + right * (x * unit) + up * (y * unit);
-                ui_.push_back({p.x, p.y, p.z, u, v, color});
-            };
-            corner(q.min.x, q.min.y, q.uvMin.x, q.uvMin.y);
-            corner(q.max.x, q.min.y, q.uvMax.x, q.uvMin.y);
-            corner(q.max.x, q.max.y, q.uvMax.x, q.uvMax.y);
-            corner(q.min.x, q.min.y, q.uvMin.x, q.uvMin.y);
-            corner(q.max.x, q.max.y, q.uvMax.x, q.uvMax.y);
-            corner(q.min.x, q.max.y, q.uvMin.x, q.uvMax.y);
+        const auto emit = [&](Vec2 offset, Color c) {
+            for (const GlyphQuad& q : glyphs_) {
+                const auto corner = [&](float x, float y, float u, float v) {
+                    const Vec3 p =
+                        centre + right * ((x + offset.x) * unit) + up * ((y + offset.y) * unit);
+                    ui_.push_back({p.x, p.y, p.z, u, v, c});
+                };
+                corner(q.min.x, q.min.y, q.uvMin.x, q.uvMin.y);
+                corner(q.max.x, q.min.y, q.uvMax.x, q.uvMin.y);
+                corner(q.max.x, q.max.y, q.uvMax.x, q.uvMax.y);
+                corner(q.min.x, q.min.y, q.uvMin.x, q.uvMin.y);
+                corner(q.max.x, q.max.y, q.uvMax.x, q.uvMax.y);
+                corner(q.min.x, q.max.y, q.uvMin.x, q.uvMax.y);
+            }
+        };
+        // Ringed like the screen texts, so a counter reads against a pale wall.
+        const float rim = std::max(1.5f, static_cast<float>(bake) * 0.08f);
+        const Color rimColor = OutlineFor(color);
+        for (int i = 0; i < 8; ++i) {
+            const float a = 2.0f * kPi * static_cast<float>(i) / 8.0f;
+            emit({rim * std::cos(a), rim * std::sin(a)}, rimColor);
         }
+        emit({0, 0}, color);
         ++stats_.texts;
     }
     FlushUi(world_);
@@ -1288,7 +1301,7 @@ void Renderer::DrawTouchGuides(const Scene& scene, float uiScale, int width, int
     }
     if (alpha > 0.0f && !pointer.IsHeld()) {
         AddScreenText(kDragHint, 40.0f * uiScale,
-                      {static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.2f},
+                      {static_cast<float>(width) * 0.5f, static_cast<float>(height) * kHintHeight},
                       Text::Alignment::Center, {1.0f, 1.0f, 1.0f, std::min(alpha, 1.0f)}, true);
     }
 }

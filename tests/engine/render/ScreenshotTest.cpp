@@ -642,7 +642,7 @@ TEST(RenderTouch, JoystickWhileHeldHintUntilTheFirstDrag) {
     EXPECT_FALSE(WhiteNear(released, knob, 6));
     EXPECT_FALSE(WhiteNear(released, ringTop, 6));
 
-    const Vec2 hint{270.0f, 960.0f * 0.2f};
+    const Vec2 hint{270.0f, 960.0f * 0.12f};
     const auto hintPixels = [&](const RgbaImage& image) {
         return SampleText(image, hint - Vec2{150, 30}, hint + Vec2{150, 30}, 1.0f, IsWhite).count;
     };
