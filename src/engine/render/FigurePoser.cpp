@@ -184,8 +184,8 @@ void FigurePoser::Pose(const FigureState& state, Color bodyColor, std::vector<Fi
     const Mat4 toShoulderR = place(shoulderR, Quat::Identity(), Vec3::One());
     const Mat4 armL = Limb({}, a.leftArmForward, a.leftArmOut, -1, kArmLength, kArmWidth, 2.0f);
     const Mat4 armR = Limb({}, a.rightArmForward, a.rightArmOut, 1, kArmLength, kArmWidth, 2.0f);
-    out.push_back({Shape::Capsule, toShoulderL * armL, sleeve});
-    out.push_back({Shape::Capsule, toShoulderR * armR, sleeve});
+    out.push_back({Shape::Capsule, toShoulderL * armL, sleeve, false});
+    out.push_back({Shape::Capsule, toShoulderR * armR, sleeve, false});
     // Hands at the ends of the arms.
     const auto hand = [&](const Mat4& shoulder, float forward, float outward, float side) {
         const Quat raise =
@@ -193,8 +193,10 @@ void FigurePoser::Pose(const FigureState& state, Color bodyColor, std::vector<Fi
         const Vec3 tip = raise * Vec3{0, -kArmLength, 0};
         return shoulder * Mat4::TRS(tip, Quat::Identity(), {0.09f, 0.09f, 0.09f});
     };
-    out.push_back({Shape::Sphere, hand(toShoulderL, a.leftArmForward, a.leftArmOut, -1), kSkin});
-    out.push_back({Shape::Sphere, hand(toShoulderR, a.rightArmForward, a.rightArmOut, 1), kSkin});
+    out.push_back(
+        {Shape::Sphere, hand(toShoulderL, a.leftArmForward, a.leftArmOut, -1), kSkin, false});
+    out.push_back(
+        {Shape::Sphere, hand(toShoulderR, a.rightArmForward, a.rightArmOut, 1), kSkin, false});
 }
 
 }  // namespace pinfall

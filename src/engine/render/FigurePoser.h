@@ -13,6 +13,9 @@ struct FigurePart {
     MeshRenderer::Shape shape = MeshRenderer::Shape::Box;
     Mat4 transform;
     Color color;
+    // Whether the part casts a shadow: the arms and hands, thin and close to the body, do not
+    // (a busy hall's shadows then cost half as much).
+    bool castsShadow = true;
 };
 
 // What a figure is doing this frame, read from its animator.

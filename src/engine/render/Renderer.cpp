@@ -502,7 +502,7 @@ Renderer::Look Renderer::LookOf(const MeshRenderer& visual) {
     return Look::Plain;
 }
 
-void Renderer::AddInstance(int mesh, const Mat4& model, Color color, Look look) {
+void Renderer::AddInstance(int mesh, const Mat4& model, Color color, Look look, bool mayCast) {
     GpuMesh& target = meshes_[static_cast<std::size_t>(mesh)];
     if (!Visible(model, target.halfExtent)) {
         return;
@@ -522,7 +522,8 @@ void Renderer::AddInstance(int mesh, const Mat4& model, Color color, Look look) 
                                 Column(model, 2).Length() * target.halfExtent.z) *
                        2.0f;
     const float top = Column(model, 3).y + tall * 0.5f;
-    if (tall >= kLeastCasterHeight && wide <= kLongestCaster && top > floorY_ + kFloorShadowLift) {
+    if (mayCast && tall >= kLeastCasterHeight && wide <= kLongestCaster &&
+        top > floorY_ + kFloorShadowLift) {
         target.casters.push_back(instance);
     }
 }
@@ -561,7 +562,7 @@ void Renderer::AddFigure(const Object& object, const Animator& animator, const M
         } else if (part.shape == MeshRenderer::Shape::Capsule) {
             mesh = kFigureCapsuleMesh;
         }
-        AddInstance(mesh, figure * part.transform, part.color);
+        AddInstance(mesh, figure * part.transform, part.color, Look::Plain, part.castsShadow);
     }
     ++stats_.figures;
 }

@@ -130,7 +130,8 @@ class Renderer {
     bool Init(const char* versionLine, std::string& error);
     void Upload(GpuMesh& mesh, const MeshData& data);
     void Collect(const Scene& scene);
-    void AddInstance(int mesh, const Mat4& model, Color color, Look look = Look::Plain);
+    void AddInstance(int mesh, const Mat4& model, Color color, Look look = Look::Plain,
+                     bool mayCast = true);
     static Look LookOf(const MeshRenderer& visual);
     // The light's view of what the camera sees, for the shadow map.
     Mat4 LightMatrix(Vec3 toLight) const;
