@@ -57,12 +57,12 @@ void operator delete[](void* p, std::size_t) noexcept {
 #include "engine/audio/SoundBank.h"
 #include "engine/audio/SoundObserver.h"
 #include "engine/audio/StandIns.h"
-#include "game/player/GameTestScene.h"
 #include "platform/physics/CylinderCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/ui/MeshRenderer.h"
 #include "platform/ui/WorldText.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall {
 namespace {

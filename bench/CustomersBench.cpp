@@ -55,7 +55,7 @@ void operator delete[](void* p, std::size_t) noexcept {
 #include "game/customers/CustomerController.h"
 #include "game/customers/CustomerExit.h"
 #include "game/customers/CustomerFree.h"
-#include "game/player/GameTestScene.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall {
 namespace {

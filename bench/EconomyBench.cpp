@@ -49,7 +49,7 @@ void operator delete[](void* p, std::size_t) noexcept {
 #define PINFALL_SOURCE_DIR SourceRoot()
 #define PINFALL_FIXTURES_DIR (SourceRoot() + "/tests/fixtures")
 #include "game/economy/CashierPeople.h"
-#include "game/player/GameTestScene.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall {
 namespace {

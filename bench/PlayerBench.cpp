@@ -48,8 +48,8 @@ void operator delete[](void* p, std::size_t) noexcept {
 #define PINFALL_SOURCE_DIR SourceRoot()
 #define PINFALL_FIXTURES_DIR (SourceRoot() + "/tests/fixtures")
 #include "game/items/BallContainer.h"
-#include "game/player/GameTestScene.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall {
 namespace {

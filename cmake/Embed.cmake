@@ -46,12 +46,7 @@ add_custom_command(
   COMMENT "Embedding the assets folder"
   VERBATIM)
 add_library(pinfall_embedded STATIC ${PINFALL_EMBEDDED_SOURCE})
-target_include_directories(pinfall_embedded PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_include_directories(pinfall_embedded PRIVATE ${PINFALL_LAYERS_DIR}/scene)
 
 # The scene library's embedded asset store reads these.
-get_target_property(kind pinfall_scene TYPE)
-if(kind STREQUAL "STATIC_LIBRARY")
-  target_link_libraries(pinfall_scene PUBLIC pinfall_embedded)
-else()
-  target_link_libraries(pinfall_scene INTERFACE pinfall_embedded)
-endif()
+target_link_libraries(pinfall_scene PUBLIC pinfall_embedded)

@@ -8,6 +8,7 @@ find_path(STB_INCLUDE_DIR stb_truetype.h PATHS /usr/include/stb REQUIRED)
 file(GLOB_RECURSE PINFALL_RENDER_SOURCES CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/src/engine/render/*.cpp)
 add_library(pinfall_render STATIC ${PINFALL_RENDER_SOURCES})
+target_include_directories(pinfall_render PRIVATE ${PINFALL_LAYERS_DIR}/engine)
 target_include_directories(pinfall_render SYSTEM PUBLIC ${STB_INCLUDE_DIR})
 target_link_libraries(pinfall_render PUBLIC pinfall_engine PkgConfig::SDL2 PkgConfig::EPOXY
                       PRIVATE pinfall_warnings)

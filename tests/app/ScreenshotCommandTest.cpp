@@ -11,8 +11,8 @@
 #include <string>
 
 #include "engine/render/PngFile.h"
-#include "game/player/GameTestScene.h"
 #include "platform/ui/Camera.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 namespace {

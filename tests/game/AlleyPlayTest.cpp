@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "game/player/GameTestScene.h"
 #include "game/player/Player.h"
 #include "game/player/UI.h"
 #include "platform/ui/Text.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "game/economy/Cashier.h"
-#include "game/player/GameTestScene.h"
 #include "scene/SceneDump.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 namespace {
@@ -17,9 +17,9 @@ TEST(DumpReloadTest, ADumpTakenDuringThePickUpPauseReloadsWithThePauseOver) {
     world.Start();
     world.Step();
     world.PlayerTransform().SetPosition(world.Named("Ball Shelf").GetTransform().Position());
-    for (int frame = 0; frame < 60 && world.ThePlayer().CarriedCount() == 0; ++frame) {
-        world.Step();
-    }
+    const StepOutcome took =
+        world.StepUntil([&] { return world.ThePlayer().CarriedCount() > 0; }, 60);
+    ASSERT_TRUE(took) << took;
     ASSERT_EQ(world.ThePlayer().CarriedCount(), 1u);
     ASSERT_TRUE(world.ThePlayer().IsCoolingDown());
 
@@ -36,9 +36,9 @@ TEST(DumpReloadTest, ADumpTakenDuringThePickUpPauseReloadsWithThePauseOver) {
     reloaded.Start();
     EXPECT_FALSE(reloaded.ThePlayer().IsCoolingDown());
     // Still at the shelf, the reloaded figure takes again.
-    for (int frame = 0; frame < 60 && reloaded.ThePlayer().CarriedCount() == 0; ++frame) {
-        reloaded.Step();
-    }
+    const StepOutcome tookAgain =
+        reloaded.StepUntil([&] { return reloaded.ThePlayer().CarriedCount() > 0; }, 60);
+    EXPECT_TRUE(tookAgain) << tookAgain;
     EXPECT_EQ(reloaded.ThePlayer().CarriedCount(), 1u);
 }
 

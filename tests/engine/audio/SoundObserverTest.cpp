@@ -9,7 +9,6 @@
 #include "engine/audio/SoundBank.h"
 #include "engine/audio/SoundObserver.h"
 #include "engine/audio/StandIns.h"
-#include "game/player/GameTestScene.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CylinderCollider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/MeshRenderer.h"
 #include "platform/ui/WorldText.h"
 #include "support/EngineTestWorld.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 namespace {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/ComponentType.h"
+#include "support/CaseName.h"
 #include "support/TestWorld.h"
 
 namespace pinfall::test {
@@ -411,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  })},
                     SequenceCase{"TypesAskedLate", 400, 30,
                                  Weights([](StepWeights& w) { w.askType = 0; })}),
-    [](const testing::TestParamInfo<SequenceCase>& info) { return info.param.name; });
+    CaseName());
 
 // A component that writes down, from its hooks, whether the scene finds it.
 class SelfFinder : public Component {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "Probe.h"
 #include "engine/core/Scheduler.h"
 #include "support/TestWorld.h"
@@ -17,22 +21,14 @@ class SchedulerTest : public ::testing::Test {
     }
     // Frames until the probe's log shows `entry`, or -1 within `limit` frames.
     int FramesUntil(const std::string& entry, int limit = 600) {
-        for (int frame = 1; frame <= limit; ++frame) {
-            log.Take();
-            world.Step();
-            for (const auto& e : log.entries) {
-                if (e == entry) {
-                    return frame;
-                }
-            }
-            auto taken = log.Take();
-            for (const auto& e : taken) {
-                if (e == entry) {
-                    return frame;
-                }
-            }
-        }
-        return -1;
+        log.Take();
+        const StepOutcome seen = world.StepUntil(
+            [&] {
+                const std::vector<std::string> taken = log.Take();
+                return std::find(taken.begin(), taken.end(), entry) != taken.end();
+            },
+            limit);
+        return seen ? seen.frames : -1;
     }
 
     ProbeLog log;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "NavTestScene.h"
+#include "support/CaseName.h"
 
 namespace pinfall::test {
 namespace {
@@ -170,7 +171,8 @@ TEST_P(CodeMovedAgent, NeverLeavesTheMeshWhenPushedIntoAWall) {
 INSTANTIATE_TEST_SUITE_P(
     Walls, CodeMovedAgent,
     ::testing::Values(PushCase{"obstacle", {-5, 0, -3}, {1, 0, 0.1f}, -0.5f - 0.5f},
-                      PushCase{"floor edge", {5, 0, 0}, {1, 0, 0.35f}, 10.0f - 0.5f}));
+                      PushCase{"floor edge", {5, 0, 0}, {1, 0, 0.35f}, 10.0f - 0.5f}),
+    CaseName());
 
 TEST_F(WalledFloor, CodeMovedAgentIsAvoidedByWalkers) {
     NavAgent& figure = world.Agent({3, 0, 8}, "figure");

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "NavTestScene.h"
+#include "support/CaseName.h"
 
 namespace pinfall::test {
 namespace {
@@ -53,7 +54,8 @@ TEST_P(CorridorPriority, LessImportantAgentGivesWay) {
 
 INSTANTIATE_TEST_SUITE_P(Priorities, CorridorPriority,
                          ::testing::Values(PriorityCase{10, 0, true}, PriorityCase{0, 10, false},
-                                           PriorityCase{7, 6, true}, PriorityCase{6, 7, false}));
+                                           PriorityCase{7, 6, true}, PriorityCase{6, 7, false}),
+                         CaseName());
 
 }  // namespace
 }  // namespace pinfall::test

@@ -37,21 +37,16 @@ class NavTestScene : public TestWorld {
         return object.AddComponent<NavAgent>();
     }
     // Steps until the mesh has taken in every change (at most `frames` frames).
-    void SettleMesh(int frames = 120) {
-        for (int i = 0; i < frames && !nav.IsUpToDate(); ++i) {
-            Step();
-        }
+    StepOutcome SettleMesh(int frames = 120) {
+        return StepUntil([&] { return nav.IsUpToDate(); }, frames);
     }
     // Steps until the agent is within `distance` of its destination, at most `seconds`.
-    bool WalkUntilArrived(NavAgent& agent, float distance, double seconds) {
-        const int frames = static_cast<int>(seconds * 60.0);
-        for (int i = 0; i < frames; ++i) {
-            if (Distance(agent.GetTransform().Position(), agent.Destination()) < distance) {
-                return true;
-            }
-            Step();
-        }
-        return Distance(agent.GetTransform().Position(), agent.Destination()) < distance;
+    StepOutcome WalkUntilArrived(NavAgent& agent, float distance, double seconds) {
+        return StepUntil(
+            [&] {
+                return Distance(agent.GetTransform().Position(), agent.Destination()) < distance;
+            },
+            static_cast<int>(seconds * 60.0));
     }
 
     NavigationWorld& nav;

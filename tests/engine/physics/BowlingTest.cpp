@@ -144,13 +144,9 @@ TEST(BowlingTest, FastBallNeverPassesThroughAPin) {
         world.Start();
         world.Step();
         world.Throw(ball, {0.0f, 0.0f, speed(random)});
-        bool hit = false;
-        for (int frame = 0; frame < 30 && !hit; ++frame) {
-            world.Step();
-            hit = pin.Velocity().Length() > 0.5f;
-        }
+        const StepOutcome hit = world.StepUntil([&] { return pin.Velocity().Length() > 0.5f; }, 30);
         hits += hit ? 1 : 0;
-        EXPECT_TRUE(hit) << "throw " << throwIndex << " at x = " << x;
+        EXPECT_TRUE(hit) << "throw " << throwIndex << " at x = " << x << ": " << hit;
     }
     EXPECT_EQ(hits, 100);
 }

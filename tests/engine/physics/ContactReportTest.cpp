@@ -28,13 +28,13 @@ TEST(ContactReportTest, AStruckPinIsListedOnceAStandingOneNeverAndOffMeansNothin
     }
 
     world.Throw(ball, {0.0f, 0.0f, 19.0f});
-    bool heard = false;
-    for (int frame = 0; frame < 30 && !heard; ++frame) {
-        world.Step();
-        heard = Lists(world.physics, struck);
-        EXPECT_FALSE(Lists(world.physics, standing));
-    }
-    ASSERT_TRUE(heard);
+    const StepOutcome heard = world.StepUntil(
+        [&] {
+            EXPECT_FALSE(Lists(world.physics, standing));
+            return Lists(world.physics, struck);
+        },
+        30);
+    ASSERT_TRUE(heard) << heard;
     const auto hits = world.physics.ContactHits();
     const auto hit = std::find_if(hits.begin(), hits.end(),
                                   [&](const ContactHit& h) { return h.body.Get() == &struck; });

@@ -245,16 +245,14 @@ TEST(OverlapMovingTest, DeepTaggedColliderEndsABallRun) {
     SphereCollider& ball = world.AddBallCollider({0.0f, kBallRadius, 0.0f});
     world.Start();
     world.Throw(ball, {0.0f, 0.0f, 6.0f});
-    int frames = 0;
-    bool reached = false;
-    while (frames < 120 && !reached) {
-        world.Step();
-        ++frames;
-        std::span<Collider* const> found =
-            world.physics.OverlapSphere(ball.GetTransform().Position(), 0.2f, 64);
-        reached = !found.empty() && found[0]->CompareTag("Deep");
-    }
-    EXPECT_TRUE(reached);
+    const StepOutcome reached = world.StepUntil(
+        [&] {
+            std::span<Collider* const> found =
+                world.physics.OverlapSphere(ball.GetTransform().Position(), 0.2f, 64);
+            return !found.empty() && found[0]->CompareTag("Deep");
+        },
+        120);
+    EXPECT_TRUE(reached) << reached;
     // The trigger never stopped the ball: it rolls on into it (a ball thrown without spin
     // keeps 5/7 of its speed once it rolls).
     EXPECT_GT(ball.AttachedRigidbody()->Velocity().z, 0.6f * 6.0f);

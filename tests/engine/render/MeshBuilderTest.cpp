@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
+
+#include "support/CaseName.h"
 
 namespace pinfall {
 namespace {
@@ -14,6 +17,10 @@ struct ShapeCase {
     std::function<MeshData()> build;
     Vec3 halfExtent;
 };
+
+void PrintTo(const ShapeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class MeshShapes : public testing::TestWithParam<ShapeCase> {};
 
@@ -62,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ShapeCase{"capsule", [] { return MeshBuilder::Capsule(); }, {0.5f, 1.0f, 0.5f}},
                     ShapeCase{"pin", [] { return MeshBuilder::Pin(); }, {0.5f, 0.5f, 0.5f}},
                     ShapeCase{"arrow", [] { return MeshBuilder::Arrow(); }, {0.5f, 0.5f, 0.5f}}),
-    [](const testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
+    test::CaseName());
 
 TEST(MeshBuilder, PlaneLiesFlatFacingUp) {
     const MeshData plane = MeshBuilder::Plane();

@@ -23,10 +23,13 @@ TEST(AlleyCustomers, ComeToTheDoorAndOnceAVisitIsRecordedWalkInAndOutAndAreRemov
 
     spawner.AddMaxCustomers(3);
     float widestEnter = 0.0f;
-    for (int frame = 0; frame < 60 * 10 && spawner.Bots().size() < 3; ++frame) {
-        world.Step();
-        widestEnter = std::max(widestEnter, door.EnterLeaf()->LocalRotation().Euler().y);
-    }
+    const StepOutcome arrived = world.StepUntil(
+        [&] {
+            widestEnter = std::max(widestEnter, door.EnterLeaf()->LocalRotation().Euler().y);
+            return spawner.Bots().size() >= 3;
+        },
+        60 * 10);
+    ASSERT_TRUE(arrived) << arrived;
     ASSERT_EQ(spawner.Bots().size(), 3u);
     EXPECT_GT(widestEnter, 90.0f) << "the enter leaf swung open for the arrivals";
 

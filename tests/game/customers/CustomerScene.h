@@ -7,7 +7,7 @@
 #include "game/customers/CustomerController.h"
 #include "game/customers/CustomerEnter.h"
 #include "game/customers/Door.h"
-#include "game/player/GameTestScene.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 

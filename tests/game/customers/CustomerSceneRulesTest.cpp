@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "game/customers/CustomerScene.h"
+#include "support/CaseName.h"
 
 namespace pinfall::test {
 namespace {
@@ -13,6 +15,9 @@ struct BrokenScene {
     const char* to;    // … and what it becomes
     const char* problem;
 };
+void PrintTo(const BrokenScene& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CustomerSceneRules : public ::testing::TestWithParam<BrokenScene> {};
 
@@ -54,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
             R"(CustomerController on 'Spawner': _botTemplates[0] ("Main door") has no Customer)"},
         BrokenScene{"NoTemplates", R"("_botTemplates": ["visitor"])", R"("_botTemplates": [])",
                     "the customer templates"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(CustomerSceneRules, ALevelWithoutCustomersNeedsNoDoorNorMarker) {
     GameTestScene world(ReadFixture("game/carry_scene.json"), true);

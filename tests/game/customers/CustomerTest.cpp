@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <typeindex>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "game/customers/CustomerFree.h"
 #include "game/customers/CustomerGame.h"
 #include "game/customers/CustomerScene.h"
+#include "support/CaseName.h"
 
 namespace pinfall::test {
 namespace {
@@ -164,6 +166,9 @@ struct DrawCase {
     std::vector<const std::type_info*> recorded;  // classes recorded before the draws
     double bowling, cafe, leaving;                // expected shares
 };
+void PrintTo(const DrawCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FreeChoice : public ::testing::TestWithParam<DrawCase> {};
 
@@ -191,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Free choice does not ask whether the cafe may be visited again.
         DrawCase{"AfterACafeVisit", {&typeid(CustomerCafe)}, 1 / 3.0, 1 / 3.0, 1 / 3.0},
         DrawCase{"AfterAGame", {&typeid(CustomerBowling)}, 1 / 3.0, 1 / 3.0, 1 / 3.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 class NextActivity : public ::testing::TestWithParam<DrawCase> {};
 
@@ -227,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                           0.5,
                           0.0,
                           0.5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 }  // namespace
 }  // namespace pinfall::test

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "game/customers/Door.h"
-#include "game/player/GameTestScene.h"
+#include "support/CaseName.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 namespace {
@@ -177,7 +178,8 @@ TEST_P(DoorWithoutDuration, EndsASwingAtOnceWithoutMovingTheLeaf) {
     EXPECT_EQ(Exit(), 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(ZeroOrLess, DoorWithoutDuration, ::testing::Values(0.0f, -1.0f));
+INSTANTIATE_TEST_SUITE_P(ZeroOrLess, DoorWithoutDuration, ::testing::Values(0.0f, -1.0f),
+                         CaseName());
 
 }  // namespace
 }  // namespace pinfall::test

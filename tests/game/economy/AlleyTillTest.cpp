@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "game/economy/CashierPeople.h"
-#include "game/player/GameTestScene.h"
 #include "platform/navigation/NavigationWorld.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 namespace {

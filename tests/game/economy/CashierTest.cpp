@@ -5,10 +5,10 @@
 
 #include "game/economy/Cashier.h"
 #include "game/economy/CashierPeople.h"
-#include "game/player/GameTestScene.h"
 #include "game/player/UI.h"
 #include "platform/animation/Animator.h"
 #include "platform/ui/Camera.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 namespace {

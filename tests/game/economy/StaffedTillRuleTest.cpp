@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "game/GameSetup.h"
-#include "game/player/GameTestScene.h"
 #include "scene/FolderAssetStore.h"
 #include "scene/SceneLoader.h"
 #include "support/EngineTestWorld.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 namespace {

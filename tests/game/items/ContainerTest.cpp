@@ -4,8 +4,8 @@
 
 #include "game/items/BallContainer.h"
 #include "game/items/BoxContainer.h"
-#include "game/player/GameTestScene.h"
 #include "platform/ui/MeshRenderer.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "game/items/TrashBox.h"
-#include "game/player/GameTestScene.h"
 #include "platform/animation/Animator.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 namespace {

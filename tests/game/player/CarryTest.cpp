@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 
 #include "game/items/BallContainer.h"
 #include "game/items/BoxContainer.h"
-#include "game/player/GameTestScene.h"
 #include "platform/animation/Animator.h"
 #include "platform/ui/Camera.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 namespace {
@@ -47,15 +48,19 @@ TEST_F(CarryTest, LimitStartsAtTwoAndGrowsWithEachLaneAndCafe) {
 
     // Three balls at once at 0.3 s apart, the fourth once a replacement has grown.
     int shownAt = -1;
-    for (int frame = 0; frame < 600 && player().CarriedCount() < 4; ++frame) {
-        world.Step();
-        if (indicator().ActiveSelf() && shownAt < 0) {
-            shownAt = static_cast<int>(player().CarriedCount());
-        }
-        if (player().CarriedCount() < 4) {
-            EXPECT_FALSE(indicator().ActiveSelf()) << player().CarriedCount() << " carried";
-        }
-    }
+    const StepOutcome full = world.StepUntil(
+        [&] {
+            const std::size_t carried = player().CarriedCount();
+            if (indicator().ActiveSelf() && shownAt < 0) {
+                shownAt = static_cast<int>(carried);
+            }
+            if (carried < 4) {
+                EXPECT_FALSE(indicator().ActiveSelf()) << carried << " carried";
+            }
+            return carried >= 4;
+        },
+        600);
+    ASSERT_TRUE(full) << full;
     ASSERT_EQ(player().CarriedCount(), 4u);
     EXPECT_EQ(shownAt, 4);
     EXPECT_TRUE(indicator().ActiveSelf());

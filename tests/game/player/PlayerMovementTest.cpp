@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "game/player/GameTestScene.h"
 #include "platform/animation/Animator.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 namespace {
@@ -145,14 +145,11 @@ TEST(PlayerMovementTest, MoveParameterFallsToZeroAQuarterSecondAfterRelease) {
     Drag(*world, {150, 0}, 20);
     EXPECT_NEAR(anim.GetFloat("Move"), 1.0f - 2.0f * kFrame, 1e-5f);
     world->Release(kCentre + Vec2{150, 0});
-    world->Step();
     // Two decay steps a frame once released.
-    int frames = 1;
-    while (anim.GetFloat("Move") > 0.0f && frames < 100) {
-        world->Step();
-        ++frames;
-    }
-    EXPECT_NEAR(frames * kFrame, 0.25f, 1.5f * kFrame);
+    const StepOutcome stopped =
+        world->StepUntil([&] { return anim.GetFloat("Move") <= 0.0f; }, 100);
+    ASSERT_TRUE(stopped) << stopped;
+    EXPECT_NEAR(stopped.frames * kFrame, 0.25f, 1.5f * kFrame);
     world->Step();
     EXPECT_EQ(anim.GetFloat("Move"), 0.0f);
     EXPECT_EQ(world->ThePlayer().Magnitude(), 0.0f);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "game/player/GameTestScene.h"
 #include "game/player/UI.h"
 #include "platform/ui/Text.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "game/player/GameTestScene.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 namespace {
