@@ -1,7 +1,8 @@
 // Costs of the customers: one frame of 64 visitors in the shipped alley, half of them walking
-// out to the exit marker and half waiting in free choice and drawing again every frame (the
-// alley has no lane or cafe open to them yet), and the allocations that frame makes. The
-// customers' own code is measured alone beside the whole frame and the crowd's navigation.
+// out to the exit marker and half waiting in free choice and drawing again every frame (lane
+// 1 is closed for this, so no lane or cafe is open to them), and the allocations that frame
+// makes. The customers' own code is measured alone beside the whole frame and the crowd's
+// navigation.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -84,6 +85,8 @@ struct BenchScene {
         if (!world.loaded) {
             throw std::runtime_error(world.Problems());
         }
+        // Lane 1 closed: the waiters find nothing to visit and keep drawing.
+        world.Named("Lane 1").SetActive(false);
         world.Start();
         const char* templates[] = {"Customer", "Customer coral", "Customer teal"};
         for (int i = 0; i < kCustomers; ++i) {

@@ -27,28 +27,29 @@ bool ReadFile(const std::string& path, std::string& out) {
 }
 }  // namespace
 
-bool ReadTimelineOption(const CommandLine& options, PointerTimeline& timeline) {
-    if (options.inputPath) {
-        std::string text;
-        std::string error;
-        if (!ReadFile(*options.inputPath, text)) {
-            std::fprintf(stderr, "pinfall: cannot read the input timeline %s\n",
-                         options.inputPath->c_str());
-            return false;
-        }
-        if (!PointerTimeline::Parse(text, timeline, error)) {
-            std::fprintf(stderr, "pinfall: %s: %s\n%s", options.inputPath->c_str(), error.c_str(),
-                         CommandLine::Usage());
-            return false;
-        }
+int ReadInputTimeline(const CommandLine& options, PointerTimeline& timeline) {
+    if (!options.inputPath) {
+        return 0;
     }
-    return true;
+    std::string text;
+    std::string error;
+    if (!ReadFile(*options.inputPath, text)) {
+        std::fprintf(stderr, "pinfall: cannot read the input timeline %s\n",
+                     options.inputPath->c_str());
+        return 2;
+    }
+    if (!PointerTimeline::Parse(text, timeline, error)) {
+        std::fprintf(stderr, "pinfall: %s: %s\n%s", options.inputPath->c_str(), error.c_str(),
+                     CommandLine::Usage());
+        return 2;
+    }
+    return 0;
 }
 
 int RunHeadless(const CommandLine& options) {
     PointerTimeline timeline;
-    if (!ReadTimelineOption(options, timeline)) {
-        return 2;
+    if (const int code = ReadInputTimeline(options, timeline); code != 0) {
+        return code;
     }
 
     auto wallStart = std::chrono::steady_clock::now();

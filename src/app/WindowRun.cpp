@@ -235,11 +235,11 @@ int RunScreenshot(const CommandLine& options, Scene& scene) {
     if (!OpenWindow(window, options, options.width, options.height, false, exitCode)) {
         return exitCode;
     }
-    PointerTimeline timeline;
-    if (!ReadTimelineOption(options, timeline)) {
-        return 2;
-    }
     ScreenOf(scene).SetSize(options.width, options.height);
+    PointerTimeline timeline;
+    if (const int code = ReadInputTimeline(options, timeline); code != 0) {
+        return code;
+    }
     FrameLoop loop(scene);
     loop.SetPointerSource(&timeline);
     OffscreenTarget target;

@@ -7,6 +7,7 @@ void RegisterGameComponents(Catalog& catalog) {
     RegisterItemComponents(catalog);
     RegisterStartupComponents(catalog);
     RegisterCustomerComponents(catalog);
+    RegisterLaneComponents(catalog);
     RegisterEconomyComponents(catalog);
 }
 

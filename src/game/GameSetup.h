@@ -13,6 +13,7 @@ void RegisterPlayerComponents(Catalog& catalog);
 void RegisterItemComponents(Catalog& catalog);
 void RegisterStartupComponents(Catalog& catalog);
 void RegisterCustomerComponents(Catalog& catalog);
+void RegisterLaneComponents(Catalog& catalog);
 void RegisterEconomyComponents(Catalog& catalog);
 
 }  // namespace pinfall

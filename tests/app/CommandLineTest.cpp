@@ -56,7 +56,7 @@ TEST(CommandLine, BadArgumentsSayWhatIsWrongAndExitTwo) {
           Case{"--headless --seconds 1 --seed x", "--seed 'x' is not a whole number"},
           Case{"--seconds", "--seconds needs a value"},
           Case{"--screenshot a.png --size 10", "--size '10' is not WIDTHxHEIGHT"},
-          Case{"--input t.txt", "--input works only with --headless"},
+          Case{"--input t.txt", "--input works only with --headless or --screenshot"},
           Case{"--volume 101", "--volume '101' is not a whole number from 0 to 100"},
           Case{"--volume -1", "--volume '-1' is not a whole number"},
           Case{"--volume", "--volume needs a value"},

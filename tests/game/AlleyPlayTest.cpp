@@ -18,7 +18,7 @@ TEST(AlleyPlay, FillTheHandsAtTheShelfThenEmptyThemIntoTheBin) {
     Object& maxCount = world.Named("Max count");
 
     world.RunSeconds(2.0);
-    EXPECT_EQ(player.TotalItems().size(), 2u) << "the carry limit starts at 2";
+    EXPECT_EQ(player.TotalItems().size(), 3u) << "the carry limit: 2, and 1 for the open lane";
     EXPECT_TRUE(maxCount.ActiveSelf()) << "full hands show the indicator";
 
     // A drag to the right of 100 pixels walks at full speed toward +x, where the bin stands.
@@ -28,9 +28,9 @@ TEST(AlleyPlay, FillTheHandsAtTheShelfThenEmptyThemIntoTheBin) {
     const float startX = player.GetTransform().Position().x;
     world.RunSeconds(2.5);
     EXPECT_GT(player.GetTransform().Position().x, startX + 2.0f);
-    EXPECT_TRUE(player.TotalItems().empty()) << "the bin took both balls";
+    EXPECT_TRUE(player.TotalItems().empty()) << "the bin took every ball";
     EXPECT_FALSE(maxCount.ActiveSelf());
-    EXPECT_EQ(player.Cash(), 0.0f);
+    EXPECT_EQ(player.Cash(), 0.0f) << "the walk passes the lane's rack without racking";
 }
 
 // The help arrow belongs to the figure: it rides above the player's head wherever they walk

@@ -7,6 +7,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/CylinderCollider.h"
+#include "platform/physics/KillHeight.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
@@ -19,6 +20,7 @@ void RegisterPhysicsComponents(Catalog& registry) {
     registry.Register(SphereCollider::StaticType());
     registry.Register(CapsuleCollider::StaticType());
     registry.Register(CylinderCollider::StaticType());
+    registry.Register(KillHeight::StaticType());
 }
 
 void InstallPhysicsServices(Scene& scene) {

@@ -724,6 +724,7 @@ void PhysicsWorld::StepPhysics(const Time& time) {
         awake += isAwake ? 1 : 0;
     }
     s.awakeBodies = awake;
+    StopFallenBodies();
 }
 
 void PhysicsWorld::SetContactReporting(float minSpeedChange) {
@@ -781,6 +782,30 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::uint32_t layerM
     }
     PlacedShape query = PlacedShape::Sphere({}, std::max(std::fabs(radius), kMinDimension));
     RunQuery(s.broadphase, query, center, layerMask, out);
+}
+
+void PhysicsWorld::SetKillHeight(float height) {
+    hasKillHeight_ = true;
+    killHeight_ = height;
+}
+
+void PhysicsWorld::ClearKillHeight() {
+    hasKillHeight_ = false;
+}
+
+void PhysicsWorld::StopFallenBodies() {
+    if (!hasKillHeight_) {
+        return;
+    }
+    // Only bodies the stage just moved can have fallen.
+    for (BodyProxy* bp : state_->bodies) {
+        Rigidbody& rb = *bp->rigidbody;
+        if (!bp->wasAwake || rb.IsKinematic() || !(rb.GetTransform().Position().y < killHeight_)) {
+            continue;
+        }
+        rb.SetKinematic(true);
+        ++killedBodies_;
+    }
 }
 
 }  // namespace pinfall

@@ -7,6 +7,7 @@
 
 #include "engine/render/Renderer.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace pinfall {
 
@@ -79,6 +80,12 @@ void FrameTimer::OverlayLines(const Scene& scene, const RenderStats& stats,
     std::snprintf(line, sizeof line, "draws %d  instances %d  triangles %d", stats.drawCalls,
                   stats.instances, stats.triangles);
     out.emplace_back(line);
+    if (const auto* physics = scene.FindService<PhysicsWorld>();
+        physics != nullptr && physics->KilledBodyCount() > 0) {
+        // Bodies that slipped through a floor and were stopped at the kill height.
+        std::snprintf(line, sizeof line, "fallen bodies %zu", physics->KilledBodyCount());
+        out.emplace_back(line);
+    }
 }
 
 }  // namespace pinfall

@@ -27,8 +27,9 @@ constexpr float kPi = 3.14159265f;
 // Objects less tall than this, or longer than that (units), cast no shadow.
 constexpr float kLeastCasterHeight = 0.15f;
 constexpr float kLongestCaster = 3.0f;
-// Floor shadows lie this far above the floor: over the lanes and gutters on it.
-constexpr float kFloorShadowLift = 0.05f;
+// Floor shadows lie this far above the floor: over the lane beds (0.1 high) and gutters on
+// it, so pins and rolling balls shade their lane too.
+constexpr float kFloorShadowLift = 0.11f;
 // How far (units) and how fast (radians a second) arrows bob.
 constexpr float kArrowBob = 0.15f;
 constexpr float kArrowBobRate = 2.0f * kPi * 0.8f;

@@ -1,16 +1,275 @@
 #include "game/customers/CustomerBowling.h"
 
+#include <vector>
+
 #include "game/customers/Customer.h"
+#include "game/customers/CustomerExit.h"
 #include "game/customers/CustomerFree.h"
+#include "game/economy/Cashier.h"
+#include "game/economy/CashierPeople.h"
+#include "game/lane/Track.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/navigation/NavAgent.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace pinfall {
 
-CustomerBowling::CustomerBowling(Customer& customer) : CustomerMode(customer) {}
+namespace {
+// Standing exactly on the agent's destination: the figure is idle.
+constexpr float kStandingSquaredDistance = 1e-10f;
+// The pit's colliders lie on the sources' layer (physics layer 6).
+constexpr std::uint32_t kDeepMask = LayerMaskOf(6);
+}  // namespace
+
+CustomerBowling::CustomerBowling(Customer& customer)
+    : CustomerMode(customer), _cashier(customer.GetScene().FindFirst<CashierPeople>()) {}
+
+void CustomerBowling::SetMove(float move) {
+    if (_anim) {
+        _anim->SetFloat("Move", move);
+    }
+}
+
+float CustomerBowling::DistanceToDestination() const {
+    return Distance(_customer.GetTransform().Position(), _customer.Agent()->Destination());
+}
 
 void CustomerBowling::Init() {
-    // The game has no lanes yet, so there is never a lane to join: back to choosing, where
-    // the customer waits and draws again.
-    _customer.SwitchMode<CustomerFree>();
+    const std::vector<Track*> lanes = GetScene().FindAll<Track>();
+    if (lanes.empty()) {
+        _customer.SwitchMode<CustomerFree>();
+        return;
+    }
+    Random& random = GetScene().GetRandom();
+    const int count = static_cast<int>(lanes.size());
+    Track* lane = lanes[static_cast<std::size_t>(random.Range(0, count))];
+    bool anyRoom = false;
+    for (const Track* candidate : lanes) {
+        anyRoom = anyRoom || candidate->IsHavePlace();
+    }
+    if (!anyRoom) {
+        _customer.SwitchMode<CustomerFree>();
+        return;
+    }
+    // Drawing again until the lane has room leaves it uniform among the lanes with room.
+    while (!lane->IsHavePlace()) {
+        lane = lanes[static_cast<std::size_t>(random.Range(0, count))];
+    }
+    _track = lane;
+    _isPlay = false;
+    _customer.Agent()->SetDestination(lane->GoToOrder(_customer));
+    SetMove(Customer::kWalkMove);
+    _gameType = GameType::Prepare;
+}
+
+void CustomerBowling::Execute() {
+    Track* lane = _track.Get();
+    if (lane == nullptr) {
+        return;  // the lane is gone with its scene
+    }
+    const Vec3 position = _customer.GetTransform().Position();
+    const Vec3 destination = _customer.Agent()->Destination();
+    SetMove((position - destination).SquaredLength() < kStandingSquaredDistance
+                ? 0.0f
+                : Customer::kWalkMove);
+    switch (_gameType) {
+        case GameType::Prepare:
+            _customer.Agent()->SetDestination(lane->StayInOrder(_customer));
+            GoToOrder();
+            break;
+        case GameType::Order:
+            _customer.Agent()->SetDestination(lane->StayInOrder(_customer));
+            if (lane->IsCanTakeBall(_customer)) {
+                GoToBall();
+            }
+            break;
+        case GameType::GetBall:
+            if (DistanceToDestination() < kArriveDistance) {
+                TakeBall();
+            }
+            break;
+        case GameType::PrepareGame:
+            PrepareGame();
+            break;
+        case GameType::Game:
+            Game();
+            break;
+        case GameType::Cashier:
+            if (DistanceToDestination() < kArriveDistance) {
+                if (Cashier* cashier = _cashier.Get()) {
+                    cashier->AddCash(_customer.GetTransform(),
+                                     static_cast<float>(_reward * kPayPerPin));
+                }
+                _customer.SwitchMode<CustomerExit>();
+            }
+            break;
+    }
+}
+
+void CustomerBowling::GoToOrder() {
+    const float distance = DistanceToDestination();
+    if (distance >= kApproachDistance) {
+        return;
+    }
+    Transform& figure = _customer.GetTransform();
+    const Vec3 destination = _customer.Agent()->Destination();
+    // The approach heading: a turn about the vertical axis by as many degrees as the
+    // destination's height, world heading 0 on a floor at height 0.
+    const Quat heading = Quat::FromEuler(0.0f, destination.y, 0.0f);
+    figure.SetRotation(
+        RotateTowards(figure.Rotation(), heading, kTurnDegreesPerSecond * DeltaTime()));
+    if (distance < kArriveDistance) {
+        figure.SetPosition(destination);
+        _track->LookAtPins(_customer);
+        _gameType = GameType::Order;
+    }
+}
+
+void CustomerBowling::GoToBall() {
+    _customer.Agent()->SetDestination(_track->GoTopUpBall());
+    _gameType = GameType::GetBall;
+}
+
+void CustomerBowling::TakeBall() {
+    if (_anim) {
+        _anim->SetTrigger("TakeBall");
+    }
+    SetMove(0.0f);
+}
+
+void CustomerBowling::Action() {
+    if (_gameType == GameType::Game) {
+        ForceBall();
+        return;
+    }
+    // A customer that still holds its ball ignores a second grasp.
+    if (_customer.Ball() != nullptr || !_track) {
+        return;
+    }
+    if (_anim) {
+        _anim->SetBool("WithBall", true);
+    }
+    _customer.Agent()->SetDestination(_track->StayInOrder(_customer));
+    if (Transform* ball = _track->GetBall()) {
+        _customer.TakeItem(PickableType::Ball, *ball);
+    }
+    _gameType = GameType::PrepareGame;
+}
+
+void CustomerBowling::PrepareGame() {
+    if (DistanceToDestination() >= kArriveDistance) {
+        return;
+    }
+    NavAgent& agent = *_customer.Agent();
+    _customer.GetTransform().SetPosition(agent.Destination());
+    agent.SetEnabled(false);
+    _gameType = GameType::Game;
+    if (_anim) {
+        _anim->SetBool("WithBall", false);
+        _anim->SetFloat("Move", 0.0f);
+        _anim->SetTrigger("Play");
+    }
+    _isPlay = true;
+}
+
+void CustomerBowling::ForceBall() {
+    Transform* ball = _customer.Ball();
+    if (ball == nullptr) {
+        return;  // released already: a second release moment has nothing to throw
+    }
+    _track->LookAtPins(_customer);
+    _track->SetCustomerPlayer(_customer);
+
+    ball->SetParent(nullptr, true);
+    Object& object = ball->GetObject();
+    if (Collider* collider = object.GetComponent<Collider>()) {
+        collider->SetEnabled(true);
+    }
+    Rigidbody* body = object.GetComponent<Rigidbody>();
+    if (body == nullptr) {
+        body = &object.AddComponent<Rigidbody>();
+    }
+    body->SetMass(kBallMass);
+
+    Random& random = GetScene().GetRandom();
+    const float speed = random.Range(kMinThrowSpeed, kMaxThrowSpeed);
+    const float offset = random.Range(-_offsetX, _offsetX);
+    const Transform& figure = _customer.GetTransform();
+    body->AddVelocityChange(figure.Forward() * speed - figure.Up() + figure.Right() * offset);
+}
+
+void CustomerBowling::Game() {
+    _track->LookAtPins(_customer);
+    SetMove(0.0f);
+    Transform* ball = _customer.Ball();
+    if (ball == nullptr) {
+        return;
+    }
+    auto* physics = GetScene().FindService<PhysicsWorld>();
+    if (physics == nullptr) {
+        return;
+    }
+    const std::span<Collider* const> found =
+        physics->OverlapSphere(ball->Position(), kDeepRadius, kDeepMask);
+    if (!found.empty() && found.front()->CompareTag(kDeepTag)) {
+        GetScene().Destroy(ball->GetObject());  // the ball's run is over
+    }
+}
+
+void CustomerBowling::Action(const ModeValue& value) {
+    if (const int* pins = std::get_if<int>(&value)) {
+        _reward = *pins;
+    }
+}
+
+void CustomerBowling::Result() {
+    if (_track && _anim) {
+        const int score = _track->GetScore();
+        _anim->SetTrigger(score < 5 ? "Bad" : (score > 9 ? "Strike" : "SoClose"));
+    }
+    _customer.StartRoutine(GoToCashierDelay(kCashierDelaySeconds));
+}
+
+Routine CustomerBowling::GoToCashierDelay(float time) {
+    float total = 0.0f;
+    do {
+        total += DeltaTime();
+        co_await NextFrame{};
+    } while (total < time);
+    GoToCashier();
+}
+
+void CustomerBowling::ResumeAgent() {
+    NavAgent& agent = *_customer.Agent();
+    agent.SetNextPosition(_customer.GetTransform().Position());
+    agent.SetStopped(false);
+    agent.SetUpdatePosition(true);
+}
+
+void CustomerBowling::GoToCashier() {
+    NavAgent& agent = *_customer.Agent();
+    agent.SetEnabled(true);
+    agent.SetSpeed(kCashierSpeed);
+    ResumeAgent();
+    if (_track) {
+        _track->PlayerExit();
+    }
+    _gameType = GameType::Cashier;
+    if (Cashier* cashier = _cashier.Get(); cashier != nullptr && cashier->Point() != nullptr) {
+        agent.SetDestination(cashier->Point()->Position());
+    }
+    if (Transform* ball = _customer.Ball()) {
+        GetScene().Destroy(ball->GetObject());
+    }
+}
+
+void CustomerBowling::Exit() {
+    ResumeAgent();
+    _customer.EventDone(*this);
+    _customer.SwitchMode<CustomerExit>();
 }
 
 }  // namespace pinfall

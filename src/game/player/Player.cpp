@@ -269,6 +269,11 @@ Routine Player::AddItem(Ref<Transform> item, std::size_t n, float duration) {
         if (!item) {
             co_return;  // destroyed in flight (the bin took it): nothing left to place
         }
+        if (!IsCarrying(*item)) {
+            // Handed over in flight: the receiver places it from now on, in its own frame,
+            // so this flight ends here without touching it again.
+            co_return;
+        }
         const Vec3 next = Lerp(item->LocalPosition(), target, t);
         item->SetLocalPosition(next);
         if (Distance(next, target) < kSettleDistance) {
@@ -277,6 +282,15 @@ Routine Player::AddItem(Ref<Transform> item, std::size_t n, float duration) {
     }
     item->SetLocalPosition(target);
     SetWithBall(true);
+}
+
+bool Player::IsCarrying(const Transform& item) const {
+    for (const Ref<Transform>& carried : _stack.Column()) {
+        if (carried.Get() == &item) {
+            return true;
+        }
+    }
+    return false;
 }
 
 Transform* Player::IsCanGetItem(PickableType type) {

@@ -89,8 +89,10 @@ class Player : public Character, public IPickable {
     void SetMoveParameter();
     void SetWithBall(bool carrying);
     void ShowMaxCount(bool shown);
-    // Flies `item` from where it is to slot `n` of the column over `duration` seconds.
+    // Flies `item` from where it is to slot `n` of the column over `duration` seconds; the
+    // flight ends early once the item has been handed over.
     Routine AddItem(Ref<Transform> item, std::size_t n, float duration);
+    bool IsCarrying(const Transform& item) const;
 
     Ref<Transform> _helpArrow;  // world arrow that turns toward _arrowTarget
     Ref<Object> _maxCount;      // screen indicator shown while the hands are full

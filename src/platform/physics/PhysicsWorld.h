@@ -93,6 +93,13 @@ class PhysicsWorld : public SceneService {
     // Simulation steps taken since the world was made.
     std::uint64_t StepCount() const { return stepCount_; }
 
+    // Moving bodies that fall below `height` (through a floor) are stopped there and made
+    // kinematic after each physics stage; see KillHeight, the scene's way to set it.
+    void SetKillHeight(float height);
+    void ClearKillHeight();
+    // Bodies stopped that way since the world was made.
+    std::size_t KilledBodyCount() const { return killedBodies_; }
+
   private:
     friend class Collider;
     friend class Rigidbody;
@@ -107,8 +114,14 @@ class PhysicsWorld : public SceneService {
     // Re-applies mass, flags, damping and gravity after a Rigidbody setting changed.
     void RefreshBodySettings(Rigidbody& body);
 
+    // Stops the moving bodies below the kill height (last step of the physics stage).
+    void StopFallenBodies();
+
     Settings settings_;
     std::unique_ptr<State> state_;
+    bool hasKillHeight_ = false;
+    float killHeight_ = 0.0f;
+    std::size_t killedBodies_ = 0;
     double carriedTime_ = 0.0;
     std::uint64_t stepCount_ = 0;
     float contactReportSpeed_ = 0.0f;

@@ -16,6 +16,9 @@ namespace {
 TEST(AlleyCustomers, ComeToTheDoorAndOnceAVisitIsRecordedWalkInAndOutAndAreRemoved) {
     GameTestScene world(ReadFixture("../../assets/scenes/alley.json"), true);
     ASSERT_TRUE(world.loaded) << world.Problems();
+    // With the lane closed there is nothing to visit: the customers wait until told they
+    // have been somewhere, and then leave.
+    world.Named("Lane 1").SetActive(false);
     world.Start();
     CustomerController& spawner = *world.scene.FindFirst<CustomerController>();
     Door& door = *Door::FindMain(world.scene);

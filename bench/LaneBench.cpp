@@ -1,0 +1,325 @@
+// Costs of the lanes: one frame of the shipped alley while lane 1 scores a throw (the ball
+// rolling, ten pins awake, three customers), beside the bare physics step of the same
+// frames and the lane's own hooks alone; and one frame of eight lanes in play with their
+// customers, with the heap allocations its frames make.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The source tree, for the alley and the animation controllers.
+std::string SourceRoot() {
+    return std::filesystem::path(__FILE__).parent_path().parent_path().string();
+}
+
+// Every heap allocation in the program, so a benchmark can show which frames make any.
+std::size_t g_allocations = 0;
+
+}  // namespace
+
+// The replacements pair malloc with free throughout; GCC cannot see that across them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+#define PINFALL_SOURCE_DIR SourceRoot()
+#define PINFALL_FIXTURES_DIR (SourceRoot() + "/tests/fixtures")
+#include "game/customers/Customer.h"
+#include "game/customers/CustomerController.h"
+#include "game/economy/CashierPeople.h"
+#include "game/lane/Track.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "support/GameTestScene.h"
+
+namespace pinfall {
+namespace {
+
+// Reaches the lane's hooks, which only the engine calls, through member pointers.
+struct TrackHooks : Track {
+    static constexpr auto kFrame = &TrackHooks::OnFrame;
+    static constexpr auto kLateFrame = &TrackHooks::OnLateFrame;
+};
+
+// A level with its lanes kept busy: every rack is topped up with a fresh ball whenever it
+// runs low (as a carrier would), the player stands at the till collecting the cash, and a
+// lane whose pins are down is reset by the player stepping into its reset box.
+struct BusyAlley {
+    explicit BusyAlley(const std::string& text) : world(text, true) {
+        if (!world.loaded) {
+            throw std::runtime_error(world.Problems());
+        }
+    }
+    void Start() {
+        world.Start();
+        world.Step();
+        lanes = world.scene.FindAll<Track>();
+        for (const auto& object : world.scene.Objects()) {
+            if (object != nullptr && object->IsTemplate() && object->Name() == "Ball") {
+                ball = object.get();
+            }
+        }
+        till = world.scene.FindFirst<CashierPeople>();
+    }
+    // What a player and the ball helpers would do this frame.
+    void Tend(bool resetByHand) {
+        Transform& player = world.PlayerTransform();
+        Vec3 stand = till->CashPlace()->Position() + Vec3{0.0f, -0.84f, 1.2f};
+        for (Track* lane : lanes) {
+            if (lane->BallCount() < 2) {
+                Transform& fresh = world.scene.Copy(*ball).GetTransform();
+                fresh.SetPosition(lane->GoTopUpBall() + Vec3{0.0f, 1.0f, 0.0f});
+                lane->AddBall(fresh);
+            }
+            if (resetByHand && !lane->IsPlay() &&
+                lane->ReadyPinsCount() < static_cast<int>(lane->Pins().size())) {
+                stand = lane->GoResetPins(player);
+            }
+        }
+        if (Distance(player.Position(), stand) > 0.01f) {
+            player.SetPosition(stand);
+        }
+    }
+    bool AnyScoring() const {
+        return std::any_of(lanes.begin(), lanes.end(),
+                           [](const Track* lane) { return lane->CustomerPlayer() != nullptr; });
+    }
+
+    test::GameTestScene world;
+    std::vector<Track*> lanes;
+    const Object* ball = nullptr;
+    CashierPeople* till = nullptr;
+};
+
+// The shipped alley, running until lane 1 scores a throw; then `body` runs once per frame of
+// scoring, timed, and the frames in between run untimed.
+template <class Body>
+void DuringThrows(benchmark::State& state, BusyAlley& alley, Body body) {
+    Track& lane = *alley.lanes.front();
+    for (auto _ : state) {
+        if (lane.CustomerPlayer() == nullptr) {
+            state.PauseTiming();
+            for (int frame = 0; frame < 60 * 60 && lane.CustomerPlayer() == nullptr; ++frame) {
+                alley.Tend(true);
+                alley.world.Step();
+            }
+            state.ResumeTiming();
+        }
+        body();
+    }
+}
+
+void Lane1WholeFrameDuringAThrow(benchmark::State& state) {
+    BusyAlley alley(test::ReadFixture("../../assets/scenes/alley.json"));
+    alley.Start();
+    double physics = 0.0;
+    DuringThrows(state, alley, [&] {
+        alley.Tend(true);
+        alley.world.Step();
+        physics += alley.world.loop.LastStageTimes().physics;
+    });
+    state.counters["physics_ms"] = physics / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["awake_bodies"] =
+        static_cast<double>(alley.world.scene.Service<PhysicsWorld>().AwakeBodyCount());
+}
+BENCHMARK(Lane1WholeFrameDuringAThrow)->Unit(benchmark::kMicrosecond);
+
+// The same frames' physics stage alone: Bullet's fixed steps for the ball and the pins.
+void Lane1BarePhysicsDuringAThrow(benchmark::State& state) {
+    BusyAlley alley(test::ReadFixture("../../assets/scenes/alley.json"));
+    alley.Start();
+    PhysicsWorld& physics = alley.world.scene.Service<PhysicsWorld>();
+    Time time = alley.world.scene.GetTime();
+    time.deltaTime = static_cast<float>(kHeadlessFrameSeconds);
+    int frames = 0;
+    DuringThrows(state, alley, [&] {
+        physics.StepPhysics(time);
+        // Every few steps the rest of the frame runs untimed, so the play goes on.
+        if (++frames % 4 == 0) {
+            state.PauseTiming();
+            alley.Tend(true);
+            alley.world.Step();
+            state.ResumeTiming();
+        }
+    });
+}
+BENCHMARK(Lane1BarePhysicsDuringAThrow)->Unit(benchmark::kMicrosecond);
+
+// Lane 1's own hooks in one frame while it scores: the rack and reset-box queries, the
+// indicator, the pin counting over ten awake pins and the counter.
+void Lane1OwnHooksDuringAThrow(benchmark::State& state) {
+    BusyAlley alley(test::ReadFixture("../../assets/scenes/alley.json"));
+    alley.Start();
+    Track& lane = *alley.lanes.front();
+    std::size_t allocations = 0;
+    DuringThrows(state, alley, [&] {
+        const std::size_t before = g_allocations;
+        (lane.*TrackHooks::kFrame)();
+        (lane.*TrackHooks::kLateFrame)();
+        allocations += g_allocations - before;
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        alley.world.Step();  // the play goes on
+        state.ResumeTiming();
+    });
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(Lane1OwnHooksDuringAThrow)->Unit(benchmark::kMicrosecond);
+
+// The alley with all four of its lanes open and four more copies beside them, upgraded so
+// that they stand their own pins, with a full queue each.
+std::string EightLaneAlley() {
+    std::string text = test::ReadFixture("../../assets/scenes/alley.json");
+    for (const char* closed :
+         {R"({"name": "Lane 2", "copy": "lane", "position": [3.0, 0, 0], "active": false})",
+          R"({"name": "Lane 3", "copy": "lane", "position": [6.0, 0, 0], "active": false})",
+          R"({"name": "Lane 4", "copy": "lane", "position": [9.0, 0, 0], "active": false})"}) {
+        std::string open = closed;
+        open.erase(open.find(R"(, "active": false)"), std::string(R"(, "active": false)").size());
+        const std::size_t at = text.find(closed);
+        if (at == std::string::npos) {
+            throw std::runtime_error(std::string("the alley has no ") + closed);
+        }
+        text.replace(at, std::string(closed).size(), open);
+    }
+    const std::string anchor = R"({"name": "Lane 1", "copy": "lane", "position": [0.0, 0, 0]})";
+    const std::size_t at = text.find(anchor);
+    if (at == std::string::npos) {
+        throw std::runtime_error("the alley has no lane 1");
+    }
+    std::string more;
+    for (int i = 5; i <= 8; ++i) {
+        more += ",\n{\"name\": \"Lane " + std::to_string(i) +
+                "\", \"copy\": \"lane\", \"position\": [" + std::to_string(3 * (i - 1)) +
+                ".0, 0, 0]}";
+    }
+    text.insert(at + anchor.size(), more);
+    return text;
+}
+
+void EightLanesWholeFrame(benchmark::State& state) {
+    BusyAlley alley(EightLaneAlley());
+    alley.Start();
+    for (Track* lane : alley.lanes) {
+        lane->Upgrade({270.0f, 480.0f, 0.0f});
+    }
+    // Until every queue is full and the customers are bowling.
+    for (int frame = 0; frame < 60 * 120; ++frame) {
+        alley.Tend(false);
+        alley.world.Step();
+    }
+    std::size_t allocations = 0;
+    std::size_t framesWithAllocations = 0;
+    std::size_t objectsBefore = alley.world.scene.ObjectCount();
+    std::size_t quietFramesWithAllocations = 0;
+    int scoring = 0;
+    for (auto _ : state) {
+        const std::size_t before = g_allocations;
+        alley.Tend(false);
+        alley.world.Step();
+        const std::size_t made = g_allocations - before;
+        allocations += made;
+        framesWithAllocations += made > 0 ? 1 : 0;
+        // A frame that made or removed no object (no ball, text, pile or icon copied) and
+        // started no play should allocate nothing.
+        const std::size_t objects = alley.world.scene.ObjectCount();
+        if (made > 0 && objects == objectsBefore) {
+            ++quietFramesWithAllocations;
+        }
+        objectsBefore = objects;
+        scoring += alley.AnyScoring() ? 1 : 0;
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
+    state.counters["frames_with_allocs_pct"] =
+        100.0 * static_cast<double>(framesWithAllocations) / frames;
+    state.counters["quiet_frames_with_allocs_pct"] =
+        100.0 * static_cast<double>(quietFramesWithAllocations) / frames;
+    state.counters["scoring_pct"] = 100.0 * scoring / frames;
+    state.counters["customers"] =
+        static_cast<double>(alley.world.scene.FindFirst<CustomerController>()->Bots().size());
+}
+BENCHMARK(EightLanesWholeFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// Ten thousand seeded throws down lane 1 with real physics, each from the bowling spot with
+// the bowler's push (18 to 20 forward, 1 down, up to 2 sideways), the pins stood again
+// between throws: counts the bodies that ended below the pit floor or at the kill height.
+// The floors are thick enough when both stay 0.
+void TenThousandThrowsNothingFallsThrough(benchmark::State& state) {
+    constexpr int kThrows = 10000;
+    constexpr int kFramesPerThrow = 150;
+    std::string text = test::ReadFixture("../../assets/scenes/alley.json");
+    BusyAlley alley(text);
+    // No customers: the throws are the bench's own.
+    alley.world.Named("Spawn point").SetActive(false);
+    alley.Start();
+    Track& lane = *alley.lanes.front();
+    PhysicsWorld& physics = alley.world.scene.Service<PhysicsWorld>();
+    Random& random = alley.world.scene.GetRandom();
+    const Vec3 release{0.0f, 1.0f, 5.35f};  // the hand of a bowler on the spot
+    int belowPit = 0;
+    int reachedPit = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kThrows; ++i) {
+            Object& ball = alley.world.scene.Copy(*alley.ball);
+            ball.GetTransform().SetPosition(release);
+            Rigidbody& body = ball.AddComponent<Rigidbody>();
+            body.SetMass(100.0f);
+            const float speed = random.Range(18.0f, 20.0f);
+            const float offset = random.Range(-2.0f, 2.0f);
+            body.AddVelocityChange({offset, -1.0f, speed});
+            for (int frame = 0; frame < kFramesPerThrow; ++frame) {
+                alley.world.Step();
+            }
+            reachedPit += ball.GetTransform().Position().y < -0.2f ? 1 : 0;
+            for (const Track::Pin& pin : lane.Pins()) {
+                Transform& t = pin.Rigidbody->GetTransform();
+                belowPit += t.Position().y < -1.0f ? 1 : 0;
+                pin.Rigidbody->SetKinematic(true);
+                t.SetPosition(pin.Position);
+                t.SetRotation(pin.Rotation);
+                pin.Rigidbody->SetKinematic(false);
+            }
+            belowPit += ball.GetTransform().Position().y < -1.0f ? 1 : 0;
+            alley.world.scene.Destroy(ball);
+            alley.world.Step();
+        }
+    }
+    state.counters["throws"] = kThrows;
+    state.counters["balls_in_pit"] = reachedPit;
+    state.counters["below_pit_floor"] = belowPit;
+    state.counters["stopped_at_kill_height"] = static_cast<double>(physics.KilledBodyCount());
+}
+BENCHMARK(TenThousandThrowsNothingFallsThrough)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+}  // namespace pinfall
+
+BENCHMARK_MAIN();

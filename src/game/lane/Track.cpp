@@ -1,0 +1,146 @@
+#include "game/lane/Track.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "game/customers/Customer.h"
+#include "game/customers/CustomerController.h"
+#include "game/player/Player.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/ui/Camera.h"
+#include "platform/ui/ParticleEffect.h"
+
+namespace pinfall {
+
+namespace {
+
+// What a lane cannot work without beyond its set references: pins to play with, each a
+// rigid body, and a burst for its resets.
+void CheckLane(const Track& lane, const Transform* pinsStack, bool pinsSetUp,
+               std::vector<std::string>& problems) {
+    const std::string who = "Track on '" + lane.GetObject().Name() + "': ";
+    if (pinsStack != nullptr) {
+        // A dump of a running lane holds its pins at the top level, already set up.
+        if (pinsStack->ChildCount() == 0 && !pinsSetUp) {
+            problems.push_back(who + "_pinsStack (\"" + pinsStack->GetObject().Name() +
+                               "\") needs the pins as its children, found none");
+        }
+        for (const Transform* pin : pinsStack->Children()) {
+            if (pin->GetObject().GetComponent<Rigidbody>() == nullptr) {
+                problems.push_back(who + "_pinsStack: pin \"" + pin->GetObject().Name() +
+                                   "\" needs a Rigidbody");
+            }
+        }
+    }
+    if (lane.GetObject().GetComponentInChildren<ParticleEffect>(true) == nullptr) {
+        problems.push_back(who +
+                           "needs a ParticleEffect on its object or below it, the burst of a "
+                           "reset");
+    }
+}
+
+}  // namespace
+
+const ComponentType& Track::StaticType() {
+    static const ComponentType type =
+        ComponentTypeBuilder<Track>("Track")
+            .PINFALL_FIELD(_orderLimit, AtLeast(0.0))
+            .PINFALL_FIELD(_reward, Required("the floating reward text template"))
+            .PINFALL_FIELD(_helpBalls, Required("the indicator that calls for balls"))
+            .PINFALL_FIELD(_helpPins, Required("the indicator that calls for a pin reset"))
+            .PINFALL_FIELD(_counter, Required("the lane's counter display"))
+            .PINFALL_FIELD(_pinsStack, Required("the parent of the pins"))
+            .PINFALL_FIELD(_pointGetBall, Required("the point beside the rack"))
+            .PINFALL_FIELD(_pointResetPins, Required("the reset box"))
+            .PINFALL_FIELD(_pointBall, Required("the rack box"))
+            .PINFALL_FIELD(_order, Required("the bowling spot, head of the queue"))
+            .PINFALL_FIELD(_colorReady)
+            .PINFALL_FIELD(_colorInGame)
+            .PINFALL_FIELD(_colorAlert)
+            .PINFALL_FIELD(_colorStrike)
+            .PINFALL_FIELD(_counterInt, AtLeast(0.0))
+            .PINFALL_FIELD(_readyPinsCount, AtLeast(0.0))
+            .PINFALL_FIELD(_ballLimit, AtLeast(0.0))
+            .PINFALL_FIELD(_getBallDelay, AtLeast(0.0))
+            .PINFALL_FIELD(_getBallCooldown, PauseFlag())
+            .PINFALL_FIELD(_isPlay)
+            .PINFALL_FIELD(_isUpgraded)
+            // _customerPlayer, _pins, _orderCustomers and _balls are run-time state: a
+            // scene starts a lane empty, and a dump (which carries no customer modes and no
+            // routines) reloads with an empty rack and queue.
+            .PINFALL_FIELD(_isPinsSetUp)
+            .PINFALL_OPERATION(CooldownDone)
+            .PINFALL_OPERATION(PlayEnd)
+            .Validate([](const Track& lane, std::vector<std::string>& problems) {
+                CheckLane(lane, lane._pinsStack.Get(), lane._isPinsSetUp, problems);
+            })
+            .Build();
+    return type;
+}
+
+Track::Track() {
+    _pins.reserve(10);
+    _orderCustomers.reserve(static_cast<std::size_t>(kDefaultOrderLimit) + 1);
+    _balls.reserve(static_cast<std::size_t>(kDefaultBallLimit) + 2);
+    _hits.reserve(8);
+}
+
+Track::~Track() = default;
+
+void Track::OnFirstFrame() {
+    Scene& scene = GetScene();
+    _physics = scene.FindService<PhysicsWorld>();
+    _effect = GetObject().GetComponentInChildren<ParticleEffect>(true);
+    // Room for every customer the queue may hold and every ball the rack may take, so the
+    // lane allocates nothing while it plays.
+    _orderCustomers.reserve(static_cast<std::size_t>(_orderLimit) + 1);
+    _balls.reserve(static_cast<std::size_t>(_ballLimit) + 2);
+
+    // Every lane in play lets the player carry one more item and brings its queue's worth
+    // of customers.
+    if (Player* player = scene.FindFirst<Player>()) {
+        player->IncreaseItemLimit();
+    }
+    if (CustomerController* spawner = scene.FindFirst<CustomerController>()) {
+        spawner->AddMaxCustomers(_orderLimit);
+    }
+    // The indicators are the lane's own copies; the templates stay untouched.
+    if (_helpPins) {
+        Transform* parent = _helpPins->GetTransform().Parent();
+        _helpPins = &scene.Copy(*_helpPins, parent);
+        if (_helpBalls) {
+            _helpBalls = &scene.Copy(*_helpBalls, parent);
+        }
+    }
+    SetUpPins();
+}
+
+void Track::OnFrame() {
+    RaycastGetBall();
+    RaycastResetPins();
+}
+
+void Track::OnLateFrame() {
+    ShowHelpBalls();
+    CountFallenPins();
+    ShowCounter();
+}
+
+void Track::Refuse(const char* what) const {
+#ifndef NDEBUG
+    std::fprintf(stderr, "Track on '%s': %s\n", GetObject().Name().c_str(), what);
+    std::abort();
+#else
+    (void)what;
+#endif
+}
+
+Vec3 Track::ScreenPointAbove(Vec3 world, float height) const {
+    const std::optional<Vec3> at =
+        ScreenAnchor::Above(height).ScreenPoint(Camera::Main(GetScene()), world);
+    return at.value_or(Vec3::Zero());
+}
+
+}  // namespace pinfall
