@@ -6,11 +6,11 @@ namespace pinfall {
 
 namespace {
 // Indexed by FigurePose.
-constexpr std::array<std::string_view, 12> kNames = {
-    "Idle",    "Walk",   "Carry",  "TakeBall", "Throw",       "Bad",
-    "SoClose", "Strike", "PickUp", "HandOver", "CashGesture", "Sit",
+constexpr std::array<std::string_view, 14> kNames = {
+    "Idle",   "Walk",   "Carry",    "TakeBall",    "Throw", "Bad", "SoClose",
+    "Strike", "PickUp", "HandOver", "CashGesture", "Sit",   "Eat", "StandUp",
 };
-static_assert(kNames.size() == static_cast<std::size_t>(FigurePose::Sit) + 1);
+static_assert(kNames.size() == static_cast<std::size_t>(FigurePose::StandUp) + 1);
 }  // namespace
 
 std::optional<FigurePose> FigurePoseFromName(std::string_view name) {

@@ -144,6 +144,24 @@ void FigurePoser::Pose(const FigureState& state, Color bodyColor, std::vector<Fi
             a.sink = 0.2f;
             a.leftArmForward = a.rightArmForward = 45.0f;
             break;
+        case FigurePose::Eat:
+            // Seated, the right hand going up to the mouth and back once a loop.
+            a.leftLeg = a.rightLeg = 85.0f;
+            a.sink = 0.2f;
+            a.leftArmForward = 45.0f;
+            a.rightArmForward = 45.0f + 95.0f * std::sin(t * kPi);
+            a.rightArmOut = -10.0f;
+            a.headNod = 8.0f * std::sin(t * kPi);
+            break;
+        case FigurePose::StandUp: {
+            // From seated to standing over the clip.
+            const float seated = 1.0f - Ease(t);
+            a.leftLeg = a.rightLeg = 85.0f * seated;
+            a.sink = 0.2f * seated;
+            a.lean = 20.0f * std::sin(t * kPi);
+            a.leftArmForward = a.rightArmForward = 4.0f + 41.0f * seated;
+            break;
+        }
     }
 
     const Vec3 up{0, a.lift, 0};

@@ -21,6 +21,8 @@ enum class FigurePose {
     HandOver,
     CashGesture,
     Sit,
+    Eat,
+    StandUp,
 };
 
 // The pose of that exact name ("Idle", "SoClose", ...), or nothing.

@@ -109,6 +109,12 @@ TEST(FigurePoser, EachGestureIsItsOwnPose) {
     const Hands carry = HandsOf(State(Pose::Carry));
     EXPECT_LT(take.left.y, carry.left.y - 0.05f);
     EXPECT_GT(take.left.z, idle.left.z + 0.3f);
+    // Eating lifts the right hand toward the mouth halfway through; standing up ends standing.
+    const Hands eating = HandsOf(State(Pose::Eat, 0.5f));
+    const Hands seated = HandsOf(State(Pose::Sit));
+    EXPECT_GT(eating.right.y, seated.right.y + 0.2f);
+    const Hands risen = HandsOf(State(Pose::StandUp, 1.0f));
+    EXPECT_NEAR(risen.left.y, idle.left.y, 0.01f);
 }
 
 }  // namespace
