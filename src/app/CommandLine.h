@@ -18,6 +18,11 @@ struct CommandLine {
     std::optional<std::string> checkPath;  // --check-scene
     std::optional<std::string> screenshotPath;
     std::optional<double> seconds;  // game seconds to run
+    bool overlay = false;           // --overlay: the statistics overlay (F3) from the start
+    // --quality: "high" (shadow map and anti-aliasing), "medium" (floor shadows and
+    // anti-aliasing), "low" (floor shadows only) or "auto" (high on a graphics card, low on
+    // a software rasteriser).
+    std::string quality = "auto";
     std::uint64_t seed = 1;
     int width = 540;
     int height = 960;

@@ -1,5 +1,7 @@
 #include "engine/render/FrameTimer.h"
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 
@@ -42,14 +44,22 @@ void FrameTimer::EndDrawing() {
     sum_.total += last_.total;
     ++frames_;
     if (end - windowStart_ >= 1.0) {
-        const double n = frames_;
-        average_ = {sum_.physics / n,   sum_.logic / n,   sum_.navigation / n,
-                    sum_.animation / n, sum_.drawing / n, sum_.total / n};
-        fps_ = n / (end - windowStart_);
-        sum_ = {};
-        frames_ = 0;
-        windowStart_ = end;
+        Settle();
     }
+}
+
+void FrameTimer::Settle() {
+    if (frames_ == 0) {
+        return;
+    }
+    const double end = Now();
+    const double n = frames_;
+    average_ = {sum_.physics / n,   sum_.logic / n,   sum_.navigation / n,
+                sum_.animation / n, sum_.drawing / n, sum_.total / n};
+    fps_ = n / std::max(end - windowStart_, 1e-6);
+    sum_ = {};
+    frames_ = 0;
+    windowStart_ = end;
 }
 
 void FrameTimer::OverlayLines(const Scene& scene, const RenderStats& stats,
