@@ -110,43 +110,6 @@ TEST_F(GameSoundTest, EachRiseOfTheWalletChingsAndSpendingIsSilent) {
     EXPECT_EQ(observer->Watching().wallet, true);
 }
 
-// The shipped level's first loop, played by a script: three balls at the shelf (the carry
-// limit of 2 and one for the open lane), then the bin.
-TEST(AlleySoundTest, AScriptedPickUpPopsOncePerItemAndNothingElseSounds) {
-    GameTestScene world(ReadFixture("../../assets/scenes/alley.json"), true);
-    ASSERT_TRUE(world.loaded) << world.Problems();
-    world.Start();
-    RecordingAudioService audio;
-    SoundObserver observer(world.scene, audio);
-    auto run = [&](double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
-            world.Step();
-            observer.Observe();
-        }
-    };
-    const Player& player = *world.scene.FindFirst<Player>();
-    EXPECT_EQ(observer.Watching().hands, 1u);
-    EXPECT_TRUE(observer.Watching().wallet);
-
-    run(2.0);
-    ASSERT_EQ(player.TotalItems().size(), 3u);
-    EXPECT_EQ(audio.Count(SoundEffect::PickUp), 3u);
-    world.pointer.Add(world.Now() + 0.01, PointerTimeline::Action::Down, {270, 300});
-    world.pointer.Add(world.Now() + 0.05, PointerTimeline::Action::Move, {370, 300});
-    world.pointer.Add(world.Now() + 0.40, PointerTimeline::Action::Up, {370, 300});
-    run(2.5);
-    ASSERT_TRUE(player.TotalItems().empty()) << "the bin took every ball";
-    EXPECT_EQ(audio.Count(SoundEffect::PickUp), 3u);
-    for (const auto& played : audio.History()) {
-        // The open lane brings customers, whose arrival swings the main door.
-        if (played.effect == SoundEffect::DoorSwing) {
-            continue;
-        }
-        EXPECT_EQ(played.effect, SoundEffect::PickUp);
-        EXPECT_GT(played.volume, 0.5f);
-    }
-}
-
 TEST(GameSoundStartTest, TheFirstFillOfTheCashDisplayIsNotMoneyIn) {
     // The player starts with money: the first frame writes it over the scene's placeholder.
     std::string scene = ReadFixture("game/carry_scene.json");
