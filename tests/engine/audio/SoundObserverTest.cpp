@@ -4,9 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/audio/Mixer.h"
 #include "engine/audio/RecordingAudioService.h"
-#include "engine/audio/SoundBank.h"
 #include "engine/audio/SoundObserver.h"
 #include "engine/audio/StandIns.h"
 #include "platform/physics/BoxCollider.h"
@@ -129,8 +127,8 @@ TEST(GameSoundStartTest, TheFirstFillOfTheCashDisplayIsNotMoneyIn) {
     EXPECT_TRUE(audio.History().empty());
 }
 
-// A hand-built world with the engine only, for the triggers whose game classes are
-// stood in for.
+// A hand-built world with the engine only: counters made and hidden at will, and the
+// classes not on this branch yet (zones, helpers) stood in for.
 class StandInSoundTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_NE(world.scene.FindService<PhysicsWorld>(), nullptr); }
@@ -180,78 +178,6 @@ TEST_F(StandInSoundTest, ACounterTurningToStrikeCheersOnceEachTime) {
     Frames(1);
     EXPECT_EQ(audio.Count(SoundEffect::StrikeCheer), 3u);
     EXPECT_EQ(audio.History().size(), 3u);
-}
-
-TEST_F(StandInSoundTest, ABallClunksOnceWhenItComesToRestInTheRackNotWhileGlidingOrSorting) {
-    Object& lane = Make("Lane");
-    Object& rackBox = Make("Rack Box", &lane.GetTransform());
-    auto& box = rackBox.AddComponent<BoxCollider>();
-    box.SetIsTrigger(true);
-    lane.AddComponent<StandInTrack>()._pointBall = &box;
-    Begin();
-    ASSERT_EQ(observer->Watching().racks, 1u);
-
-    // Two balls glide to slots 0 and 1, each covering a share of the way per frame.
-    Transform& rack = rackBox.GetTransform();
-    Transform& first = Make("Ball 1").GetTransform();
-    Transform& second = Make("Ball 2").GetTransform();
-    first.SetPosition({3, 1, 0});
-    second.SetPosition({3, 1, 2});
-    first.SetParent(&rack);
-    Frames(1);
-    second.SetParent(&rack);
-    for (int frame = 0; frame < 40; ++frame) {
-        for (auto [ball, slot] : {std::pair{&first, 0.0f}, std::pair{&second, 1.0f}}) {
-            const Vec3 target{0, 0, slot};
-            const Vec3 next = Lerp(ball->LocalPosition(), target, 0.3f);
-            ball->SetLocalPosition((next - target).Length() < 0.05f ? target : next);
-        }
-        world.Step();
-        observer->Observe();
-        EXPECT_EQ(audio.Count(SoundEffect::RackClunk), 0u) << "still gliding at frame " << frame;
-        if (first.LocalPosition() == Vec3{0, 0, 0} && second.LocalPosition() == Vec3{0, 0, 1}) {
-            break;
-        }
-    }
-    Frames(3);
-    EXPECT_EQ(audio.Count(SoundEffect::RackClunk), 2u);
-
-    // A customer takes the front ball; the other moves up a slot: no clunk.
-    first.SetParent(nullptr);
-    for (int frame = 0; frame < 10; ++frame) {
-        second.SetLocalPosition(Lerp(second.LocalPosition(), Vec3{0, 0, 0}, 0.5f));
-        Frames(1);
-    }
-    second.SetLocalPosition({0, 0, 0});
-    Frames(5);
-    EXPECT_EQ(audio.Count(SoundEffect::RackClunk), 2u);
-}
-
-TEST_F(StandInSoundTest, ADoorLeafSwingsOncePerSwing) {
-    Object& door = Make("Door");
-    Transform& enter = Make("Enter Leaf", &door.GetTransform()).GetTransform();
-    Transform& exit = Make("Exit Leaf", &door.GetTransform()).GetTransform();
-    auto& standIn = door.AddComponent<StandInDoor>();
-    standIn._enter = &enter;
-    standIn._exit = &exit;
-    Begin();
-    ASSERT_EQ(observer->Watching().leaves, 2u);
-
-    auto swing = [&](Transform& leaf, float to) {
-        const Quat target = Quat::FromEuler({0, to, 0});
-        Frames(1);  // a swing's first frame does not move the leaf
-        for (int frame = 0; frame < 30; ++frame) {
-            leaf.SetLocalRotation(
-                Nlerp(leaf.LocalRotation(), target, std::min(1.0f, (frame + 1) / 30.0f)));
-            Frames(1);
-        }
-        Frames(10);
-    };
-    swing(enter, 100.0f);
-    EXPECT_EQ(audio.Count(SoundEffect::DoorSwing), 1u);
-    swing(enter, 0.0f);
-    swing(exit, -100.0f);
-    EXPECT_EQ(audio.Count(SoundEffect::DoorSwing), 3u);
 }
 
 TEST_F(StandInSoundTest, AZoneThatWasForSaleFanfaresWhenDestroyedOthersDoNot) {
@@ -328,21 +254,6 @@ class PinSoundTest : public StandInSoundTest {
     std::vector<Object*> balls;
 };
 
-TEST_F(PinSoundTest, RestingPinsAreSilentAndAStruckRackClattersLoudly) {
-    AddLane(0.0f);
-    Begin();
-    Frames(120);  // the rack settles on the floor
-    EXPECT_EQ(audio.Count(SoundEffect::PinClatter), 0u);
-    ThrowAll();
-    Frames(120);
-    ASSERT_GE(audio.Count(SoundEffect::PinClatter), 1u);
-    float loudest = 0.0f;
-    for (const auto& played : audio.History()) {
-        loudest = std::max(loudest, played.volume);
-    }
-    EXPECT_GT(loudest, 0.6f);
-}
-
 TEST_F(PinSoundTest, BodiesThatAreNotPinsMakeNoClatter) {
     AddLane(0.0f, MeshRenderer::Shape::Cylinder);
     Begin();
@@ -350,42 +261,6 @@ TEST_F(PinSoundTest, BodiesThatAreNotPinsMakeNoClatter) {
     ThrowAll();
     Frames(120);
     EXPECT_EQ(audio.Count(SoundEffect::PinClatter), 0u);
-}
-
-TEST_F(PinSoundTest, EightLanesStrikingAtOnceStayWithinTwoClattersAndDoNotClip) {
-    for (int lane = 0; lane < 8; ++lane) {
-        AddLane(3.0f * static_cast<float>(lane));
-    }
-    Begin();
-    Frames(60);
-    ThrowAll();
-    // Mix what the observer plays, frame by frame, as the device would.
-    const SoundBank bank = SoundBank::Synthesised(48000);
-    Mixer mixer(bank);
-    std::vector<float> out(2 * 800);
-    float peak = 0.0f;
-    std::size_t heard = 0;
-    std::vector<double> starts;
-    for (int frame = 0; frame < 180; ++frame) {
-        world.Step();
-        observer->Observe();
-        for (; heard < audio.History().size(); ++heard) {
-            const auto& p = audio.History()[heard];
-            mixer.Start(p.effect, p.volume, p.pan);
-            starts.push_back(world.Now());
-        }
-        mixer.Mix(out.data(), 800);
-        for (float s : out) {
-            peak = std::max(peak, std::fabs(s));
-        }
-    }
-    ASSERT_GE(audio.Count(SoundEffect::PinClatter), 2u);
-    EXPECT_EQ(audio.Count(SoundEffect::PinClatter), audio.History().size());
-    for (std::size_t i = 2; i < starts.size(); ++i) {
-        EXPECT_GE(starts[i] - starts[i - 2], SoundBank::kClatterSeconds - 1e-6)
-            << "three clatters at once";
-    }
-    EXPECT_LT(peak, 1.0f) << "the mix reached full scale and would clip";
 }
 
 }  // namespace

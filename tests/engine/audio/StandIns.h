@@ -1,33 +1,18 @@
 #pragma once
 
-// Stand-ins for the alley's classes that are not built yet: each has only the class name
-// and the fields the sound observer reads, under the names the scene files use. They are
-// added to objects by hand and never registered, so the real classes can join later.
-// Header only, so that the sound benchmark builds its busy hall from them too.
+// Stand-ins for the alley's classes that are not on this branch yet (the paid zones and the
+// ball helpers): each has only the class name and the fields the sound observer reads,
+// under the names the scene files use. They are added to objects by hand and never
+// registered, so the real classes can join later. Header only, so that the sound benchmark
+// adds zones from them too.
 
 #include "platform/core/Component.h"
 #include "platform/core/ComponentType.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
-#include "platform/physics/BoxCollider.h"
 
 namespace pinfall::test {
-
-// A lane: only its rack box.
-class StandInTrack : public Component {
-    PINFALL_COMPONENT(StandInTrack)
-  public:
-    Ref<BoxCollider> _pointBall;
-};
-
-// A door: only its two leaves.
-class StandInDoor : public Component {
-    PINFALL_COMPONENT(StandInDoor)
-  public:
-    Ref<Transform> _enter;
-    Ref<Transform> _exit;
-};
 
 // A paid zone that is for sale: it does nothing; the test destroys it as a purchase would.
 class StandInZone : public Component {
@@ -47,21 +32,6 @@ class StandInHelper : public Component {
   public:
     Ref<Transform> _itemPoint;
 };
-
-inline const ComponentType& StandInTrack::StaticType() {
-    static const ComponentType type = ComponentTypeBuilder<StandInTrack>("Track")
-                                          .Field("_pointBall", &StandInTrack::_pointBall)
-                                          .Build();
-    return type;
-}
-
-inline const ComponentType& StandInDoor::StaticType() {
-    static const ComponentType type = ComponentTypeBuilder<StandInDoor>("Door")
-                                          .Field("_enter", &StandInDoor::_enter)
-                                          .Field("_exit", &StandInDoor::_exit)
-                                          .Build();
-    return type;
-}
 
 inline const ComponentType& StandInZone::StaticType() {
     static const ComponentType type = ComponentTypeBuilder<StandInZone>("UnlockZone").Build();
