@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "app/SceneCommands.h"
+#include "engine/audio/RecordingAudioService.h"
+#include "engine/audio/SoundObserver.h"
 #include "engine/input/PointerTimeline.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Scene.h"
@@ -60,6 +62,10 @@ int RunHeadless(const CommandLine& options) {
         return 2;
     }
     scene->Start();
+    // Silent, but the sounds a window would have played are counted, so that a scripted run
+    // shows what a player would have heard.
+    RecordingAudioService audio;
+    SoundObserver observer(*scene, audio);
 
     FrameLoop loop(*scene);
     loop.SetPointerSource(&timeline);
@@ -67,12 +73,21 @@ int RunHeadless(const CommandLine& options) {
     const auto frames = static_cast<std::uint64_t>(std::llround(seconds / kHeadlessFrameSeconds));
     for (std::uint64_t i = 0; i < frames; ++i) {
         loop.Step(kHeadlessFrameSeconds);
+        observer.Observe();
     }
     double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::printf("frames %llu, game seconds %.3f, wall seconds %.3f\n",
                 static_cast<unsigned long long>(scene->GetTime().frameCount), scene->GetTime().time,
                 wall);
+    std::printf("sounds");
+    for (int i = 0; i < kSoundEffectCount; ++i) {
+        const auto effect = static_cast<SoundEffect>(i);
+        std::printf("%s %.*s %zu", i == 0 ? "" : ",",
+                    static_cast<int>(SoundEffectName(effect).size()),
+                    SoundEffectName(effect).data(), audio.Count(effect));
+    }
+    std::printf("\n");
     if (options.dumpPath && !WriteDump(*scene, *options.dumpPath, error)) {
         std::fprintf(stderr, "pinfall: %s\n", error.c_str());
         return 2;
