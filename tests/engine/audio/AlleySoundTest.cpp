@@ -144,10 +144,15 @@ TEST_F(AlleySoundTest, AStrikeOnTheCounterCheersOnce) {
     WorldText& counter = *Lane1().Counter();
     ASSERT_TRUE(Until([&] { return counter.GetText() == "STRIKE!"; }, 10));
     EXPECT_EQ(Heard(SoundEffect::StrikeCheer), 1u);
-    // The counter shows it until the play ends and the pins are stood again.
+    // The counter shows it until the play ends and the pins are stood again: one cheer.
     ASSERT_TRUE(Until([&] { return Lane1().CustomerPlayer() == nullptr; }, 60 * 5));
     EXPECT_EQ(counter.GetText(), "STRIKE!");
-    Frames(60 * 5);
+    ASSERT_TRUE(Until(
+        [&] {
+            keeper.Tend();
+            return counter.GetText() != "STRIKE!";
+        },
+        60 * 10));
     EXPECT_EQ(Heard(SoundEffect::StrikeCheer), 1u);
 }
 
