@@ -9,6 +9,7 @@ void RegisterGameComponents(Catalog& catalog) {
     RegisterCustomerComponents(catalog);
     RegisterLaneComponents(catalog);
     RegisterEconomyComponents(catalog);
+    RegisterCafeComponents(catalog);
 }
 
 }  // namespace pinfall

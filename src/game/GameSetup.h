@@ -15,5 +15,6 @@ void RegisterStartupComponents(Catalog& catalog);
 void RegisterCustomerComponents(Catalog& catalog);
 void RegisterLaneComponents(Catalog& catalog);
 void RegisterEconomyComponents(Catalog& catalog);
+void RegisterCafeComponents(Catalog& catalog);
 
 }  // namespace pinfall

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/HookPlace.h"
+
 #include "platform/core/Component.h"
 #include "platform/core/ComponentType.h"
 #include "platform/core/Time.h"
@@ -105,7 +107,8 @@ void Scheduler::RunDueCalls(double now) {
             queue_.emplace(next, call);
             byOwner_[call.owner].push_back(next);
         }
-        call.operation->call(*call.owner);
+        GuardHook(*call.owner, "delayed call", call.operation->name,
+                  [&] { call.operation->call(*call.owner); });
     }
 }
 
@@ -146,9 +149,10 @@ void Scheduler::Resume(std::uint32_t index) {
     Slot& slot = slots_[index];
     if (slot.stopping || slot.root.done()) {
         std::exception_ptr error = slot.root.promise().error;
+        Component* owner = slot.owner;
         Finish(index);
         if (error) {
-            std::rethrow_exception(error);
+            GuardHook(*owner, "frame routine", [&] { std::rethrow_exception(error); });
         }
     }
 }

@@ -20,10 +20,10 @@ class NavigationCore;
 //   "radius"             float, default 0.5   body radius for avoiding other agents (> 0)
 //   "height"             float, default 2     body height (> 0)
 //   "avoidancePriority"  int,   default 50    0 to 99; a lower number is more important:
-//                                             near a more important (or equally important)
-//                                             agent an agent steers and keeps its distance,
-//                                             near only less important ones it walks its
-//                                             path and lets them give way
+//                                             near a more important agent (or an equally
+//                                             important one made earlier) an agent steers
+//                                             and keeps its distance, near only others it
+//                                             walks its path and lets them give way
 //   "updatePosition"     bool,  default true  the agent moves its object
 //   "updateRotation"     bool,  default true  the agent turns its object while walking
 //

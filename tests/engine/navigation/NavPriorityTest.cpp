@@ -57,5 +57,30 @@ INSTANTIATE_TEST_SUITE_P(Priorities, CorridorPriority,
                                            PriorityCase{7, 6, true}, PriorityCase{6, 7, false}),
                          CaseName());
 
+// Two equally important figures bound for one spot (customers paying at one till): the one
+// made first leads and gets there; were both to give way they would circle it for good.
+TEST(EqualPriority, TheOlderAgentReachesASharedSpot) {
+    NavTestScene world;
+    world.Floor({0, 0, 0}, 24, 24);
+    world.Box(0, 0, 1.5f, 0.6f, "till");
+    NavAgent& older = world.Agent({-0.8f, 0, 4}, "older");
+    NavAgent& younger = world.Agent({0.8f, 0, 4.3f}, "younger");
+    for (NavAgent* agent : {&older, &younger}) {
+        agent->SetAvoidancePriority(11);
+        agent->SetRadius(0.3f);
+    }
+    world.Start();
+    world.SettleMesh();
+    const Vec3 spot{0, 0, 0.9f};
+    ASSERT_TRUE(older.SetDestination(spot));
+    ASSERT_TRUE(younger.SetDestination(spot));
+    float closest = 1e9f;
+    for (int frame = 0; frame < 10 * 60; ++frame) {
+        world.Step();
+        closest = std::min(closest, Distance(older.GetTransform().Position(), spot));
+    }
+    EXPECT_LT(closest, 0.2f);
+}
+
 }  // namespace
 }  // namespace pinfall::test

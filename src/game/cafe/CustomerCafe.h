@@ -1,0 +1,69 @@
+#pragma once
+
+#include <vector>
+
+#include "game/customers/CustomerMode.h"
+#include "game/customers/IEvent.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Transform.h"
+
+namespace pinfall {
+
+class Cafe;
+
+// The customer visits a cafe: it takes a free seat, faces the barista and orders until the
+// order is taken, eats what it is served, frees the seat, pays at the cafe's cashier and
+// records the visit, which is not drawn again. With no cafe that has a free seat it goes
+// back to choosing at once.
+class CustomerCafe : public CustomerMode, public IEvent {
+  public:
+    // Seconds of eating unless the customer says otherwise.
+    static constexpr float kDefaultFoodTime = 2.0f;
+    // What a visit costs, before the till's bonus.
+    static constexpr float kPrice = 30.0f;
+    // The customer has arrived once this close to its seat or the cashier's point.
+    static constexpr float kArriveDistance = 0.2f;
+
+    CustomerCafe(Customer& customer, float foodTime = kDefaultFoodTime);
+
+    // Picks a cafe with a free seat at random and walks to a seat there, or hands the
+    // customer back to its choice.
+    void Init() override;
+    // Arrives at the seat or the till; while seated and not served, orders every frame.
+    void Execute() override;
+    // The barista hands over the food (its transform): the customer starts eating.
+    void Action(const ModeValue& value) override;
+    // An animation event: set off to pay, without waking the agent.
+    void Action() override;
+    // The meal is over (the eating-end clip): stand up and walk to pay.
+    void Result() override;
+    bool IsCanAgain() const override { return false; }
+
+    // Yielding delay of the meal: adds each frame's time and runs FoodEnd() once `time`
+    // is reached.
+    Routine FoodStop(float time);
+    // The end of the meal: the seat is free again and the food is gone.
+    void FoodEnd();
+
+    Cafe* GetCafe() const { return _cafe.Get(); }
+    Transform* Target() const { return _target.Get(); }
+    Transform* Food() const { return _food.Get(); }
+    float FoodTime() const { return _foodTime; }
+    bool IsEating() const { return _isEating; }
+
+  protected:
+    Ref<Cafe> _cafe;         // the cafe chosen for this visit
+    Ref<Transform> _target;  // the seat, later the cafe cashier's point
+    Ref<Transform> _food;    // the food in the hand
+    float _foodTime;         // seconds that eating lasts
+    bool _isEating = false;  // the order was accepted; cleared on setting off to pay
+
+  private:
+    void WalkToPay();
+    void FaceBarista();
+
+    std::vector<Cafe*> _cafes;  // reused by Init's search
+};
+
+}  // namespace pinfall
