@@ -19,17 +19,15 @@ inline std::string ShippedAlley() {
 inline std::string EightLaneAlley() {
     std::string text = ShippedAlley();
     const std::string inactive = R"(, "active": false)";
-    for (const char* closed :
-         {R"({"name": "Lane 2", "copy": "lane", "position": [3.0, 0, 0], "active": false})",
-          R"({"name": "Lane 3", "copy": "lane", "position": [6.0, 0, 0], "active": false})",
-          R"({"name": "Lane 4", "copy": "lane", "position": [9.0, 0, 0], "active": false})"}) {
-        std::string open = closed;
-        open.erase(open.find(inactive), inactive.size());
-        const std::size_t at = text.find(closed);
-        if (at == std::string::npos) {
-            throw std::runtime_error(std::string("the alley has no ") + closed);
+    for (const char* closed : {"Lane 2", "Lane 3", "Lane 4"}) {
+        // The lane's line, whatever else it says: its name, its copy of the lane, its place.
+        const std::size_t at = text.find(std::string(R"({"name": ")") + closed + "\"");
+        const std::size_t end = at == std::string::npos ? at : text.find('\n', at);
+        const std::size_t flag = at == std::string::npos ? at : text.find(inactive, at);
+        if (at == std::string::npos || flag == std::string::npos || flag > end) {
+            throw std::runtime_error(std::string("the alley has no closed ") + closed);
         }
-        text.replace(at, std::string(closed).size(), open);
+        text.erase(flag, inactive.size());
     }
     const std::string anchor = R"({"name": "Lane 1", "copy": "lane", "position": [0.0, 0, 0]})";
     const std::size_t at = text.find(anchor);
