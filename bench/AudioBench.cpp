@@ -56,7 +56,6 @@ void operator delete[](void* p, std::size_t) noexcept {
 #include "engine/audio/RecordingAudioService.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/audio/SoundObserver.h"
-#include "engine/audio/StandIns.h"
 #include "game/lane/Track.h"
 #include "support/BusyAlley.h"
 #include "support/GameTestScene.h"
@@ -103,16 +102,13 @@ BENCHMARK(BM_Synthesise)->Unit(benchmark::kMillisecond);
 
 // The shipped alley with all eight lanes in play: every rack kept topped up, the pins stood
 // again by the lanes themselves, a full queue of customers at each, the player collecting at
-// the till, the door swinging for them; six zones for sale beside it. Only the observer's
-// look after each frame is timed.
+// the till, the door swinging for them; the chain of zones and each lane's upgrade for
+// sale. Only the observer's look after each frame is timed.
 class BusyHall {
   public:
     BusyHall() : world(test::EightLaneAlley(), true) {
         if (!world.loaded) {
             throw std::runtime_error(world.Problems());
-        }
-        for (int z = 0; z < 6; ++z) {
-            world.scene.CreateObject("Zone").AddComponent<test::StandInZone>();
         }
         world.Start();
         observer = std::make_unique<SoundObserver>(world.scene, audio);

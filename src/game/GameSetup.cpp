@@ -10,6 +10,7 @@ void RegisterGameComponents(Catalog& catalog) {
     RegisterLaneComponents(catalog);
     RegisterEconomyComponents(catalog);
     RegisterCafeComponents(catalog);
+    RegisterHelperComponents(catalog);
 }
 
 }  // namespace pinfall

@@ -16,5 +16,6 @@ void RegisterCustomerComponents(Catalog& catalog);
 void RegisterLaneComponents(Catalog& catalog);
 void RegisterEconomyComponents(Catalog& catalog);
 void RegisterCafeComponents(Catalog& catalog);
+void RegisterHelperComponents(Catalog& catalog);
 
 }  // namespace pinfall

@@ -27,7 +27,7 @@ struct SoundRules {
     std::vector<std::string> leafFields = {"_enter", "_exit"};
 
     // Paid zones: one that was for sale (active) and is then destroyed has been bought.
-    std::vector<std::string> zoneTypes = {"UnlockZone"};
+    std::vector<std::string> zoneTypes = {"UnlockZone", "Upgrade"};
 
     // The wallet's display: the first text label on the parent of this field's transform
     // (or below it) shows the amount; each rise of the number is money in.

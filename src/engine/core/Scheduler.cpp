@@ -22,7 +22,7 @@ Scheduler::~Scheduler() {
 void Scheduler::Schedule(Component& owner, const OperationInfo& operation, double now, double delay,
                          double interval) {
     Key key{now + std::max(delay, 0.0), nextSequence_++};
-    queue_.emplace(key, Call{&owner, &operation, interval});
+    queue_.emplace(key, Call{&owner, &operation, interval, false});
     byOwner_[&owner].push_back(key);
 }
 
@@ -91,10 +91,13 @@ bool Scheduler::IsPending(const Component& owner, const OperationInfo& operation
 
 void Scheduler::RunDueCalls(double now) {
     // Calls scheduled while these run wait for the next frame, so a zero delay never loops.
+    // The next run of a repeating call is no new call: when its interval is shorter than the
+    // frame it runs again in this frame, as many times as its interval has passed (its
+    // interval is above 0, so this ends).
     const std::uint64_t firstNew = nextSequence_;
     while (!queue_.empty()) {
         auto it = queue_.begin();
-        if (it->first.due > now || it->first.sequence >= firstNew) {
+        if (it->first.due > now || (it->first.sequence >= firstNew && !it->second.repetition)) {
             break;
         }
         Key key = it->first;
@@ -104,7 +107,7 @@ void Scheduler::RunDueCalls(double now) {
         if (call.interval >= 0.0) {
             // Rescheduled before the call, so the call may cancel its own repetition.
             Key next{key.due + call.interval, nextSequence_++};
-            queue_.emplace(next, call);
+            queue_.emplace(next, Call{call.owner, call.operation, call.interval, true});
             byOwner_[call.owner].push_back(next);
         }
         GuardHook(*call.owner, "delayed call", call.operation->name,

@@ -32,7 +32,8 @@ class Scheduler {
     bool IsPending(const Component& owner, const OperationInfo& operation) const;
     std::size_t PendingCount() const { return queue_.size(); }
 
-    // Runs the calls due at `now` that were scheduled before this call began.
+    // Runs the calls due at `now` that were scheduled before this call began, and the
+    // repetitions of repeating calls that fall due by `now`, each at its turn.
     void RunDueCalls(double now);
 
     RoutineHandle Start(Component& owner, Routine routine);
@@ -54,6 +55,8 @@ class Scheduler {
         Component* owner;
         const OperationInfo* operation;
         double interval;
+        // The next run of a repeating call that has run before (not one newly scheduled).
+        bool repetition;
     };
     struct Slot {
         RoutineRun run;

@@ -39,6 +39,8 @@ const Vec3 kSearchHalfExtents{2.0f, 4.0f, 2.0f};
 // Crowd steering modes an agent switches between by the priorities around it.
 constexpr int kModeLead = 0;   // walks its path; less important agents give way
 constexpr int kModeYield = 1;  // steers around its neighbours
+// An agent this close to its destination is arriving there.
+constexpr float kArrivingDistance = 2.0f;
 
 constexpr unsigned char kBaseFlags =
     DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
@@ -1112,12 +1114,24 @@ int NavigationCore::AvoidanceModeFor(const NavAgent& agent, const dtCrowdAgent& 
     }
     for (int i = 0; i < crowdAgent.nneis; ++i) {
         const NavAgent* other = byCrowdIndex_[static_cast<std::size_t>(crowdAgent.neis[i].idx)];
-        // Of two equally important agents the older one leads: were both to give way, two
-        // agents bound for one spot (customers paying at one till) would circle it for good.
-        if (other != nullptr && (other->_avoidancePriority < agent._avoidancePriority ||
-                                 (other->_avoidancePriority == agent._avoidancePriority &&
-                                  other->Sequence() < agent.Sequence()))) {
+        if (other == nullptr) {
+            continue;
+        }
+        if (other->_avoidancePriority < agent._avoidancePriority) {
             return kModeYield;
+        }
+        if (other->_avoidancePriority == agent._avoidancePriority) {
+            // Of two equally important agents near where they are going (customers paying at
+            // one till, the barista at a seat) the older one leads: were both to give way they
+            // would circle there for good. Two that meet on their way elsewhere both give way:
+            // a leader would walk straight into the other, which meets it head on and cannot
+            // step aside, and neither would move again.
+            const bool arriving =
+                Distance(agent.position_, agent.destination_) < kArrivingDistance ||
+                Distance(other->position_, other->destination_) < kArrivingDistance;
+            if (!arriving || other->Sequence() < agent.Sequence()) {
+                return kModeYield;
+            }
         }
     }
     return kModeLead;

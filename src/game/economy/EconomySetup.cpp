@@ -4,9 +4,15 @@
 #include "game/GameSetup.h"
 #include "game/economy/Cashier.h"
 #include "game/economy/CashierPeople.h"
+#include "game/economy/NewZone.h"
+#include "game/economy/PaidZone.h"
+#include "game/economy/SpawnHelper.h"
+#include "game/economy/UnlockZone.h"
+#include "game/economy/Upgrade.h"
 #include "platform/core/Catalog.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/Canvas.h"
 
 namespace pinfall {
 
@@ -60,12 +66,51 @@ void CheckStaffedTill(const Scene& scene, std::vector<std::string>& problems) {
     }
 }
 
+// Paid zones put their price icons on the screen canvas, and unlock zones their paying
+// areas under the world canvas: a level with zones must have the canvases they use.
+void CheckZoneCanvases(const Scene& scene, std::vector<std::string>& problems) {
+    const PaidZone* zone = nullptr;
+    const UnlockZone* unlockZone = nullptr;
+    bool screen = false;
+    bool world = false;
+    for (const auto& object : scene.Objects()) {
+        if (object == nullptr) {
+            continue;
+        }
+        for (const auto& c : object->Components()) {
+            if (const auto* paid = dynamic_cast<const PaidZone*>(c.get())) {
+                zone = zone != nullptr ? zone : paid;
+                if (unlockZone == nullptr) {
+                    unlockZone = dynamic_cast<const UnlockZone*>(paid);
+                }
+            }
+            if (const auto* canvas = dynamic_cast<const Canvas*>(c.get());
+                canvas != nullptr && object->ActiveInHierarchy() && canvas->Enabled()) {
+                (canvas->IsScreenOverlay() ? screen : world) = true;
+            }
+        }
+    }
+    if (zone != nullptr && !screen) {
+        problems.push_back(zone->Type().name + " on '" + zone->GetObject().Name() +
+                           "': _icon needs the scene's screen canvas for the price, found none");
+    }
+    if (unlockZone != nullptr && !world) {
+        problems.push_back("UnlockZone on '" + unlockZone->GetObject().Name() +
+                           "': _collider goes under the scene's world canvas, found none");
+    }
+}
+
 }  // namespace
 
 void RegisterEconomyComponents(Catalog& catalog) {
     catalog.Register(Cashier::StaticType());
     catalog.Register(CashierPeople::StaticType());
     catalog.Rules().Add("staffed till", CheckStaffedTill);
+    catalog.Register(UnlockZone::StaticType());
+    catalog.Register(NewZone::StaticType());
+    catalog.Register(Upgrade::StaticType());
+    catalog.Register(SpawnHelper::StaticType());
+    catalog.Rules().Add("paid zones' canvases", CheckZoneCanvases);
 }
 
 }  // namespace pinfall

@@ -21,9 +21,11 @@ class NavigationCore;
 //   "height"             float, default 2     body height (> 0)
 //   "avoidancePriority"  int,   default 50    0 to 99; a lower number is more important:
 //                                             near a more important agent (or an equally
-//                                             important one made earlier) an agent steers
-//                                             and keeps its distance, near only others it
-//                                             walks its path and lets them give way
+//                                             important one made earlier, while either is
+//                                             within 2 units of its destination; met on the
+//                                             way elsewhere, both) an agent steers and keeps
+//                                             its distance, near only others it walks its
+//                                             path and lets them give way
 //   "updatePosition"     bool,  default true  the agent moves its object
 //   "updateRotation"     bool,  default true  the agent turns its object while walking
 //

@@ -12,6 +12,8 @@
 #include "game/customers/CustomerController.h"
 #include "game/customers/Door.h"
 #include "game/economy/CashierPeople.h"
+#include "game/economy/UnlockZone.h"
+#include "game/economy/Upgrade.h"
 #include "game/lane/Track.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/WorldText.h"
@@ -67,7 +69,8 @@ TEST_F(AlleySoundTest, ItWatchesTheRealLanesDoorLeavesAndCashDisplay) {
     const SoundObserver::Counts watching = observer->Watching();
     EXPECT_EQ(watching.hands, 1u) << "the player's; customers' hands are not listened to";
     EXPECT_EQ(watching.racks, 8u);
-    EXPECT_EQ(watching.leaves, 2u);
+    EXPECT_EQ(watching.leaves, 4u) << "the main door's and the cafe's";
+    EXPECT_EQ(watching.zones, 6u + 8u) << "the chain of zones and a lane upgrade per lane";
     EXPECT_GE(watching.texts, 8u) << "a counter per lane";
     EXPECT_TRUE(watching.wallet);
 }
@@ -245,6 +248,46 @@ TEST_F(AlleySoundTest, NothingPlaysWhileMutedThroughAMinuteOfPlay) {
     }
     EXPECT_TRUE(audio.History().empty());
     EXPECT_GT(audio.Dropped(), 10u) << "pops, clunks, chings, swings and clatters were due";
+}
+
+// The level with money for everything: the first two zones of the chain bought (the second
+// revealed by the first), then lane 1's upgrade; the spending itself is silent.
+TEST_F(AlleySoundTest, EachZoneBoughtPlaysTheFanfareOnceAndPayingForItIsSilent) {
+    Open(ShippedAlley(), false);
+    ThePlayer().Type().FindField("_cash")->set(ThePlayer(), FieldValue{5000.0f});
+    Frames(60);
+    audio.Clear();
+    auto buy = [&](Component* zone, Vec3 where) {
+        Ref<Component> bought(zone);
+        world->PlayerTransform().SetPosition(where);
+        EXPECT_TRUE(Until([&] { return !bought; }, 60 * 30));
+        world->PlayerTransform().SetPosition({-2.0f, 0.0f, -4.0f});  // away from every area
+        Frames(30);
+    };
+    auto& lane2 = world->Get<UnlockZone>("Zone lane 2");
+    buy(&lane2, lane2.PayingArea()->GetTransform().Position());
+    EXPECT_EQ(Heard(SoundEffect::ZoneFanfare), 1u);
+    auto& cafe = world->Get<UnlockZone>("Zone cafe");
+    ASSERT_TRUE(cafe.GetObject().ActiveInHierarchy()) << "the first zone reveals it";
+    buy(&cafe, cafe.PayingArea()->GetTransform().Position());
+    EXPECT_EQ(Heard(SoundEffect::ZoneFanfare), 2u);
+    auto* upgrade = world->Named("Lane 1").GetComponentInChildren<Upgrade>();
+    ASSERT_NE(upgrade, nullptr);
+    buy(upgrade, upgrade->Point()->Position());
+    EXPECT_EQ(Heard(SoundEffect::ZoneFanfare), 3u);
+    EXPECT_EQ(Heard(SoundEffect::CashChing), 0u);
+}
+
+TEST_F(AlleySoundTest, AZoneNotForSaleRemovesItselfWithoutAFanfare) {
+    std::string text = ShippedAlley();
+    const std::string forSale = R"("_isNeedUnlock": true, "_collider": "zoneLane2Area")";
+    ASSERT_NE(text.find(forSale), std::string::npos);
+    text.replace(text.find(forSale), forSale.size(),
+                 R"("_isNeedUnlock": false, "_collider": "zoneLane2Area")");
+    Open(text, false);
+    Frames(120);
+    EXPECT_THROW(world->Named("Zone lane 2"), std::runtime_error) << "it removed itself";
+    EXPECT_EQ(Heard(SoundEffect::ZoneFanfare), 0u);
 }
 
 // Eight lanes in play at once, every voice the observer starts mixed as the device would:

@@ -6,7 +6,7 @@
 
 #include "engine/audio/RecordingAudioService.h"
 #include "engine/audio/SoundObserver.h"
-#include "engine/audio/StandIns.h"
+#include "game/helpers/HelpersScene.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CylinderCollider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -127,9 +127,9 @@ TEST(GameSoundStartTest, TheFirstFillOfTheCashDisplayIsNotMoneyIn) {
     EXPECT_TRUE(audio.History().empty());
 }
 
-// A hand-built world with the engine only: counters made and hidden at will, and the
-// classes not on this branch yet (zones, helpers) stood in for.
-class StandInSoundTest : public ::testing::Test {
+// A hand-built world with the engine only: counters made and hidden at will, pins and
+// look-alikes of them.
+class EngineSoundTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_NE(world.scene.FindService<PhysicsWorld>(), nullptr); }
     void Begin() {
@@ -152,7 +152,7 @@ class StandInSoundTest : public ::testing::Test {
     std::unique_ptr<SoundObserver> observer;
 };
 
-TEST_F(StandInSoundTest, ACounterTurningToStrikeCheersOnceEachTime) {
+TEST_F(EngineSoundTest, ACounterTurningToStrikeCheersOnceEachTime) {
     auto& counter = Make("Counter").AddComponent<WorldText>();
     counter.SetText("READY");
     Object& hidden = Make("Hidden Counter");
@@ -180,40 +180,40 @@ TEST_F(StandInSoundTest, ACounterTurningToStrikeCheersOnceEachTime) {
     EXPECT_EQ(audio.History().size(), 3u);
 }
 
-TEST_F(StandInSoundTest, AZoneThatWasForSaleFanfaresWhenDestroyedOthersDoNot) {
-    Object& zone = Make("Zone");
-    zone.AddComponent<StandInZone>();
-    Make("Free Zone").AddComponent<StandInZoneNotForSale>();
-    Object& area = Make("Locked Area");
-    area.SetActive(false);
-    Make("Free Zone In Area", &area.GetTransform()).AddComponent<StandInZoneNotForSale>();
-    Begin();
-    ASSERT_EQ(observer->Watching().zones, 2u) << "the free zone went at once";
-
-    area.SetActive(true);  // its zone is not for sale and removes itself
-    Frames(5);
-    EXPECT_EQ(audio.Count(SoundEffect::ZoneFanfare), 0u);
-    EXPECT_EQ(observer->Watching().zones, 1u);
-    world.scene.Destroy(zone);  // bought
-    Frames(5);
-    EXPECT_EQ(audio.Count(SoundEffect::ZoneFanfare), 1u);
-    EXPECT_EQ(observer->Watching().zones, 0u);
-}
-
-TEST_F(StandInSoundTest, HelpersPopQuieterThanThePlayerAndCustomersNotAtAll) {
-    Object& helper = Make("Helper");
-    Transform& hand = Make("Hand", &helper.GetTransform()).GetTransform();
-    helper.AddComponent<StandInHelper>()._itemPoint = &hand;
-    Begin();
-    Make("Box").GetTransform().SetParent(&hand);
-    Frames(1);
-    ASSERT_EQ(audio.History().size(), 1u);
-    EXPECT_EQ(audio.History()[0].effect, SoundEffect::PickUp);
-    EXPECT_LT(audio.History()[0].volume, 0.5f);
+// The helpers scene: a real ball helper fills its hands at the shelf and racks the balls on
+// a lane that needs them, while the player stands far off.
+TEST(HelperSoundTest, EachBallAHelperTakesPopsSofterThanThePlayerAndEachBallItRacksClunks) {
+    HelpersScene world;
+    ASSERT_TRUE(world.loaded) << world.Problems();
+    world.Start();
+    RecordingAudioService audio;
+    SoundObserver observer(world.scene, audio);
+    auto until = [&](auto done, int maxFrames) {
+        for (int i = 0; i < maxFrames && !done(); ++i) {
+            world.Step();
+            observer.Observe();
+        }
+        return done();
+    };
+    EXPECT_EQ(observer.Watching().hands, 2u) << "the player's and the helper's";
+    ASSERT_TRUE(until([&] { return world.TheHelper().CarriedCount() == 2; }, 60 * 20));
+    EXPECT_EQ(audio.Count(SoundEffect::PickUp), 2u);
+    for (const auto& played : audio.History()) {
+        EXPECT_LT(played.volume, 0.5f);
+    }
+    auto racked = [&] {
+        return world.Lane(1).BallCount() + world.Lane(2).BallCount() + world.Lane(3).BallCount();
+    };
+    ASSERT_TRUE(until([&] { return racked() == 2; }, 60 * 30));
+    for (int i = 0; i < 60; ++i) {
+        world.Step();
+        observer.Observe();
+    }
+    EXPECT_EQ(audio.Count(SoundEffect::RackClunk), 2u);
 }
 
 // Pins as the lanes will set them up: bodies whose visual is the bowling pin shape.
-class PinSoundTest : public StandInSoundTest {
+class PinSoundTest : public EngineSoundTest {
   protected:
     static constexpr float kPinRadius = 0.06f;
     static constexpr float kPinHeight = 0.38f;

@@ -76,6 +76,36 @@ TEST_F(SchedulerTest, RepeatingCallRunsAtItsIntervalUntilCancelled) {
     EXPECT_EQ(probe->pings, 5);
 }
 
+TEST_F(SchedulerTest, RepeatingCallShorterThanAFrameRunsAsOftenAsItsIntervalPassed) {
+    // A tick of 0.01 s at 60 frames a second: 500 ticks take 5 s, not 500 frames.
+    probe->InvokeRepeating("Ping", 0.01f, 0.01f);
+    world.Step();
+    EXPECT_EQ(probe->pings, 1);  // 1/60 s passed: the tick at 0.01 only
+    world.RunSeconds(5.0 - kHeadlessFrameSeconds);
+    EXPECT_NEAR(probe->pings, 500, 1);
+    // A call that cancels its own repetition stops within the frame.
+    probe->CancelInvoke("Ping");
+    world.Step();
+    EXPECT_NEAR(probe->pings, 500, 1);
+}
+
+TEST_F(SchedulerTest, CallsDueInOneFrameRunInTimeOrderAcrossComponents) {
+    Probe& fast = AddProbe(*object, "fast");
+    // Fast ticks at 0.005, 0.010, 0.015; the slow call at 0.012 runs between them.
+    fast.InvokeRepeating("Ping", 0.005f, 0.005f);
+    probe->Invoke("Close", 0.012f);
+    log.Take();
+    world.Step();
+    std::vector<std::string> calls;
+    for (const std::string& entry : log.Take()) {
+        if (entry == "fast:Ping" || entry == "door:Close") {
+            calls.push_back(entry);
+        }
+    }
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"fast:Ping", "fast:Ping", "door:Close", "fast:Ping"}));
+}
+
 TEST_F(SchedulerTest, DelayedCallsKeepRunningWhileTheObjectIsInactive) {
     probe->Invoke("Ping", 0.1f);
     object->SetActive(false);
