@@ -86,6 +86,12 @@ void FrameTimer::OverlayLines(const Scene& scene, const RenderStats& stats,
         std::snprintf(line, sizeof line, "fallen bodies %zu", physics->KilledBodyCount());
         out.emplace_back(line);
     }
+    if (scene.NonFiniteCount() > 0) {
+        // Poses or velocities that turned NaN or infinite and were put back (release builds).
+        std::snprintf(line, sizeof line, "non-finite resets %llu",
+                      static_cast<unsigned long long>(scene.NonFiniteCount()));
+        out.emplace_back(line);
+    }
 }
 
 }  // namespace pinfall
