@@ -1,5 +1,5 @@
 // Costs of sound: the mixer filling the device's buffers with every voice busy, and the
-// observer's look at a busy hall after each frame.
+// observer's look at the busy alley after each frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -56,12 +56,8 @@ void operator delete[](void* p, std::size_t) noexcept {
 #include "engine/audio/RecordingAudioService.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/audio/SoundObserver.h"
-#include "engine/audio/StandIns.h"
-#include "platform/physics/CylinderCollider.h"
-#include "platform/physics/Rigidbody.h"
-#include "platform/physics/SphereCollider.h"
-#include "platform/ui/MeshRenderer.h"
-#include "platform/ui/WorldText.h"
+#include "game/lane/Track.h"
+#include "support/BusyAlley.h"
 #include "support/GameTestScene.h"
 
 namespace pinfall {
@@ -104,51 +100,30 @@ void BM_Synthesise(benchmark::State& state) {
 }
 BENCHMARK(BM_Synthesise)->Unit(benchmark::kMillisecond);
 
-// The shipped alley with a busy hall of eight stand-in lanes beside it: each with its
-// counter text, a rack of three balls, ten pins struck again every two seconds; four doors
-// swinging and six zones for sale. Only the observer's look after each frame is timed.
+// The shipped alley with all eight lanes in play: every rack kept topped up, the pins stood
+// again by the lanes themselves, a full queue of customers at each, the player collecting at
+// the till, the door swinging for them; the chain of zones and each lane's upgrade for
+// sale. Only the observer's look after each frame is timed.
 class BusyHall {
   public:
-    BusyHall() : world(test::ReadFixture("../../assets/scenes/alley.json")) {
+    BusyHall() : world(test::EightLaneAlley(), true) {
         if (!world.loaded) {
             throw std::runtime_error(world.Problems());
         }
-        for (int lane = 0; lane < 8; ++lane) {
-            AddLane(40.0f + 3.0f * static_cast<float>(lane));
-        }
-        for (int d = 0; d < 4; ++d) {
-            Object& door = world.scene.CreateObject("Door");
-            door.GetTransform().SetPosition({-30.0f, 0.0f, 5.0f * static_cast<float>(d)});
-            auto& standIn = door.AddComponent<test::StandInDoor>();
-            standIn._enter =
-                &world.scene.CreateObject("Enter", &door.GetTransform()).GetTransform();
-            standIn._exit = &world.scene.CreateObject("Exit", &door.GetTransform()).GetTransform();
-            leaves.push_back(standIn._enter.Get());
-            leaves.push_back(standIn._exit.Get());
-        }
-        for (int z = 0; z < 6; ++z) {
-            world.scene.CreateObject("Zone").AddComponent<test::StandInZone>();
-        }
         world.Start();
         observer = std::make_unique<SoundObserver>(world.scene, audio);
+        Step();
+        Observe();
+        keeper = std::make_unique<test::AlleyKeeper>(world);
+        for (Track* lane : keeper->Lanes()) {
+            lane->Upgrade({270.0f, 480.0f, 0.0f});
+        }
     }
 
-    // One frame of the game, not timed: counters count, leaves turn, balls are thrown.
+    // One frame of the game, not timed.
     void Step() {
-        const int frame = frame_++;
-        for (std::size_t i = 0; i < counters.size(); ++i) {
-            const int score = (frame / 6 + static_cast<int>(i)) % 12;
-            counters[i]->SetText(score == 11 ? "STRIKE!" : std::to_string(score) + "/10");
-        }
-        for (std::size_t i = 0; i < leaves.size(); ++i) {
-            const float angle = 100.0f * std::sin(0.05f * static_cast<float>(frame + 7 * i));
-            leaves[i]->SetLocalRotation(Quat::FromEuler({0.0f, angle, 0.0f}));
-        }
-        if (frame % 120 == 0) {
-            Rearm();
-        }
-        if (frame % 30 == 0) {
-            world.ThePlayer().AddCash(10.0f);
+        if (keeper) {
+            keeper->Tend();
         }
         world.Step();
     }
@@ -157,79 +132,13 @@ class BusyHall {
     test::GameTestScene world;
     RecordingAudioService audio;
     std::unique_ptr<SoundObserver> observer;
-
-  private:
-    struct Pin {
-        Rigidbody* body;
-        Vec3 position;
-    };
-
-    void AddLane(float x) {
-        Scene& scene = world.scene;
-        Object& lane = scene.CreateObject("Lane");
-        lane.GetTransform().SetPosition({x, 0.0f, 0.0f});
-        Object& floor = scene.CreateObject("Lane Floor", &lane.GetTransform());
-        floor.GetTransform().SetLocalPosition({0.0f, -0.1f, 10.0f});
-        floor.AddComponent<BoxCollider>().SetSize({2.0f, 0.2f, 30.0f});
-        Object& rackBox = scene.CreateObject("Rack", &lane.GetTransform());
-        auto& box = rackBox.AddComponent<BoxCollider>();
-        box.SetIsTrigger(true);
-        lane.AddComponent<test::StandInTrack>()._pointBall = &box;
-        for (int b = 0; b < 3; ++b) {
-            scene.CreateObject("Racked Ball", &rackBox.GetTransform())
-                .GetTransform()
-                .SetLocalPosition({0.0f, 0.0f, static_cast<float>(b)});
-        }
-        Object& counter = scene.CreateObject("Counter", &lane.GetTransform());
-        counters.push_back(&counter.AddComponent<WorldText>());
-        const float rowDepth = 0.3f * std::sqrt(3.0f) * 0.5f;
-        for (int row = 0; row < 4; ++row) {
-            for (int i = 0; i <= row; ++i) {
-                Object& pin = scene.CreateObject("Pin");
-                const Vec3 at{x + (static_cast<float>(i) - 0.5f * static_cast<float>(row)) * 0.3f,
-                              0.19f, 20.0f + static_cast<float>(row) * rowDepth};
-                pin.GetTransform().SetPosition(at);
-                pin.AddComponent<MeshRenderer>().SetShape(MeshRenderer::Shape::Pin);
-                auto& cylinder = pin.AddComponent<CylinderCollider>();
-                cylinder.SetRadius(0.06f);
-                cylinder.SetHeight(0.38f);
-                auto& body = pin.AddComponent<Rigidbody>();
-                body.SetMass(1.5f);
-                pins.push_back({&body, at});
-            }
-        }
-        Object& ball = scene.CreateObject("Ball");
-        ball.AddComponent<SphereCollider>().SetRadius(0.11f);
-        auto& body = ball.AddComponent<Rigidbody>();
-        body.SetMass(100.0f);
-        balls.push_back({&body, {x, 0.11f, 14.0f}});
-    }
-
-    // Stands the pins up again and rolls every ball at them.
-    void Rearm() {
-        for (const Pin& pin : pins) {
-            pin.body->GetTransform().SetPosition(pin.position);
-            pin.body->GetTransform().SetRotation(Quat{});
-            pin.body->SetVelocity({});
-            pin.body->SetAngularVelocity({});
-        }
-        for (const Pin& ball : balls) {
-            ball.body->GetTransform().SetPosition(ball.position);
-            ball.body->SetVelocity({0.0f, 0.0f, 19.0f});
-            ball.body->WakeUp();
-        }
-    }
-
-    std::vector<WorldText*> counters;
-    std::vector<Transform*> leaves;
-    std::vector<Pin> pins;
-    std::vector<Pin> balls;
-    int frame_ = 0;
+    std::unique_ptr<test::AlleyKeeper> keeper;
 };
 
 void BM_ObserverFrame(benchmark::State& state) {
     BusyHall hall;
-    for (int i = 0; i < 60; ++i) {
+    // Until every queue is full and the customers are bowling.
+    for (int i = 0; i < 60 * 60; ++i) {
         hall.Step();
         hall.Observe();
     }
@@ -249,7 +158,9 @@ void BM_ObserverFrame(benchmark::State& state) {
     state.counters["texts"] = static_cast<double>(watching.texts);
     state.counters["racks"] = static_cast<double>(watching.racks);
     state.counters["leaves"] = static_cast<double>(watching.leaves);
-    state.counters["sounds"] = static_cast<double>(hall.audio.History().size());
+    state.counters["zones"] = static_cast<double>(watching.zones);
+    state.counters["sounds_per_s"] =
+        static_cast<double>(hall.audio.History().size()) / hall.world.scene.GetTime().time;
 }
 BENCHMARK(BM_ObserverFrame)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 

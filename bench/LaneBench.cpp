@@ -56,6 +56,7 @@ void operator delete[](void* p, std::size_t) noexcept {
 #include "game/economy/CashierPeople.h"
 #include "game/lane/Track.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "support/BusyAlley.h"
 #include "support/GameTestScene.h"
 
 namespace pinfall {
@@ -193,39 +194,10 @@ void Lane1OwnHooksDuringAThrow(benchmark::State& state) {
 }
 BENCHMARK(Lane1OwnHooksDuringAThrow)->Unit(benchmark::kMicrosecond);
 
-// The alley with all four of its lanes open and four more copies beside them, upgraded so
-// that they stand their own pins, with a full queue each.
-std::string EightLaneAlley() {
-    std::string text = test::ReadFixture("../../assets/scenes/alley.json");
-    for (const char* closed :
-         {R"({"name": "Lane 2", "copy": "lane", "position": [3.0, 0, 0], "active": false})",
-          R"({"name": "Lane 3", "copy": "lane", "position": [6.0, 0, 0], "active": false})",
-          R"({"name": "Lane 4", "copy": "lane", "position": [9.0, 0, 0], "active": false})"}) {
-        std::string open = closed;
-        open.erase(open.find(R"(, "active": false)"), std::string(R"(, "active": false)").size());
-        const std::size_t at = text.find(closed);
-        if (at == std::string::npos) {
-            throw std::runtime_error(std::string("the alley has no ") + closed);
-        }
-        text.replace(at, std::string(closed).size(), open);
-    }
-    const std::string anchor = R"({"name": "Lane 1", "copy": "lane", "position": [0.0, 0, 0]})";
-    const std::size_t at = text.find(anchor);
-    if (at == std::string::npos) {
-        throw std::runtime_error("the alley has no lane 1");
-    }
-    std::string more;
-    for (int i = 5; i <= 8; ++i) {
-        more += ",\n{\"name\": \"Lane " + std::to_string(i) +
-                "\", \"copy\": \"lane\", \"position\": [" + std::to_string(3 * (i - 1)) +
-                ".0, 0, 0]}";
-    }
-    text.insert(at + anchor.size(), more);
-    return text;
-}
-
+// The alley with all four of its lanes open and four more copies beside them
+// (test::EightLaneAlley), upgraded so that they stand their own pins, with a full queue each.
 void EightLanesWholeFrame(benchmark::State& state) {
-    BusyAlley alley(EightLaneAlley());
+    BusyAlley alley(test::EightLaneAlley());
     alley.Start();
     for (Track* lane : alley.lanes) {
         lane->Upgrade({270.0f, 480.0f, 0.0f});

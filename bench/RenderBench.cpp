@@ -68,6 +68,12 @@ void BM_DrawHall(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
+    // The third argument: 1 for a shadow map, 0 for floor shadows (the default on llvmpipe);
+    // multisampling as the driver's default (none on llvmpipe).
+    RenderQuality quality;
+    quality.shadows =
+        state.range(2) != 0 ? RenderQuality::Shadows::Map : RenderQuality::Shadows::Floor;
+    renderer->SetQuality(quality);
     Scene scene(1);
     InstallEngineServices(scene);
     scene.AddService(std::make_unique<SourceAssets>());
@@ -99,12 +105,14 @@ void BM_DrawHall(benchmark::State& state) {
     state.counters["triangles"] = stats.triangles;
     state.counters["figures"] = stats.figures;
 }
-// Lanes, figures: the opening hall, and the hall with every lane open and busy.
+// Lanes, figures, shadow map: the opening hall, and the hall with every lane open and busy,
+// the largest also with a shadow map.
 BENCHMARK(BM_DrawHall)
-    ->Args({0, 0})
-    ->Args({2, 6})
-    ->Args({4, 16})
-    ->Args({8, 40})
+    ->Args({0, 0, 0})
+    ->Args({2, 6, 0})
+    ->Args({4, 16, 0})
+    ->Args({8, 40, 0})
+    ->Args({8, 40, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);

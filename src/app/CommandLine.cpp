@@ -9,8 +9,9 @@ namespace pinfall {
 
 const char* CommandLine::Usage() {
     return "usage:\n"
-           "  pinfall [--scene FILE] [--seed N] [--volume 0..100]\n"
+           "  pinfall [--scene FILE] [--seed N] [--volume 0..100] [--overlay]\n"
            "      open the window and play (the embedded alley unless --scene is given);\n"
+           "      drag to walk, F3 shows or hides the statistics overlay, Esc quits;\n"
            "      --volume sets the sound (default 70, 0 is silent), M mutes and unmutes\n"
            "  pinfall --headless --seconds S [--seed N] [--input FILE] [--scene FILE] [--dump "
            "FILE]\n"
@@ -27,13 +28,16 @@ const char* CommandLine::Usage() {
            "      watch the game play itself in the window\n"
            "  pinfall --check-scene FILE\n"
            "      validate a scene file: prints ok (exit 0) or its problems (exit 2)\n"
-           "  pinfall --screenshot FILE.png [--seconds S] [--size WxH] [--input FILE] [--scene "
-           "FILE]\n"
-           "                     [--seed N]\n"
-           "      run S seconds (default 2), replaying --input if given, draw one frame into a\n"
-           "      PNG and exit\n"
+           "  pinfall --screenshot FILE.png [--seconds S] [--input FILE] [--overlay] [--size WxH]\n"
+           "          [--scene FILE] [--seed N]\n"
+           "      run S seconds (default 2), replaying --input if given, draw that moment into\n"
+           "      a PNG and exit; --overlay draws the statistics overlay too\n"
            "  pinfall --bench-render [--seconds S]\n"
            "      draw the alley for S seconds and report frame times\n"
+           "  --quality auto|high|medium|low (window, --screenshot, --bench-render)\n"
+           "      high: shadow map and anti-aliasing; medium: floor shadows and anti-aliasing;\n"
+           "      low: floor shadows only; auto (the default): high on a graphics card,\n"
+           "      low on a software rasteriser\n"
            "  pinfall --help\n";
 }
 
@@ -172,6 +176,17 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
                         " is not WIDTHxHEIGHT in pixels (16 to 8192 each)";
                 return false;
             }
+        } else if (arg == "--quality") {
+            if (!value(v)) {
+                return false;
+            }
+            if (v != "auto" && v != "high" && v != "medium" && v != "low") {
+                error = "--quality '" + v + "' is not auto, high, medium or low";
+                return false;
+            }
+            c.quality = v;
+        } else if (arg == "--overlay") {
+            c.overlay = true;
         } else if (arg == "--volume") {
             if (!value(v)) {
                 return false;
@@ -213,6 +228,10 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
     }
     if (c.dumpPath && !headless) {
         error = "--dump works only with --headless";
+        return false;
+    }
+    if (c.overlay && c.mode != Mode::Window && c.mode != Mode::Screenshot) {
+        error = "--overlay works only in the window or with --screenshot";
         return false;
     }
     if (volumeGiven && c.mode != Mode::Window) {

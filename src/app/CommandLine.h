@@ -22,6 +22,11 @@ struct CommandLine {
     std::optional<std::string> plotPath;    // --plot: its money-over-time plot (PNG)
     bool soak = false;                      // --soak: check the run's health every game minute
     std::optional<double> seconds;          // game seconds to run
+    bool overlay = false;                   // --overlay: the statistics overlay (F3) from the start
+    // --quality: "high" (shadow map and anti-aliasing), "medium" (floor shadows and
+    // anti-aliasing), "low" (floor shadows only) or "auto" (high on a graphics card, low on
+    // a software rasteriser).
+    std::string quality = "auto";
     std::uint64_t seed = 1;
     int width = 540;
     int height = 960;

@@ -8,6 +8,8 @@
 #include "app/Console.h"
 #include "app/RunFault.h"
 #include "app/SceneCommands.h"
+#include "engine/audio/RecordingAudioService.h"
+#include "engine/audio/SoundObserver.h"
 #include "engine/core/OutsideFile.h"
 #include "engine/core/TextEcho.h"
 #include "engine/input/PointerTimeline.h"
@@ -48,8 +50,12 @@ int RunHeadless(const CommandLine& options) {
         Console::Print(stderr, "pinfall: the scene does not load:\n" + error);
         return 2;
     }
+    // Silent, but the sounds a window would have played are counted, so that a scripted run
+    // shows what a player would have heard.
+    RecordingAudioService audio;
     try {
         scene->Start();
+        SoundObserver observer(*scene, audio);
         FrameLoop loop(*scene);
         loop.SetPointerSource(&timeline);
         const double seconds = options.seconds.value_or(0.0);
@@ -57,6 +63,7 @@ int RunHeadless(const CommandLine& options) {
             static_cast<std::uint64_t>(std::llround(seconds / kHeadlessFrameSeconds));
         for (std::uint64_t i = 0; i < frames; ++i) {
             loop.Step(kHeadlessFrameSeconds);
+            observer.Observe();
         }
     } catch (...) {
         RunFault::Exit(*scene, std::current_exception());
@@ -66,6 +73,14 @@ int RunHeadless(const CommandLine& options) {
     std::printf("frames %llu, game seconds %.3f, wall seconds %.3f\n",
                 static_cast<unsigned long long>(scene->GetTime().frameCount), scene->GetTime().time,
                 wall);
+    std::printf("sounds");
+    for (int i = 0; i < kSoundEffectCount; ++i) {
+        const auto effect = static_cast<SoundEffect>(i);
+        std::printf("%s %.*s %zu", i == 0 ? "" : ",",
+                    static_cast<int>(SoundEffectName(effect).size()),
+                    SoundEffectName(effect).data(), audio.Count(effect));
+    }
+    std::printf("\n");
     if (options.dumpPath && !WriteDump(*scene, *options.dumpPath, error)) {
         Console::Line(stderr, "pinfall: " + error);
         return 2;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "engine/render/PointerRouter.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SdlWindowBackend.h"
+#include "game/player/Player.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Screen.h"
@@ -33,10 +35,31 @@ namespace pinfall {
 
 namespace {
 
-constexpr const char* kHeadlessHint =
-    "pinfall: no display to open a window on; play headless with "
-    "`pinfall --headless --seconds 60`, or take a screenshot with "
-    "`xvfb-run -a pinfall --screenshot shot.png`\n";
+// Says there is no display and names commands that work without one, with this program's
+// own path (./play passes its arguments on, so `./play --headless ...` works as well).
+void PrintNoDisplay(bool forPicture) {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path relative =
+            std::filesystem::proximate(self, std::filesystem::current_path(error), error);
+        if (!error && !relative.empty() && *relative.begin() != "..") {
+            self = relative;
+        }
+    }
+    const std::string program = error || self.empty() ? "pinfall" : self.string();
+    std::fprintf(stderr,
+                 "pinfall: no display to open a window on. Without one, the game runs "
+                 "headless: `%s --headless --seconds 60` (or `./play --headless --seconds 60` "
+                 "from the source folder).\n",
+                 program.c_str());
+    if (forPicture) {
+        std::fprintf(stderr,
+                     "pinfall: drawing needs a display; a virtual one does: "
+                     "`xvfb-run -a %s --screenshot shot.png`\n",
+                     program.c_str());
+    }
+}
 
 // The window, the GL context and the renderer, opened together.
 struct Window {
@@ -45,7 +68,10 @@ struct Window {
 };
 
 // Opens the window and the renderer; prints why not and gives the exit code on failure.
-bool OpenWindow(Window& window, int width, int height, bool visible, int& exitCode) {
+bool OpenWindow(Window& window, const CommandLine& command, int width, int height, bool visible,
+                int& exitCode) {
+    // An invisible window is for drawing pictures (screenshots, the benchmark).
+    const bool forPicture = !visible;
     WindowBackend::Options options;
     options.width = width;
     options.height = height;
@@ -55,7 +81,7 @@ bool OpenWindow(Window& window, int width, int height, bool visible, int& exitCo
     bool noDisplay = false;
     if (!window.backend.Open(options, error, noDisplay)) {
         if (noDisplay) {
-            std::fputs(kHeadlessHint, stderr);
+            PrintNoDisplay(forPicture);
         } else {
             std::fprintf(stderr, "pinfall: %s\n", error.c_str());
         }
@@ -68,6 +94,14 @@ bool OpenWindow(Window& window, int width, int height, bool visible, int& exitCo
         exitCode = 1;
         return false;
     }
+    // high: the shadow map and multisampling; medium: floor shadows and multisampling; low:
+    // floor shadows alone; auto: high on a graphics card, low on a software rasteriser.
+    RenderQuality quality;
+    quality.shadows = command.quality == "auto"   ? RenderQuality::Shadows::Auto
+                      : command.quality == "high" ? RenderQuality::Shadows::Map
+                                                  : RenderQuality::Shadows::Floor;
+    quality.samples = command.quality == "auto" ? 0 : (command.quality == "low" ? 1 : 4);
+    window.renderer->SetQuality(quality);
     return true;
 }
 
@@ -127,7 +161,7 @@ double Percentile(std::vector<double> values, double fraction) {
 int RunWindow(const CommandLine& options, Scene& scene) {
     Window window;
     int exitCode = 0;
-    if (!OpenWindow(window, options.width, options.height, true, exitCode)) {
+    if (!OpenWindow(window, options, options.width, options.height, true, exitCode)) {
         return exitCode;
     }
     WindowBackend& backend = window.backend;
@@ -146,7 +180,8 @@ int RunWindow(const CommandLine& options, Scene& scene) {
     }
     FramePacer pacer(backend.Now());
     WindowSound sound(scene, options.volume);
-    bool overlay = false;
+    window.renderer->SetTouchGuides(true, Player::kFullDragPixels);
+    bool overlay = options.overlay;
     bool wasPaused = false;
     std::vector<std::string> overlayLines;
     double overlayRefresh = 0.0;
@@ -204,7 +239,7 @@ int RunScreenshot(const CommandLine& options, Scene& scene) {
     }
     Window window;
     int exitCode = 0;
-    if (!OpenWindow(window, options.width, options.height, false, exitCode)) {
+    if (!OpenWindow(window, options, options.width, options.height, false, exitCode)) {
         return exitCode;
     }
     ScreenOf(scene).SetSize(options.width, options.height);
@@ -214,11 +249,6 @@ int RunScreenshot(const CommandLine& options, Scene& scene) {
     }
     FrameLoop loop(scene);
     loop.SetPointerSource(&timeline);
-    const double seconds = options.seconds.value_or(2.0);
-    const auto frames = static_cast<long>(std::lround(seconds / kHeadlessFrameSeconds));
-    for (long i = 0; i < frames; ++i) {
-        loop.Step(kHeadlessFrameSeconds);
-    }
     OffscreenTarget target;
     if (!target.Create(options.width, options.height)) {
         std::fprintf(stderr, "pinfall: the GL driver refused a %d x %d framebuffer\n",
@@ -226,7 +256,30 @@ int RunScreenshot(const CommandLine& options, Scene& scene) {
         return 1;
     }
     target.Bind();
-    window.renderer->Draw(scene, options.width, options.height);
+    window.renderer->SetTouchGuides(true, Player::kFullDragPixels);
+    const double seconds = options.seconds.value_or(2.0);
+    const auto frames = static_cast<long>(std::lround(seconds / kHeadlessFrameSeconds));
+    // With the overlay, the last frames are drawn too, so that its figures are measured.
+    constexpr long kTimedFrames = 30;
+    FrameTimer timer;
+    for (long i = 0; i < frames; ++i) {
+        const bool timed = options.overlay && i >= frames - kTimedFrames;
+        timer.BeginFrame();
+        loop.Step(kHeadlessFrameSeconds);
+        timer.EndLogic(loop.LastStageTimes());
+        if (timed) {
+            window.renderer->Draw(scene, options.width, options.height);
+            glFinish();
+            timer.EndDrawing();
+        }
+    }
+    std::vector<std::string> overlayLines;
+    if (options.overlay) {
+        timer.Settle();
+        timer.OverlayLines(scene, window.renderer->Stats(), overlayLines);
+    }
+    window.renderer->Draw(scene, options.width, options.height,
+                          options.overlay ? &overlayLines : nullptr);
     const RgbaImage image = window.renderer->ReadPixels(options.width, options.height);
     OffscreenTarget::Unbind();
     std::string error;
@@ -242,7 +295,7 @@ int RunScreenshot(const CommandLine& options, Scene& scene) {
 int RunRenderBench(const CommandLine& options, Scene& scene) {
     Window window;
     int exitCode = 0;
-    if (!OpenWindow(window, options.width, options.height, false, exitCode)) {
+    if (!OpenWindow(window, options, options.width, options.height, false, exitCode)) {
         return exitCode;
     }
     ScreenOf(scene).SetSize(options.width, options.height);

@@ -44,6 +44,17 @@ TEST(CommandLine, HeadlessRunReportsFramesAndGameSeconds) {
         << run.output;
 }
 
+TEST(CommandLine, HeadlessRunCountsTheSoundsAWindowWouldHavePlayed) {
+    // At the start the player stands at the ball shelf and takes three balls; nothing else
+    // happens in the first second and a half.
+    ProgramRun run = Pinfall("--headless --seconds 1.5 --seed 3");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("\nsounds pick-up 3, rack-clunk 0, pin-clatter 0, strike-cheer 0, "
+                              "cash-ching 0, zone-fanfare 0, door-swing "),
+              std::string::npos)
+        << run.output;
+}
+
 TEST(CommandLine, BadArgumentsSayWhatIsWrongAndExitTwo) {
     struct Case {
         const char* args;

@@ -27,12 +27,17 @@ inline std::string ReadFixture(const std::string& relative) {
 
 // A test world with the game's components, loaded from a scene text (by default the small
 // carrying scene: a player, a ball shelf, a box shelf, a bin, the cash display), not started.
+// `registerMore` adds a test's own classes to the catalog before the scene loads.
 class GameTestScene : public EngineTestWorld {
   public:
     explicit GameTestScene(const std::string& text = ReadFixture("game/carry_scene.json"),
-                           bool checkSceneRules = false, std::uint64_t seed = 1)
+                           bool checkSceneRules = false, std::uint64_t seed = 1,
+                           void (*registerMore)(Catalog&) = nullptr)
         : EngineTestWorld(seed) {
         AddService<FolderAssetStore>(std::string(PINFALL_SOURCE_DIR) + "/assets");
+        if (registerMore != nullptr) {
+            registerMore(catalog);
+        }
         RegisterGameComponents(catalog);
         loaded =
             SceneLoader::LoadInto(scene, text, "scene.json", catalog, problems, checkSceneRules);

@@ -14,6 +14,7 @@
 #include "app/autopilot/BalancePlot.h"
 #include "app/autopilot/BalanceRecorder.h"
 #include "app/autopilot/BalanceReport.h"
+#include "engine/core/OutsideFile.h"
 #include "game/player/Player.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Scene.h"
@@ -64,12 +65,6 @@ std::size_t ResidentBytes() {
         return 0;
     }
     return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
-
-bool WriteText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    return static_cast<bool>(out.flush());
 }
 
 }  // namespace
@@ -156,8 +151,9 @@ int RunAutopilotHeadless(const CommandLine& options) {
                 books.Time() / 60.0, books.ObjectPeak());
         }
     }
-    if (options.reportPath && !WriteText(*options.reportPath, BalanceReport::Json(books, run))) {
-        std::fprintf(stderr, "pinfall: cannot write the report %s\n", options.reportPath->c_str());
+    if (options.reportPath &&
+        !OutsideFile::Write(*options.reportPath, BalanceReport::Json(books, run), error)) {
+        std::fprintf(stderr, "pinfall: %s\n", error.c_str());
         return 2;
     }
     if (options.plotPath && !BalancePlot::Write(books, *options.plotPath, error)) {

@@ -175,9 +175,15 @@ const std::string& Animator::StateName() const {
     return controller_->states[state_].name;
 }
 
-const std::string& Animator::Pose() const {
+FigurePose Animator::Pose() const {
     EnsureLoaded();
     return controller_->states[state_].pose;
+}
+
+float Animator::Stride() const {
+    EnsureLoaded();
+    const auto& stride = controller_->states[state_].stride;
+    return stride ? std::clamp(values_[*stride], 0.0f, 1.0f) : 0.0f;
 }
 
 float Animator::ClipTime() const {

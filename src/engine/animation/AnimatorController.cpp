@@ -176,6 +176,49 @@ void ReadParameters(Reader& reader, const Json& list, AnimatorController& contro
     }
 }
 
+// Every pose name, quoted, for messages.
+std::string PoseList() {
+    std::string list;
+    for (std::string_view name : FigurePoseNames()) {
+        list += list.empty() ? "\"" : ", \"";
+        list += name;
+        list += "\"";
+    }
+    return list;
+}
+
+// The state's "pose" (its name when absent) and "stride".
+void ReadPose(Reader& reader, const Json& entry, const std::string& path,
+              const AnimatorController& controller, AnimatorController::State& state) {
+    const std::optional<std::string> named = reader.String(entry, path, "pose", false);
+    if (named) {
+        if (auto pose = FigurePoseFromName(*named)) {
+            state.pose = *pose;
+        } else {
+            reader.Problem(path + ".pose",
+                           "unknown pose \"" + *named + "\"; expected one of " + PoseList());
+        }
+    } else if (!entry.contains("pose")) {
+        if (auto pose = FigurePoseFromName(state.name)) {
+            state.pose = *pose;
+        } else {
+            reader.Problem(path, "the state \"" + state.name +
+                                     "\" is not named after a pose, so it needs \"pose\": one of " +
+                                     PoseList());
+        }
+    }
+    if (auto stride = reader.String(entry, path, "stride", false)) {
+        const auto index = controller.FindParameter(*stride);
+        if (!index ||
+            controller.parameters[*index].type != AnimatorController::ParameterType::Float) {
+            reader.Problem(path + ".stride",
+                           "expected the name of a float parameter, found \"" + *stride + "\"");
+        } else {
+            state.stride = index;
+        }
+    }
+}
+
 void ReadStates(Reader& reader, const Json& list, AnimatorController& controller) {
     if (list.empty()) {
         reader.Problem("states", "expected at least one state");
@@ -187,8 +230,8 @@ void ReadStates(Reader& reader, const Json& list, AnimatorController& controller
             reader.Problem(path, "expected an object, found " + Reader::Describe(entry));
             continue;
         }
-        reader.RejectUnknownKeys(entry, path,
-                                 {"name", "length", "loop", "pose", "events", "clearsTriggers"});
+        reader.RejectUnknownKeys(
+            entry, path, {"name", "length", "loop", "pose", "stride", "events", "clearsTriggers"});
         AnimatorController::State state;
         auto name = reader.String(entry, path, "name", true);
         auto length = reader.Number(entry, path, "length", true);
@@ -212,7 +255,7 @@ void ReadStates(Reader& reader, const Json& list, AnimatorController& controller
             state.length = 1.0f;  // keeps the state, so transitions to it report nothing more
         }
         state.loop = reader.Bool(entry, path, "loop", false).value_or(true);
-        state.pose = reader.String(entry, path, "pose", false).value_or(state.name);
+        ReadPose(reader, entry, path, controller, state);
         if (const Json* events = reader.Array(entry, path, "events", false)) {
             for (std::size_t e = 0; e < events->size(); ++e) {
                 std::string eventPath = Reader::Index(path + ".events", e);

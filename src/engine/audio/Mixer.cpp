@@ -6,7 +6,9 @@
 
 namespace pinfall {
 
-Mixer::Mixer(const SoundBank& bank) {
+Mixer::Mixer(const SoundBank& bank)
+    : release_(std::exp(-1.0f /
+                        (kReleaseSeconds * static_cast<float>(std::max(bank.SampleRate(), 1))))) {
     for (int i = 0; i < kSoundEffectCount; ++i) {
         const auto& clip = bank.Clip(static_cast<SoundEffect>(i));
         clipSamples_[i] = clip.data();
@@ -102,9 +104,25 @@ void Mixer::Mix(float* out, int frames) {
         }
     }
     const float master = master_.load(std::memory_order_relaxed);
-    for (std::uint32_t i = 0; i < 2 * count; ++i) {
-        out[i] = std::clamp(out[i] * master, -1.0f, 1.0f);
+    // The limiter keeps how far it has turned down, which shrinks by a factor per sample
+    // frame: kept that way round, the float does not stall short of full gain.
+    float reduction = reduction_;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const float left = out[2 * i] * master;
+        const float right = out[2 * i + 1] * master;
+        const float peak = std::max(std::fabs(left), std::fabs(right));
+        // No look-ahead: the gain drops at the loud sample itself, then recovers smoothly.
+        if (peak * (1.0f - reduction) > kCeiling) {
+            reduction = 1.0f - kCeiling / peak;
+        }
+        const float gain = 1.0f - reduction;
+        out[2 * i] = std::clamp(left * gain, -kCeiling, kCeiling);
+        out[2 * i + 1] = std::clamp(right * gain, -kCeiling, kCeiling);
+        // The last step home is taken at once, so a quiet mix is untouched again.
+        reduction = reduction < 1e-5f ? 0.0f : reduction * release_;
     }
+    reduction_ = reduction;
+    limiterGain_.store(1.0f - reduction, std::memory_order_relaxed);
     active_.store(active, std::memory_order_relaxed);
 }
 

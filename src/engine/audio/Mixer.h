@@ -13,10 +13,17 @@ namespace pinfall {
 // Mixes the playing sound effects into stereo output. The game thread starts and stops
 // sounds through a lock-free queue; the audio thread calls Mix, which neither locks nor
 // allocates. A fixed number of voices: a sound started while all are busy replaces the
-// voice nearest its end.
+// voice nearest its end. The sum passes a limiter before it leaves: a sample that would go
+// above kCeiling turns the whole output down at once just enough, and the level comes back
+// over kReleaseSeconds, so that many loud sounds at once get quieter for a moment instead of
+// clipping, while a mix that stays below the ceiling passes untouched.
 class Mixer {
   public:
     static constexpr int kVoices = 16;
+    // The loudest sample the mixer writes.
+    static constexpr float kCeiling = 0.95f;
+    // Time for the limiter's gain to come back about two thirds of the way to full.
+    static constexpr float kReleaseSeconds = 0.15f;
 
     // Plays from `bank`, which must outlive the mixer and not change while it plays.
     explicit Mixer(const SoundBank& bank);
@@ -31,8 +38,10 @@ class Mixer {
     float MasterGain() const { return master_.load(std::memory_order_relaxed); }
 
     // Audio thread. Writes `frames` interleaved stereo frames (left, right) to `out`, each
-    // sample within [-1, 1] whatever plays: the sum is clamped.
+    // sample within [-kCeiling, kCeiling] whatever plays.
     void Mix(float* out, int frames);
+    // The limiter's gain after the last Mix: 1 while nothing was too loud.
+    float LimiterGain() const { return limiterGain_.load(std::memory_order_relaxed); }
     // Voices busy after the last Mix.
     int ActiveVoices() const { return active_.load(std::memory_order_relaxed); }
 
@@ -64,6 +73,11 @@ class Mixer {
     std::array<Voice, kVoices> voices_{};
     std::atomic<float> master_{1.0f};
     std::atomic<int> active_{0};
+    // Audio thread: how far the limiter has turned the output down (0 none), and the factor
+    // that shrinks it each sample frame.
+    float reduction_ = 0.0f;
+    float release_ = 0.0f;
+    std::atomic<float> limiterGain_{1.0f};
 };
 
 }  // namespace pinfall

@@ -25,7 +25,7 @@ void FrameLoop::Step(float realSeconds) {
 
     const Clock::time_point start = Clock::now();
     // 1. input
-    scene.pointer_.BeginFrame();
+    scene.pointer_.BeginFrame(time.time);
     if (source_ != nullptr) {
         source_->Poll(time.time, scene.pointer_);
     }

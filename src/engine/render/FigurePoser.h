@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string_view>
 #include <vector>
 
+#include "platform/animation/FigurePose.h"
 #include "platform/core/Math.h"
 #include "platform/ui/MeshRenderer.h"
 
@@ -13,42 +13,27 @@ struct FigurePart {
     MeshRenderer::Shape shape = MeshRenderer::Shape::Box;
     Mat4 transform;
     Color color;
+    // Whether the part casts a shadow: the arms and hands, thin and close to the body, do not
+    // (a busy hall's shadows then cost half as much).
+    bool castsShadow = true;
 };
 
 // What a figure is doing this frame, read from its animator.
 struct FigureState {
-    std::string_view pose;        // the animator's pose name ("Idle", "Play", "Strike", …)
-    float normalizedTime = 0.0f;  // 0 to 1 through one play of the clip
-    float move = 0.0f;            // the "Move" parameter
-    bool withBall = false;        // the "WithBall" parameter
-    float walkPhase = 0.0f;       // radians; grows with time so each figure strides on
+    FigurePose pose = FigurePose::Idle;  // the current state's pose
+    float normalizedTime = 0.0f;         // 0 to 1 through one play of the clip
+    float stride = 0.0f;                 // 0 standing to 1 full stride
+    float walkPhase = 0.0f;              // radians; grows with time so each figure strides on
 };
 
-// Poses the game's figures (player, customers, helpers, barista, cashier) from body, head,
-// arms and legs. A figure is one unit tall with its feet at the origin, facing +z; the
-// renderer scales it to the figure's visual.
+// Poses the game's figures (player, customers, helpers, barista, cashier) from body, head
+// with a face, arms and legs. A figure is one unit tall with its feet at the origin, facing
+// +z; the renderer scales it to the figure's visual.
 class FigurePoser {
   public:
-    // The poses the figures are drawn in.
-    enum class PoseKind {
-        Idle,
-        Carry,
-        TakeBall,
-        Throw,
-        Bad,
-        SoClose,
-        Strike,
-        Equip,
-        Get,
-        Cash,
-        Sit
-    };
-
-    // The pose for an animator's pose name (case and spaces do not matter).
-    static PoseKind Classify(std::string_view poseName);
     // Appends the figure's parts for `state` in `bodyColor` to `out`.
     static void Pose(const FigureState& state, Color bodyColor, std::vector<FigurePart>& out);
-    // Where the figure's hands meet when carrying, in its own space.
+    // Midway between the hands in the Carry pose, in the figure's own space.
     static Vec3 CarryPoint();
 };
 

@@ -1,5 +1,7 @@
 #include "engine/render/FrameTimer.h"
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 
@@ -42,14 +44,22 @@ void FrameTimer::EndDrawing() {
     sum_.total += last_.total;
     ++frames_;
     if (end - windowStart_ >= 1.0) {
-        const double n = frames_;
-        average_ = {sum_.physics / n,   sum_.logic / n,   sum_.navigation / n,
-                    sum_.animation / n, sum_.drawing / n, sum_.total / n};
-        fps_ = n / (end - windowStart_);
-        sum_ = {};
-        frames_ = 0;
-        windowStart_ = end;
+        Settle();
     }
+}
+
+void FrameTimer::Settle() {
+    if (frames_ == 0) {
+        return;
+    }
+    const double end = Now();
+    const double n = frames_;
+    average_ = {sum_.physics / n,   sum_.logic / n,   sum_.navigation / n,
+                sum_.animation / n, sum_.drawing / n, sum_.total / n};
+    fps_ = n / std::max(end - windowStart_, 1e-6);
+    sum_ = {};
+    frames_ = 0;
+    windowStart_ = end;
 }
 
 void FrameTimer::OverlayLines(const Scene& scene, const RenderStats& stats,
@@ -74,6 +84,12 @@ void FrameTimer::OverlayLines(const Scene& scene, const RenderStats& stats,
         physics != nullptr && physics->KilledBodyCount() > 0) {
         // Bodies that slipped through a floor and were stopped at the kill height.
         std::snprintf(line, sizeof line, "fallen bodies %zu", physics->KilledBodyCount());
+        out.emplace_back(line);
+    }
+    if (scene.NonFiniteCount() > 0) {
+        // Poses or velocities that turned NaN or infinite and were put back (release builds).
+        std::snprintf(line, sizeof line, "non-finite resets %llu",
+                      static_cast<unsigned long long>(scene.NonFiniteCount()));
         out.emplace_back(line);
     }
 }

@@ -28,6 +28,9 @@ class FrameTimer {
     // After FrameLoop::Step: takes that frame's stage times.
     void EndLogic(const FrameStageTimes& stages);
     void EndDrawing();
+    // Averages the frames timed so far into the overlay's figures at once, rather than at the
+    // end of the current one-second window (for a single picture of a short run).
+    void Settle();
 
     const Split& Last() const { return last_; }
     // Averages over the last second, for a steady read-out.

@@ -129,6 +129,25 @@ MeshData MeshBuilder::Pin(int slices) {
     return Lathe(PinProfile(), slices);
 }
 
+MeshData MeshBuilder::Arrow(int slices) {
+    // Each corner twice, so the faces on either side of it keep their own normals.
+    MeshData mesh = Lathe({{0.0f, -0.5f},
+                           {0.16f, -0.5f},
+                           {0.16f, -0.5f},
+                           {0.16f, 0.0f},
+                           {0.16f, 0.0f},
+                           {0.5f, 0.0f},
+                           {0.5f, 0.0f},
+                           {0.0f, 0.5f}},
+                          slices);
+    // Turned from along +y to along +z (a quarter turn about x keeps the winding).
+    for (MeshVertex& v : mesh.vertices) {
+        v.position = {v.position.x, -v.position.z, v.position.y};
+        v.normal = {v.normal.x, -v.normal.z, v.normal.y};
+    }
+    return mesh;
+}
+
 MeshData MeshBuilder::Lathe(const std::vector<ProfilePoint>& profile, int slices) {
     MeshData mesh;
     const std::size_t rings = profile.size();

@@ -20,6 +20,8 @@ class MeshBuilder {
     static MeshData Plane();
     // A bowling pin turned on a lathe: height 1 along y, widest diameter 1 (its belly).
     static MeshData Pin(int slices = 16);
+    // An arrow pointing along +z: a round shaft and a cone head as wide as the box.
+    static MeshData Arrow(int slices = 12);
 
     // A point of a lathe profile: distance from the axis and height.
     struct ProfilePoint {

@@ -2,7 +2,7 @@
 
 namespace pinfall {
 
-// A framebuffer of its own size (colour and depth) to draw a screenshot or a benchmark
+// A framebuffer of its own size (colour, depth and stencil) to draw a screenshot or a benchmark
 // frame into, whatever size the window ended up with.
 class OffscreenTarget {
   public:

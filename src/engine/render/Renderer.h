@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/render/FigurePoser.h"
@@ -25,6 +26,21 @@ class Animator;
 class WorldText;
 struct MeshData;
 
+// How much the renderer draws beyond the plain picture; the defaults suit a phone-sized
+// window on a software GL (see docs/window.md for what each costs).
+struct RenderQuality {
+    // How objects shade each other under the light. Floor: each object's shadow flattened
+    // onto the floor (cheap, exact on the floor, none on other objects); Map: a shadow map,
+    // so figures and boxes shade each other too; Auto: Map on a graphics card, Floor on a
+    // software rasteriser, where the map's lookups cost more than the rest of the frame.
+    enum class Shadows { Auto, Floor, Map };
+    Shadows shadows = Shadows::Auto;
+    // Multisampled anti-aliasing: samples per pixel, 1 for none, 0 for 4 on a graphics card
+    // and none on a software rasteriser (where 4 samples take a frame on two threads from
+    // about 4.5 to about 13.5 ms, past the 14 ms budget with the next figures on screen).
+    int samples = 0;
+};
+
 // What the last frame cost the GPU side: for the statistics overlay and the benchmark.
 struct RenderStats {
     int drawCalls = 0;
@@ -34,10 +50,11 @@ struct RenderStats {
     int texts = 0;
 };
 
-// Draws a scene with OpenGL: every visual in its material's colour under a directional
-// light, figures posed from their animators, blob shadows, particle bursts, world texts and
-// the screen canvas. It only reads the scene. Objects of one shape go out in one instanced
-// draw, so a hall of lanes costs a handful of draw calls. Needs a current GL context.
+// Draws a scene with OpenGL: every visual in its material's colour (some materials with a
+// procedural look) under a directional light with shadows, figures posed from their
+// animators, particle bursts, world texts and the screen canvas. It only reads the scene. Objects
+// of one shape go out in one instanced draw, so a hall of lanes costs a handful of draw calls.
+// Needs a current GL context.
 class Renderer {
   public:
     // Builds the shaders and meshes; on failure returns null with `error` saying why.
@@ -51,6 +68,13 @@ class Renderer {
     void Draw(const Scene& scene, int width, int height,
               const std::vector<std::string>* overlayLines = nullptr);
     const RenderStats& Stats() const { return stats_; }
+    // Draws what a player's finger needs over the scene: while the pointer is held, a ring at
+    // the press position with a knob at the pointer, clamped to `fullDragReferencePixels`
+    // (the drag at full speed, in reference pixels, see Screen); and a "Drag to walk" hint
+    // until the first drag has ended, then fading. Off unless asked for.
+    void SetTouchGuides(bool shown, float fullDragReferencePixels);
+    void SetQuality(const RenderQuality& quality);
+    const RenderQuality& Quality() const { return quality_; }
     // The bound framebuffer's pixels, rows from the top.
     RgbaImage ReadPixels(int width, int height) const;
 
@@ -60,6 +84,10 @@ class Renderer {
         float model[16];
         Color color;
     };
+    // Procedural surfaces, chosen by material name (see docs/window.md); each has its own
+    // shader, so a software rasteriser runs only the surface it draws.
+    enum class Look { Plain = 0, Lane = 1, Carpet = 2, Wall = 3, Pin = 4, Brick = 5 };
+    static constexpr int kLookCount = 6;
     // A shape on the GPU with its per-frame instance lists.
     struct GpuMesh {
         unsigned vao = 0;
@@ -69,8 +97,9 @@ class Renderer {
         std::size_t instanceCapacity = 0;
         int indexCount = 0;
         Vec3 halfExtent{0.5f, 0.5f, 0.5f};
-        std::vector<Instance> opaque;
+        std::array<std::vector<Instance>, kLookCount> opaque;  // by Look
         std::vector<Instance> transparent;
+        std::vector<Instance> casters;  // the opaque ones that cast shadows
     };
     // One vertex of the screen canvas and of world texts.
     struct UiVertex {
@@ -86,14 +115,14 @@ class Renderer {
         bool isText;
     };
 
-    // The six shapes, then coarser spheres and capsules for figures' parts and particles:
+    // The seven shapes, then coarser spheres and capsules for figures' parts and particles:
     // figures are small on screen and many, so their parts need few triangles.
     // Far pins, a few pixels tall, use a coarser pin.
-    static constexpr int kMeshCount = 10;
-    static constexpr int kParticleMesh = 6;
-    static constexpr int kFigureSphereMesh = 7;
-    static constexpr int kFigureCapsuleMesh = 8;
-    static constexpr int kFarPinMesh = 9;
+    static constexpr int kMeshCount = 11;
+    static constexpr int kParticleMesh = 7;
+    static constexpr int kFigureSphereMesh = 8;
+    static constexpr int kFigureCapsuleMesh = 9;
+    static constexpr int kFarPinMesh = 10;
     // A pin shorter than this on screen is drawn with the coarse pin.
     static constexpr float kFarPinPixels = 48.0f;
 
@@ -101,30 +130,49 @@ class Renderer {
     bool Init(const char* versionLine, std::string& error);
     void Upload(GpuMesh& mesh, const MeshData& data);
     void Collect(const Scene& scene);
-    void AddInstance(int mesh, const Mat4& model, Color color);
+    void AddInstance(int mesh, const Mat4& model, Color color, Look look = Look::Plain,
+                     bool mayCast = true);
+    static Look LookOf(const MeshRenderer& visual);
+    // The light's view of what the camera sees, for the shadow map.
+    Mat4 LightMatrix(Vec3 toLight) const;
+    void DrawShadowMap(const Mat4& light);
+    bool EnsureShadowMap();
+    bool EnsureMultisample(int width, int height);
     void AddFigure(const Object& object, const Animator& animator, const MeshRenderer* visual,
                    double time);
-    void AddShadow(Vec3 at, float radius, float strength);
+    void DrawFloorShadows(Vec3 toLight);
+    // Every mesh's casters, for the floor shadows or the shadow map.
+    void DrawCasters();
     void DrawInstances(GpuMesh& mesh, std::vector<Instance>& list);
     void DrawWorldTexts(const Camera& camera, int height);
-    void DrawScreen(int width, int height, const std::vector<std::string>* overlayLines);
-    void AddScreenText(const std::string& text, float pixelSize, Vec2 at, Text::Alignment align,
-                       Color color);
+    void DrawScreen(const Scene& scene, int width, int height,
+                    const std::vector<std::string>* overlayLines);
+    void DrawScreenElement(const ScreenElement& element, float uiScale);
+    void DrawTouchGuides(const Scene& scene, float uiScale, int width, int height);
+    // A line of text; with `outline`, ringed in black or white, whichever contrasts more.
+    void AddScreenText(std::string_view text, float pixelSize, Vec2 at, Text::Alignment align,
+                       Color color, bool outline);
     void AddQuad(Vec2 min, Vec2 max, Color color);
     void AddTriangle(Vec2 a, Vec2 b, Vec2 c, Color color);
+    // A ring between radii `inner` and `outer` (a disc when `inner` is 0).
+    void AddRing(Vec2 centre, float inner, float outer, Color color);
     void UseTexture(unsigned texture);
     void FlushUi(const ShaderProgram& program);
     unsigned FontTexture(int pixelSize);
     bool Visible(const Mat4& model, Vec3 halfExtent) const;
 
     std::unique_ptr<FontAtlas> font_;
-    ShaderProgram lit_;
-    ShaderProgram shadow_;
+    // Lit shaders by look, without (even) and with (odd) the shadow map.
+    std::array<ShaderProgram, kLookCount * 2> lit_;
+    ShaderProgram& Lit(Look look, bool shadowed) {
+        return lit_[static_cast<std::size_t>(look) * 2 + (shadowed ? 1 : 0)];
+    }
+    void UseLit(ShaderProgram& program, const Mat4& light, Vec3 toLight);
+    ShaderProgram floorShadow_;
+    ShaderProgram depth_;
     ShaderProgram screen_;
     ShaderProgram world_;
     std::array<GpuMesh, kMeshCount> meshes_;
-    GpuMesh shadowMesh_;
-    std::vector<Instance> shadows_;
     unsigned uiVao_ = 0;
     unsigned uiBuffer_ = 0;
     std::size_t uiCapacity_ = 0;
@@ -142,6 +190,20 @@ class Renderer {
     float pixelsPerUnit_ = 0.0f;  // on-screen pixels of one unit at distance 1
     Mat4 viewProjection_;
     RenderStats stats_;
+    RenderQuality quality_;
+    bool softwareRasteriser_ = false;  // llvmpipe and the like
+    static constexpr int kShadowMapSize = 2048;
+    unsigned shadowFramebuffer_ = 0;
+    unsigned shadowTexture_ = 0;
+    unsigned msaaFramebuffer_ = 0;
+    unsigned msaaColour_ = 0;
+    unsigned msaaDepth_ = 0;
+    int msaaWidth_ = 0;
+    int msaaHeight_ = 0;
+    int msaaSamples_ = 0;
+    Mat4 invViewProjection_;
+    bool touchGuides_ = false;
+    float fullDragPixels_ = 100.0f;  // reference pixels
 };
 
 }  // namespace pinfall

@@ -1,5 +1,9 @@
 #include "platform/ui/Canvas.h"
 
+#include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
+#include "platform/ui/Screen.h"
+
 namespace pinfall {
 
 const EnumInfo& EnumNames<Canvas::RenderMode>::Get() {
@@ -14,6 +18,27 @@ const ComponentType& Canvas::StaticType() {
             .Field("sortOrder", &Canvas::_sortOrder, InRange(-32768, 32767))
             .Build();
     return type;
+}
+
+void Canvas::FitTo(const Screen& screen) {
+    if (IsScreenOverlay()) {
+        GetTransform().SetLocalScale(Vec3::One() * screen.ScaleFactor());
+    }
+}
+
+void Canvas::OnCreate() {
+    screen_ = GetScene().FindService<Screen>();
+    if (screen_ != nullptr) {
+        screen_->AddCanvas(*this);
+        FitTo(*screen_);
+    }
+}
+
+void Canvas::OnDestroy() {
+    if (screen_ != nullptr) {
+        screen_->RemoveCanvas(*this);
+        screen_ = nullptr;
+    }
 }
 
 }  // namespace pinfall

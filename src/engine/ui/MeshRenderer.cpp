@@ -3,8 +3,13 @@
 namespace pinfall {
 
 const EnumInfo& EnumNames<MeshRenderer::Shape>::Get() {
-    static const EnumInfo info{
-        {{"box", 0}, {"sphere", 1}, {"cylinder", 2}, {"capsule", 3}, {"plane", 4}, {"pin", 5}}};
+    static const EnumInfo info{{{"box", 0},
+                                {"sphere", 1},
+                                {"cylinder", 2},
+                                {"capsule", 3},
+                                {"plane", 4},
+                                {"pin", 5},
+                                {"arrow", 6}}};
     return info;
 }
 

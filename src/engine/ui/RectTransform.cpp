@@ -53,7 +53,7 @@ void RectTransform::Layout(const Screen& screen) {
         parentPivot = element->Pivot();
     } else if (const auto* canvas = parentObject.GetComponent<Canvas>();
                canvas != nullptr && canvas->IsScreenOverlay()) {
-        parentSize = screen.Size();
+        parentSize = screen.ReferenceSize();  // the canvas is scaled to the screen
     } else {
         return;  // not on a screen rectangle: nothing to anchor to
     }

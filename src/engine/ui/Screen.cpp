@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
 namespace pinfall {
@@ -18,8 +19,27 @@ void Screen::SetSize(int width, int height) {
     }
     width_ = width;
     height_ = height;
+    for (Canvas* canvas : canvases_) {
+        canvas->FitTo(*this);
+    }
     for (RectTransform* element : elements_) {
         element->Layout(*this);
+    }
+}
+
+float Screen::ScaleFactorFor(int width, int height) {
+    return std::min(static_cast<float>(width) / kReferenceWidth,
+                    static_cast<float>(height) / kReferenceHeight);
+}
+
+void Screen::AddCanvas(Canvas& canvas) {
+    canvases_.push_back(&canvas);
+}
+
+void Screen::RemoveCanvas(Canvas& canvas) {
+    auto it = std::find(canvases_.begin(), canvases_.end(), &canvas);
+    if (it != canvases_.end()) {
+        canvases_.erase(it);
     }
 }
 

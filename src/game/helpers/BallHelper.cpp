@@ -33,36 +33,13 @@ Track* BallHelper::FindTrackForBalls() {
 }
 
 void BallHelper::WaitState() {
-    NavAgent* agent = _agent.Get();
     if (_items.Empty()) {
-        if (!_container) {
-            // A shelf in an area that has not opened yet: stand and look again next frame.
-            _container = GetScene().FindFirst<BallContainer>();
-            if (!_container) {
-                if (agent != nullptr) {
-                    agent->SetDestination(GetTransform().Position());
-                }
-                return;
-            }
-        }
-        _type = WorkType::Container;
-        if (agent != nullptr) {
-            agent->SetDestination(_container->GetTopUpPoint());
-        }
+        GoToSource(
+            [](const Scene& scene) -> Container* { return scene.FindFirst<BallContainer>(); });
         return;
     }
     _activeTrack = FindTrackForBalls();
-    if (!_activeTrack) {
-        // Nowhere to go: stand still and look again next frame.
-        if (agent != nullptr) {
-            agent->SetDestination(GetTransform().Position());
-        }
-        return;
-    }
-    if (agent != nullptr) {
-        agent->SetDestination(_activeTrack->GoTopUpBall());
-    }
-    _type = WorkType::Delivery;
+    GoToReceiver(_activeTrack ? std::optional<Vec3>(_activeTrack->GoTopUpBall()) : std::nullopt);
 }
 
 void BallHelper::DeliveryState() {
@@ -74,18 +51,8 @@ void BallHelper::DeliveryState() {
 }
 
 void BallHelper::RaycastResult(Collider& hit) {
-    if (hit.GetObject().GetComponentInParent<BallContainer>() == nullptr) {
-        return;  // a source of the other kind
-    }
-    // From its own shelf, not from the one that was hit.
-    Container* source = _container.Get();
-    if (source == nullptr) {
-        return;
-    }
-    if (Transform* item = source->GetItem()) {
-        TakeItem(PickableType::Ball, *item);
-        _cooldownToTakeItem = true;
-        Invoke(&Helper::CooldownTakeBallDone, _delayToTakeItem);
+    if (hit.GetObject().GetComponentInParent<BallContainer>() != nullptr) {
+        TakeFromOwnSource();
     }
 }
 

@@ -32,36 +32,13 @@ Cafe* BoxHelper::FindCafeForBoxes() {
 }
 
 void BoxHelper::WaitState() {
-    NavAgent* agent = _agent.Get();
     if (_items.Empty()) {
-        if (!_container) {
-            // A shelf in an area that has not opened yet: stand and look again next frame.
-            _container = GetScene().FindFirst<BoxContainer>();
-            if (!_container) {
-                if (agent != nullptr) {
-                    agent->SetDestination(GetTransform().Position());
-                }
-                return;
-            }
-        }
-        _type = WorkType::Container;
-        if (agent != nullptr) {
-            agent->SetDestination(_container->GetTopUpPoint());
-        }
+        GoToSource(
+            [](const Scene& scene) -> Container* { return scene.FindFirst<BoxContainer>(); });
         return;
     }
     _activeCafe = FindCafeForBoxes();
-    if (!_activeCafe) {
-        // Nowhere to go: stand still and look again next frame.
-        if (agent != nullptr) {
-            agent->SetDestination(GetTransform().Position());
-        }
-        return;
-    }
-    if (agent != nullptr) {
-        agent->SetDestination(_activeCafe->GoTopUpBoxes());
-    }
-    _type = WorkType::Delivery;
+    GoToReceiver(_activeCafe ? std::optional<Vec3>(_activeCafe->GoTopUpBoxes()) : std::nullopt);
 }
 
 void BoxHelper::DeliveryState() {
@@ -73,18 +50,8 @@ void BoxHelper::DeliveryState() {
 }
 
 void BoxHelper::RaycastResult(Collider& hit) {
-    if (hit.GetObject().GetComponentInParent<BoxContainer>() == nullptr) {
-        return;  // a source of the other kind
-    }
-    // From its own shelf, not from the one that was hit.
-    Container* source = _container.Get();
-    if (source == nullptr) {
-        return;
-    }
-    if (Transform* item = source->GetItem()) {
-        TakeItem(PickableType::Box, *item);
-        _cooldownToTakeItem = true;
-        Invoke(&Helper::CooldownTakeBallDone, _delayToTakeItem);
+    if (hit.GetObject().GetComponentInParent<BoxContainer>() != nullptr) {
+        TakeFromOwnSource();
     }
 }
 

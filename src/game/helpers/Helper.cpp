@@ -59,6 +59,49 @@ void Helper::StartWork(Container* source, PickableType kind) {
     _items.Reserve(static_cast<std::size_t>(std::max(_itemLimit, 0)) + 2);
 }
 
+void Helper::GoToSource(Container* (*findSource)(const Scene&)) {
+    NavAgent* agent = _agent.Get();
+    if (!_container) {
+        _container = findSource(GetScene());
+        if (!_container) {
+            if (agent != nullptr) {
+                agent->SetDestination(GetTransform().Position());
+            }
+            return;
+        }
+    }
+    _type = WorkType::Container;
+    if (agent != nullptr) {
+        agent->SetDestination(_container->GetTopUpPoint());
+    }
+}
+
+void Helper::GoToReceiver(std::optional<Vec3> receiverPoint) {
+    NavAgent* agent = _agent.Get();
+    if (!receiverPoint) {
+        if (agent != nullptr) {
+            agent->SetDestination(GetTransform().Position());
+        }
+        return;
+    }
+    if (agent != nullptr) {
+        agent->SetDestination(*receiverPoint);
+    }
+    _type = WorkType::Delivery;
+}
+
+void Helper::TakeFromOwnSource() {
+    Container* source = _container.Get();
+    if (source == nullptr) {
+        return;
+    }
+    if (Transform* item = source->GetItem()) {
+        TakeItem(_pickableType, *item);
+        _cooldownToTakeItem = true;
+        Invoke(&Helper::CooldownTakeBallDone, _delayToTakeItem);
+    }
+}
+
 void Helper::OnFrame() {
     if (Animator* anim = _anim.Get()) {
         const NavAgent* agent = _agent.Get();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,16 @@ class Helper : public Character, public IPickable {
     // The start every kind makes at its first frame: its source, the agent tied to where
     // the hiring point placed the copy, the most important avoidance priority, its kind.
     void StartWork(Container* source, PickableType kind);
+
+    // The wait state's steps every kind shares. With empty hands: head for the own source
+    // (`findSource` looks for it while its area is still closed; until then the helper
+    // stands and looks again next frame). Loaded: head for `receiverPoint` and deliver, or,
+    // with nowhere to go, stand still and look again next frame.
+    void GoToSource(Container* (*findSource)(const Scene&));
+    void GoToReceiver(std::optional<Vec3> receiverPoint);
+    // Takes one item from the helper's own source (not from the one that was hit) and starts
+    // the pause; nothing if the source has none ready.
+    void TakeFromOwnSource();
 
     Ref<BoxCollider> _box;  // the pick-up volume
     Ref<Container> _container;

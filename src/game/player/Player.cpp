@@ -10,6 +10,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/IndicatorRule.h"
+#include "platform/ui/Screen.h"
 
 namespace pinfall {
 
@@ -131,7 +132,10 @@ void Player::GetMouseMagnitude() {
     const Vec3 current = PointerPosition();
     const float dx = current.x - _startMousePosition.x;
     const float dy = current.y - _startMousePosition.y;
-    const float drag = std::sqrt(dx * dx + dy * dy);
+    // In reference pixels, so a denser screen needs the same drag on the glass.
+    const Screen* screen = GetScene().FindService<Screen>();
+    const float drag =
+        std::sqrt(dx * dx + dy * dy) / (screen != nullptr ? screen->ScaleFactor() : 1.0f);
     _magnitude = std::min(drag, kFullDragPixels) / kFullDragPixels;
 }
 

@@ -26,7 +26,7 @@ class Player : public Character, public IPickable {
   public:
     // Walking speed at full drag, units per second.
     static constexpr float kDefaultSpeed = 8.0f;
-    // Drag length in pixels that gives full speed.
+    // Drag length in reference pixels (see Screen) that gives full speed.
     static constexpr float kFullDragPixels = 100.0f;
     // Fastest turn toward the drag direction, degrees per second.
     static constexpr float kTurnDegreesPerSecond = 500.0f;

@@ -39,7 +39,9 @@ class Animator : public Component {
 
     // The current state's name, and what the renderer should pose it as.
     const std::string& StateName() const;
-    const std::string& Pose() const;
+    FigurePose Pose() const;
+    // How far the figure strides, 0 to 1: the current state's stride parameter, or 0.
+    float Stride() const;
     // Seconds since the current clip started (a looping clip counts from its last start).
     float ClipTime() const;
     // ClipTime over the clip's length: 0 to 1 within one play of the clip.

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/animation/FigurePose.h"
+
 namespace pinfall {
 
 // The data of one figure's animation controller, read from a JSON file under
@@ -32,8 +34,12 @@ struct AnimatorController {
     // One clip the figure can be in.
     struct State {
         std::string name;
-        // What the renderer poses the figure as; the state's name unless the file says.
-        std::string pose;
+        // What the renderer draws the figure as: the file's "pose", or the state's own name
+        // when that is a pose's name.
+        FigurePose pose = FigurePose::Idle;
+        // The float parameter (index into `parameters`) whose value, 0 to 1, sets how far the
+        // figure strides in this state; none: it stands.
+        std::optional<std::size_t> stride;
         float length = 1.0f;  // seconds, above 0
         bool loop = true;
         std::vector<Event> events;  // sorted by time

@@ -12,14 +12,24 @@ class Pointer {
     bool IsHeld() const { return held_; }
     bool CameUp() const { return cameUp_; }
     Vec2 Position() const { return position_; }
+    // Where the current (or the last) press began: the centre of a drag.
+    Vec2 PressPosition() const { return pressPosition_; }
+    // Game time at which the first press was released (the first drag ended), or below 0
+    // while there has been none; hints about dragging fade from then.
+    double FirstReleaseTime() const { return firstReleaseTime_; }
 
-    // Fed by the frame loop from a PointerSource before the frame's hooks.
-    void BeginFrame() { wentDown_ = cameUp_ = false; }
+    // Fed by the frame loop from a PointerSource before the frame's hooks; `now` is the
+    // frame's game time.
+    void BeginFrame(double now = 0.0) {
+        wentDown_ = cameUp_ = false;
+        now_ = now;
+    }
     void Press(Vec2 at) {
         position_ = at;
         if (!held_) {
             held_ = true;
             wentDown_ = true;
+            pressPosition_ = at;
         }
     }
     void MoveTo(Vec2 at) { position_ = at; }
@@ -28,6 +38,9 @@ class Pointer {
         if (held_) {
             held_ = false;
             cameUp_ = true;
+            if (firstReleaseTime_ < 0.0) {
+                firstReleaseTime_ = now_;
+            }
         }
     }
 
@@ -36,6 +49,9 @@ class Pointer {
     bool held_ = false;
     bool cameUp_ = false;
     Vec2 position_;
+    Vec2 pressPosition_;
+    double now_ = 0.0;
+    double firstReleaseTime_ = -1.0;
 };
 
 // Where pointer events come from: the window's mouse and touches, or a scripted timeline.

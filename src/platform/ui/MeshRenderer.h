@@ -11,12 +11,13 @@ namespace pinfall {
 // box of `size` around the object's origin (then the transform's scale applies): a box of
 // those extents; a sphere (ellipsoid) of those diameters; a cylinder, capsule or bowling
 // pin standing along y with height size.y and diameter size.x; a plane lying flat (its
-// normal +y) of size.x by size.z.
+// normal +y) of size.x by size.z; an arrow pointing along +z, size.z long with a head
+// size.x wide (drawn bobbing gently, as a marker that calls the eye).
 class MeshRenderer : public Component {
     PINFALL_COMPONENT(MeshRenderer)
   public:
     // The shapes the renderer can draw.
-    enum class Shape { Box, Sphere, Cylinder, Capsule, Plane, Pin };
+    enum class Shape { Box, Sphere, Cylinder, Capsule, Plane, Pin, Arrow };
 
     Shape GetShape() const { return _shape; }
     void SetShape(Shape shape) { _shape = shape; }

@@ -49,7 +49,7 @@ constexpr const char* kFigureController = R"({
   "states": [
     {"name": "Idle", "length": 1.0},
     {"name": "Walk", "length": 0.5, "loop": true},
-    {"name": "Take", "length": 0.6, "loop": false, "events": [{"time": 0.3, "operation": "Grab"}]}
+    {"name": "Take", "length": 0.6, "loop": false, "pose": "PickUp", "events": [{"time": 0.3, "operation": "Grab"}]}
   ],
   "transitions": [
     {"from": "Idle", "to": "Take", "conditions": [{"parameter": "Take"}]},
@@ -116,7 +116,7 @@ TEST_F(AnimatorTest, OneShotEventFiresOnceAtItsTimeAndTheClipEndReturnsToIdle) {
 TEST_F(AnimatorTest, LoopingClipFiresItsEventOncePerLoopEvenAcrossLongFrames) {
     store->Put("animation/loop.json", R"({
       "defaultState": "Spin",
-      "states": [{"name": "Spin", "length": 0.5,
+      "states": [{"name": "Spin", "length": 0.5, "pose": "Strike",
                   "events": [{"time": 0.0, "operation": "Grab"}, {"time": 0.25, "operation": "Grab"}]}]
     })");
     Animator& animator = MakeFigure("animation/loop.json");
@@ -180,14 +180,21 @@ TEST_F(AnimatorTest, UnknownOrMistypedParameterNamesThrowWithTheName) {
 TEST_F(AnimatorTest, LoadTimeCheckReportsEachProblemOnOneLine) {
     store->Put("animation/typo.json", R"({
       "defaultState": "A",
-      "states": [{"name": "A", "length": 1, "events": [
+      "states": [{"name": "A", "pose": "Idle", "length": 1, "events": [
         {"time": 0.1, "operation": "Grab"}, {"time": 0.2, "operation": "Grabb"}]}]
     })");
     store->Put("animation/broken.json", "{\"states\": [\n  {\"name\": \"A\",, }]}");
     store->Put("animation/bad.json", R"({
       "defaultState": "Nowhere",
-      "states": [{"name": "A", "length": 0, "lopp": true}],
+      "states": [{"name": "A", "pose": "Idle", "length": 0, "lopp": true}],
       "transitions": [{"from": "A", "to": "A", "conditions": [{"parameter": "Missing"}]}]
+    })");
+    store->Put("animation/poses.json", R"({
+      "parameters": [{"name": "Loaded", "type": "bool"}],
+      "defaultState": "Idle",
+      "states": [{"name": "Idle", "length": 1, "pose": "Dance"},
+                 {"name": "Wave", "length": 1},
+                 {"name": "Walk", "length": 1, "stride": "Loaded"}]
     })");
     struct Case {
         std::string controller;
@@ -203,6 +210,10 @@ TEST_F(AnimatorTest, LoadTimeCheckReportsEachProblemOnOneLine) {
          {"states[0]: unknown key \"lopp\"", "states[0].length: expected a clip length above 0",
           "defaultState: no state named \"Nowhere\"",
           "transitions[0].conditions[0].parameter: no parameter named \"Missing\""}},
+        {"animation/poses.json",
+         {"animation/poses.json: states[0].pose: unknown pose \"Dance\"; expected one of \"Idle\"",
+          "states[1]: the state \"Wave\" is not named after a pose",
+          "states[2].stride: expected the name of a float parameter, found \"Loaded\""}},
     };
     for (const Case& c : cases) {
         Animator& animator = MakeFigure(c.controller);
@@ -221,10 +232,33 @@ TEST_F(AnimatorTest, LoadTimeCheckReportsEachProblemOnOneLine) {
     }
 }
 
+TEST_F(AnimatorTest, EachStateGivesItsPoseAndItsStrideFromTheFile) {
+    store->Put("animation/cheer.json", R"({
+      "parameters": [{"name": "Speed", "type": "float"}, {"name": "Cheer", "type": "trigger"}],
+      "defaultState": "Walk",
+      "states": [{"name": "Walk", "length": 1, "stride": "Speed"},
+                 {"name": "Celebrate", "length": 1, "pose": "Strike"}],
+      "transitions": [{"from": "Walk", "to": "Celebrate", "conditions": [{"parameter": "Cheer"}]}]
+    })");
+    Animator& animator = MakeFigure("animation/cheer.json");
+    world.Start();
+    animator.SetFloat("Speed", 0.4f);
+    world.Step();
+    EXPECT_EQ(animator.Pose(), FigurePose::Walk);
+    EXPECT_FLOAT_EQ(animator.Stride(), 0.4f);
+    animator.SetFloat("Speed", 3.0f);
+    EXPECT_FLOAT_EQ(animator.Stride(), 1.0f) << "a stride is at most a full one";
+    animator.SetTrigger("Cheer");
+    world.Step();
+    EXPECT_EQ(animator.StateName(), "Celebrate");
+    EXPECT_EQ(animator.Pose(), FigurePose::Strike);
+    EXPECT_FLOAT_EQ(animator.Stride(), 0.0f) << "a state without a stride stands";
+}
+
 TEST_F(AnimatorTest, AnEventWithoutItsOperationThrowsAtRunTime) {
     store->Put("animation/typo.json", R"({
       "defaultState": "A",
-      "states": [{"name": "A", "length": 1, "events": [{"time": 0.1, "operation": "Grabb"}]}]
+      "states": [{"name": "A", "pose": "Idle", "length": 1, "events": [{"time": 0.1, "operation": "Grabb"}]}]
     })");
     MakeFigure("animation/typo.json");
     world.Start();
@@ -234,7 +268,7 @@ TEST_F(AnimatorTest, AnEventWithoutItsOperationThrowsAtRunTime) {
 TEST_F(AnimatorTest, AnEventThatDeactivatesItsFigureLeavesTheOthersStepping) {
     store->Put("animation/vanish.json", R"({
       "defaultState": "A",
-      "states": [{"name": "A", "length": 1, "events": [{"time": 0.1, "operation": "Vanish"},
+      "states": [{"name": "A", "pose": "Idle", "length": 1, "events": [{"time": 0.1, "operation": "Vanish"},
                                                         {"time": 0.2, "operation": "Grab"}]}]
     })");
     Animator& vanishing = MakeFigure("animation/vanish.json");

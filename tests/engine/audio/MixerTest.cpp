@@ -23,7 +23,7 @@ std::vector<float> Square(int samples, int period) {
     return clip;
 }
 
-TEST(MixerTest, SixteenFullScaleVoicesAtFullVolumeStayInRangeAndKeepTheirSign) {
+TEST(MixerTest, SixteenFullScaleVoicesAtFullVolumeStayUnderTheCeilingAndKeepTheirSign) {
     SoundBank bank(kRate);
     bank.SetClip(SoundEffect::PinClatter, Square(4800, 96));
     bank.SetClip(SoundEffect::StrikeCheer, Square(4800, 60));
@@ -40,7 +40,7 @@ TEST(MixerTest, SixteenFullScaleVoicesAtFullVolumeStayInRangeAndKeepTheirSign) {
 
     const auto& a = bank.Clip(SoundEffect::PinClatter);
     const auto& b = bank.Clip(SoundEffect::StrikeCheer);
-    int clamped = 0;
+    int limited = 0;
     for (int i = 0; i < 1024; ++i) {
         double expected[2] = {0.0, 0.0};
         for (int v = 0; v < Mixer::kVoices; ++v) {
@@ -52,13 +52,41 @@ TEST(MixerTest, SixteenFullScaleVoicesAtFullVolumeStayInRangeAndKeepTheirSign) {
         }
         for (int c = 0; c < 2; ++c) {
             const float got = out[2 * i + c];
-            ASSERT_GE(got, -1.0f) << "sample " << i;
-            ASSERT_LE(got, 1.0f) << "sample " << i;
-            EXPECT_NEAR(got, std::clamp(expected[c], -1.0, 1.0), 1e-4) << "sample " << i;
-            clamped += std::fabs(expected[c]) > 1.0 ? 1 : 0;
+            ASSERT_LE(std::fabs(got), Mixer::kCeiling) << "sample " << i;
+            if (limited == 0 && std::fabs(expected[c]) <= Mixer::kCeiling) {
+                EXPECT_NEAR(got, expected[c], 1e-4) << "untouched until the first loud sample";
+            }
+            if (std::fabs(expected[c]) > 1e-3) {
+                EXPECT_EQ(got > 0.0f, expected[c] > 0.0) << "sample " << i;
+            }
+            limited += std::fabs(expected[c]) > Mixer::kCeiling ? 1 : 0;
         }
     }
-    EXPECT_GT(clamped, 0) << "the test must drive the sum past full scale";
+    EXPECT_GT(limited, 0) << "the test must drive the sum past the ceiling";
+    EXPECT_LT(mixer.LimiterGain(), 1.0f);
+}
+
+TEST(MixerTest, AfterALoudMomentTheLimiterLetsGoAndAQuietSoundPassesUntouched) {
+    SoundBank bank(kRate);
+    bank.SetClip(SoundEffect::PinClatter, std::vector<float>(480, 1.0f));
+    bank.SetClip(SoundEffect::PickUp, std::vector<float>(3 * kRate, 0.25f));
+    Mixer mixer(bank);
+    for (int v = 0; v < 4; ++v) {
+        mixer.Start(SoundEffect::PinClatter, 1.0f, 0.0f);
+    }
+    std::vector<float> out(2 * 480);
+    mixer.Mix(out.data(), 480);
+    EXPECT_NEAR(out[0], Mixer::kCeiling, 1e-5f) << "four full voices are held at the ceiling";
+    mixer.Start(SoundEffect::PickUp, 1.0f, 0.0f);
+    mixer.Mix(out.data(), 480);
+    const float centre = 0.25f * std::sqrt(0.5f);
+    EXPECT_LT(out[0], centre) << "just after, the gain is still down";
+    // A few release times later it is back at full.
+    for (int block = 0; block < 240; ++block) {
+        mixer.Mix(out.data(), 480);
+    }
+    EXPECT_EQ(mixer.LimiterGain(), 1.0f);
+    EXPECT_NEAR(out[0], centre, 1e-6f);
 }
 
 TEST(MixerTest, MasterGainScalesAndVoicesEndWithTheirClips) {

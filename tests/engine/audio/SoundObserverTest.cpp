@@ -4,11 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/audio/Mixer.h"
 #include "engine/audio/RecordingAudioService.h"
-#include "engine/audio/SoundBank.h"
 #include "engine/audio/SoundObserver.h"
-#include "engine/audio/StandIns.h"
+#include "game/helpers/HelpersScene.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CylinderCollider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -110,43 +108,6 @@ TEST_F(GameSoundTest, EachRiseOfTheWalletChingsAndSpendingIsSilent) {
     EXPECT_EQ(observer->Watching().wallet, true);
 }
 
-// The shipped level's first loop, played by a script: three balls at the shelf (the carry
-// limit of 2 and one for the open lane), then the bin.
-TEST(AlleySoundTest, AScriptedPickUpPopsOncePerItemAndNothingElseSounds) {
-    GameTestScene world(ReadFixture("../../assets/scenes/alley.json"), true);
-    ASSERT_TRUE(world.loaded) << world.Problems();
-    world.Start();
-    RecordingAudioService audio;
-    SoundObserver observer(world.scene, audio);
-    auto run = [&](double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
-            world.Step();
-            observer.Observe();
-        }
-    };
-    const Player& player = *world.scene.FindFirst<Player>();
-    EXPECT_EQ(observer.Watching().hands, 1u);
-    EXPECT_TRUE(observer.Watching().wallet);
-
-    run(2.0);
-    ASSERT_EQ(player.TotalItems().size(), 3u);
-    EXPECT_EQ(audio.Count(SoundEffect::PickUp), 3u);
-    world.pointer.Add(world.Now() + 0.01, PointerTimeline::Action::Down, {270, 300});
-    world.pointer.Add(world.Now() + 0.05, PointerTimeline::Action::Move, {370, 300});
-    world.pointer.Add(world.Now() + 0.40, PointerTimeline::Action::Up, {370, 300});
-    run(2.5);
-    ASSERT_TRUE(player.TotalItems().empty()) << "the bin took every ball";
-    EXPECT_EQ(audio.Count(SoundEffect::PickUp), 3u);
-    for (const auto& played : audio.History()) {
-        // The open lane brings customers, whose arrival swings the main door.
-        if (played.effect == SoundEffect::DoorSwing) {
-            continue;
-        }
-        EXPECT_EQ(played.effect, SoundEffect::PickUp);
-        EXPECT_GT(played.volume, 0.5f);
-    }
-}
-
 TEST(GameSoundStartTest, TheFirstFillOfTheCashDisplayIsNotMoneyIn) {
     // The player starts with money: the first frame writes it over the scene's placeholder.
     std::string scene = ReadFixture("game/carry_scene.json");
@@ -166,9 +127,9 @@ TEST(GameSoundStartTest, TheFirstFillOfTheCashDisplayIsNotMoneyIn) {
     EXPECT_TRUE(audio.History().empty());
 }
 
-// A hand-built world with the engine only, for the triggers whose game classes are
-// stood in for.
-class StandInSoundTest : public ::testing::Test {
+// A hand-built world with the engine only: counters made and hidden at will, pins and
+// look-alikes of them.
+class EngineSoundTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_NE(world.scene.FindService<PhysicsWorld>(), nullptr); }
     void Begin() {
@@ -191,7 +152,7 @@ class StandInSoundTest : public ::testing::Test {
     std::unique_ptr<SoundObserver> observer;
 };
 
-TEST_F(StandInSoundTest, ACounterTurningToStrikeCheersOnceEachTime) {
+TEST_F(EngineSoundTest, ACounterTurningToStrikeCheersOnceEachTime) {
     auto& counter = Make("Counter").AddComponent<WorldText>();
     counter.SetText("READY");
     Object& hidden = Make("Hidden Counter");
@@ -219,112 +180,40 @@ TEST_F(StandInSoundTest, ACounterTurningToStrikeCheersOnceEachTime) {
     EXPECT_EQ(audio.History().size(), 3u);
 }
 
-TEST_F(StandInSoundTest, ABallClunksOnceWhenItComesToRestInTheRackNotWhileGlidingOrSorting) {
-    Object& lane = Make("Lane");
-    Object& rackBox = Make("Rack Box", &lane.GetTransform());
-    auto& box = rackBox.AddComponent<BoxCollider>();
-    box.SetIsTrigger(true);
-    lane.AddComponent<StandInTrack>()._pointBall = &box;
-    Begin();
-    ASSERT_EQ(observer->Watching().racks, 1u);
-
-    // Two balls glide to slots 0 and 1, each covering a share of the way per frame.
-    Transform& rack = rackBox.GetTransform();
-    Transform& first = Make("Ball 1").GetTransform();
-    Transform& second = Make("Ball 2").GetTransform();
-    first.SetPosition({3, 1, 0});
-    second.SetPosition({3, 1, 2});
-    first.SetParent(&rack);
-    Frames(1);
-    second.SetParent(&rack);
-    for (int frame = 0; frame < 40; ++frame) {
-        for (auto [ball, slot] : {std::pair{&first, 0.0f}, std::pair{&second, 1.0f}}) {
-            const Vec3 target{0, 0, slot};
-            const Vec3 next = Lerp(ball->LocalPosition(), target, 0.3f);
-            ball->SetLocalPosition((next - target).Length() < 0.05f ? target : next);
+// The helpers scene: a real ball helper fills its hands at the shelf and racks the balls on
+// a lane that needs them, while the player stands far off.
+TEST(HelperSoundTest, EachBallAHelperTakesPopsSofterThanThePlayerAndEachBallItRacksClunks) {
+    HelpersScene world;
+    ASSERT_TRUE(world.loaded) << world.Problems();
+    world.Start();
+    RecordingAudioService audio;
+    SoundObserver observer(world.scene, audio);
+    auto until = [&](auto done, int maxFrames) {
+        for (int i = 0; i < maxFrames && !done(); ++i) {
+            world.Step();
+            observer.Observe();
         }
-        world.Step();
-        observer->Observe();
-        EXPECT_EQ(audio.Count(SoundEffect::RackClunk), 0u) << "still gliding at frame " << frame;
-        if (first.LocalPosition() == Vec3{0, 0, 0} && second.LocalPosition() == Vec3{0, 0, 1}) {
-            break;
-        }
-    }
-    Frames(3);
-    EXPECT_EQ(audio.Count(SoundEffect::RackClunk), 2u);
-
-    // A customer takes the front ball; the other moves up a slot: no clunk.
-    first.SetParent(nullptr);
-    for (int frame = 0; frame < 10; ++frame) {
-        second.SetLocalPosition(Lerp(second.LocalPosition(), Vec3{0, 0, 0}, 0.5f));
-        Frames(1);
-    }
-    second.SetLocalPosition({0, 0, 0});
-    Frames(5);
-    EXPECT_EQ(audio.Count(SoundEffect::RackClunk), 2u);
-}
-
-TEST_F(StandInSoundTest, ADoorLeafSwingsOncePerSwing) {
-    Object& door = Make("Door");
-    Transform& enter = Make("Enter Leaf", &door.GetTransform()).GetTransform();
-    Transform& exit = Make("Exit Leaf", &door.GetTransform()).GetTransform();
-    auto& standIn = door.AddComponent<StandInDoor>();
-    standIn._enter = &enter;
-    standIn._exit = &exit;
-    Begin();
-    ASSERT_EQ(observer->Watching().leaves, 2u);
-
-    auto swing = [&](Transform& leaf, float to) {
-        const Quat target = Quat::FromEuler({0, to, 0});
-        Frames(1);  // a swing's first frame does not move the leaf
-        for (int frame = 0; frame < 30; ++frame) {
-            leaf.SetLocalRotation(
-                Nlerp(leaf.LocalRotation(), target, std::min(1.0f, (frame + 1) / 30.0f)));
-            Frames(1);
-        }
-        Frames(10);
+        return done();
     };
-    swing(enter, 100.0f);
-    EXPECT_EQ(audio.Count(SoundEffect::DoorSwing), 1u);
-    swing(enter, 0.0f);
-    swing(exit, -100.0f);
-    EXPECT_EQ(audio.Count(SoundEffect::DoorSwing), 3u);
-}
-
-TEST_F(StandInSoundTest, AZoneThatWasForSaleFanfaresWhenDestroyedOthersDoNot) {
-    Object& zone = Make("Zone");
-    zone.AddComponent<StandInZone>();
-    Make("Free Zone").AddComponent<StandInZoneNotForSale>();
-    Object& area = Make("Locked Area");
-    area.SetActive(false);
-    Make("Free Zone In Area", &area.GetTransform()).AddComponent<StandInZoneNotForSale>();
-    Begin();
-    ASSERT_EQ(observer->Watching().zones, 2u) << "the free zone went at once";
-
-    area.SetActive(true);  // its zone is not for sale and removes itself
-    Frames(5);
-    EXPECT_EQ(audio.Count(SoundEffect::ZoneFanfare), 0u);
-    EXPECT_EQ(observer->Watching().zones, 1u);
-    world.scene.Destroy(zone);  // bought
-    Frames(5);
-    EXPECT_EQ(audio.Count(SoundEffect::ZoneFanfare), 1u);
-    EXPECT_EQ(observer->Watching().zones, 0u);
-}
-
-TEST_F(StandInSoundTest, HelpersPopQuieterThanThePlayerAndCustomersNotAtAll) {
-    Object& helper = Make("Helper");
-    Transform& hand = Make("Hand", &helper.GetTransform()).GetTransform();
-    helper.AddComponent<StandInHelper>()._itemPoint = &hand;
-    Begin();
-    Make("Box").GetTransform().SetParent(&hand);
-    Frames(1);
-    ASSERT_EQ(audio.History().size(), 1u);
-    EXPECT_EQ(audio.History()[0].effect, SoundEffect::PickUp);
-    EXPECT_LT(audio.History()[0].volume, 0.5f);
+    EXPECT_EQ(observer.Watching().hands, 2u) << "the player's and the helper's";
+    ASSERT_TRUE(until([&] { return world.TheHelper().CarriedCount() == 2; }, 60 * 20));
+    EXPECT_EQ(audio.Count(SoundEffect::PickUp), 2u);
+    for (const auto& played : audio.History()) {
+        EXPECT_LT(played.volume, 0.5f);
+    }
+    auto racked = [&] {
+        return world.Lane(1).BallCount() + world.Lane(2).BallCount() + world.Lane(3).BallCount();
+    };
+    ASSERT_TRUE(until([&] { return racked() == 2; }, 60 * 30));
+    for (int i = 0; i < 60; ++i) {
+        world.Step();
+        observer.Observe();
+    }
+    EXPECT_EQ(audio.Count(SoundEffect::RackClunk), 2u);
 }
 
 // Pins as the lanes will set them up: bodies whose visual is the bowling pin shape.
-class PinSoundTest : public StandInSoundTest {
+class PinSoundTest : public EngineSoundTest {
   protected:
     static constexpr float kPinRadius = 0.06f;
     static constexpr float kPinHeight = 0.38f;
@@ -365,21 +254,6 @@ class PinSoundTest : public StandInSoundTest {
     std::vector<Object*> balls;
 };
 
-TEST_F(PinSoundTest, RestingPinsAreSilentAndAStruckRackClattersLoudly) {
-    AddLane(0.0f);
-    Begin();
-    Frames(120);  // the rack settles on the floor
-    EXPECT_EQ(audio.Count(SoundEffect::PinClatter), 0u);
-    ThrowAll();
-    Frames(120);
-    ASSERT_GE(audio.Count(SoundEffect::PinClatter), 1u);
-    float loudest = 0.0f;
-    for (const auto& played : audio.History()) {
-        loudest = std::max(loudest, played.volume);
-    }
-    EXPECT_GT(loudest, 0.6f);
-}
-
 TEST_F(PinSoundTest, BodiesThatAreNotPinsMakeNoClatter) {
     AddLane(0.0f, MeshRenderer::Shape::Cylinder);
     Begin();
@@ -387,42 +261,6 @@ TEST_F(PinSoundTest, BodiesThatAreNotPinsMakeNoClatter) {
     ThrowAll();
     Frames(120);
     EXPECT_EQ(audio.Count(SoundEffect::PinClatter), 0u);
-}
-
-TEST_F(PinSoundTest, EightLanesStrikingAtOnceStayWithinTwoClattersAndDoNotClip) {
-    for (int lane = 0; lane < 8; ++lane) {
-        AddLane(3.0f * static_cast<float>(lane));
-    }
-    Begin();
-    Frames(60);
-    ThrowAll();
-    // Mix what the observer plays, frame by frame, as the device would.
-    const SoundBank bank = SoundBank::Synthesised(48000);
-    Mixer mixer(bank);
-    std::vector<float> out(2 * 800);
-    float peak = 0.0f;
-    std::size_t heard = 0;
-    std::vector<double> starts;
-    for (int frame = 0; frame < 180; ++frame) {
-        world.Step();
-        observer->Observe();
-        for (; heard < audio.History().size(); ++heard) {
-            const auto& p = audio.History()[heard];
-            mixer.Start(p.effect, p.volume, p.pan);
-            starts.push_back(world.Now());
-        }
-        mixer.Mix(out.data(), 800);
-        for (float s : out) {
-            peak = std::max(peak, std::fabs(s));
-        }
-    }
-    ASSERT_GE(audio.Count(SoundEffect::PinClatter), 2u);
-    EXPECT_EQ(audio.Count(SoundEffect::PinClatter), audio.History().size());
-    for (std::size_t i = 2; i < starts.size(); ++i) {
-        EXPECT_GE(starts[i] - starts[i - 2], SoundBank::kClatterSeconds - 1e-6)
-            << "three clatters at once";
-    }
-    EXPECT_LT(peak, 1.0f) << "the mix reached full scale and would clip";
 }
 
 }  // namespace

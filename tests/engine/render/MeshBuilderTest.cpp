@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ShapeCase{
                         "cylinder", [] { return MeshBuilder::Cylinder(); }, {0.5f, 0.5f, 0.5f}},
                     ShapeCase{"capsule", [] { return MeshBuilder::Capsule(); }, {0.5f, 1.0f, 0.5f}},
-                    ShapeCase{"pin", [] { return MeshBuilder::Pin(); }, {0.5f, 0.5f, 0.5f}}),
+                    ShapeCase{"pin", [] { return MeshBuilder::Pin(); }, {0.5f, 0.5f, 0.5f}},
+                    ShapeCase{"arrow", [] { return MeshBuilder::Arrow(); }, {0.5f, 0.5f, 0.5f}}),
     test::CaseName());
 
 TEST(MeshBuilder, PlaneLiesFlatFacingUp) {

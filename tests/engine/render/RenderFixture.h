@@ -121,9 +121,10 @@ struct RenderFixture {
             const bool isPlayer = f == 0;
             const float x = static_cast<float>((f * 37) % 17) - 8.0f;
             const float z = static_cast<float>((f * 53) % 13) - 6.0f;
+            // Standing on the floor: a figure's origin is at its feet.
             Object& figure =
                 Visual(scene, isPlayer ? "Player" : "Customer", MeshRenderer::Shape::Capsule,
-                       {x * 0.6f, 0.9f, z}, {0.6f, 1.8f, 0.6f}, isPlayer ? player : shirt);
+                       {x * 0.6f, 0.0f, z}, {0.6f, 1.8f, 0.6f}, isPlayer ? player : shirt);
             figure.GetTransform().SetRotation(
                 Quat::FromEuler(0, static_cast<float>(f * 47 % 360), 0));
             auto& animator = figure.AddComponent<Animator>();
@@ -132,7 +133,7 @@ struct RenderFixture {
             if (isPlayer || f % 3 == 1) {
                 // Carrying a column of boxes or balls in the hands.
                 Object& hand = scene.CreateObject("Hand", &figure.GetTransform());
-                hand.GetTransform().SetLocalPosition({0, 0.25f, 0.55f});
+                hand.GetTransform().SetLocalPosition({0, 1.1f, 0.45f});
                 for (int k = 0; k < 3; ++k) {
                     Visual(scene, "Carried",
                            isPlayer ? MeshRenderer::Shape::Sphere : MeshRenderer::Shape::Box,

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/input/PointerTimeline.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/RenderFixture.h"
@@ -36,9 +38,88 @@ namespace {
 
 constexpr int kWidth = 360;
 constexpr int kHeight = 640;
-// "small:FILE", "hall:FILE" or "closeup:FILE" (the hall seen from near the pins): the
-// child draws that fixture into FILE. Run the child by hand to look at the pictures.
+// "small:FILE", "hall:FILE", "closeup:FILE" (the hall seen from near the pins) or
+// "figure:FILE" (a carrying figure placed as the shipped level places one, seen from the
+// side): the child draws that fixture into FILE. Run the child by hand to look at them.
 constexpr const char* kChildVariable = "PINFALL_RENDER_CHILD";
+
+// The figure fixture: where its parts are, as the shipped level sets a figure up (the
+// object's origin at its feet on the floor, the hand point in front at chest height, the
+// carried ball in it).
+struct FigureFixture {
+    static constexpr Vec3 kFeet{0.0f, 0.0f, 0.0f};
+    static constexpr float kHeight = 1.8f;
+    static constexpr Vec3 kHandPoint{0.0f, 1.1f, 0.45f};
+    static constexpr float kBallSize = 0.42f;
+    static constexpr Color kFloor{0.85f, 0.8f, 0.7f, 1.0f};
+    static constexpr Vec3 kEye{5.0f, 1.3f, 1.2f};
+    static constexpr Vec3 kLookAt{0.0f, 0.8f, 0.3f};
+
+    static void Build(Scene& scene) {
+        const Material& floor = scene.AddMaterial({"Plain floor", kFloor});
+        const Material& shirt = scene.AddMaterial({"Shirt", {0.95f, 0.45f, 0.15f, 1.0f}});
+        const Material& ball = scene.AddMaterial({"Ball", {0.15f, 0.3f, 0.95f, 1.0f}});
+        RenderFixture::MainCamera(scene, kEye, kLookAt);
+        RenderFixture::Visual(scene, "Floor", MeshRenderer::Shape::Plane, {0, 0, 0}, {20, 1, 20},
+                              floor);
+        Object& figure = RenderFixture::Visual(scene, "Player", MeshRenderer::Shape::Capsule, kFeet,
+                                               {0.6f, kHeight, 0.6f}, shirt);
+        figure.AddComponent<Animator>().SetControllerPath("animation/player.json");
+        Object& hand = scene.CreateObject("Hand point", &figure.GetTransform());
+        hand.GetTransform().SetLocalPosition(kHandPoint);
+        RenderFixture::Visual(scene, "Ball", MeshRenderer::Shape::Sphere, {0, 0, 0},
+                              Vec3::One() * kBallSize, ball, &hand.GetTransform());
+    }
+};
+
+// The HUD fixture: the alley's cash panel holding a nine-digit amount and a red "MAX" label,
+// over a light floor that fills the screen, for contrast and scaling. Sizes and offsets are
+// reference pixels.
+struct HudFixture {
+    static constexpr Color kFloor{0.82f, 0.74f, 0.6f, 1.0f};
+    static constexpr Color kAmount{1, 1, 1, 1};
+    static constexpr Color kMax{1.0f, 0.3f, 0.2f, 1.0f};
+    static constexpr float kPanelDown = 60.0f;  // below the top centre
+    static constexpr float kLabelLeft = -8.0f;  // from the panel's centre
+    static constexpr float kLabelWidth = 150.0f;
+    static constexpr Vec2 kMaxAt{270.0f, 400.0f};
+
+    static void Build(Scene& scene) {
+        const Material& floor = scene.AddMaterial({"Plain floor", kFloor});
+        RenderFixture::MainCamera(scene, {0, 10, 0.01f}, {0, 0, 0.02f});
+        RenderFixture::Visual(scene, "Floor", MeshRenderer::Shape::Plane, {0, 0, 0}, {40, 1, 40},
+                              floor);
+        Object& canvas = RenderFixture::ScreenCanvas(scene);
+        Object& panel = scene.CreateObject("Cash panel", &canvas.GetTransform());
+        auto& rect = panel.AddComponent<RectTransform>();
+        rect.SetAnchor({0.5f, 1.0f});
+        rect.SetSize({260, 64});
+        panel.GetTransform().SetLocalPosition({0, -kPanelDown, 0});
+        Object& label = scene.CreateObject("Cash label", &panel.GetTransform());
+        auto& labelRect = label.AddComponent<RectTransform>();
+        labelRect.SetAnchor({0.5f, 0.5f});
+        labelRect.SetSize({kLabelWidth, 64});
+        label.GetTransform().SetLocalPosition({kLabelLeft, 0, 0});
+        auto& amount = label.AddComponent<Text>();
+        amount.SetText("123456789");
+        amount.SetFontSize(52);
+        amount.SetColor(kAmount);
+        amount.SetAlignment(Text::Alignment::Left);
+        Object& max = scene.CreateObject("Max count", &canvas.GetTransform());
+        max.AddComponent<RectTransform>().SetSize({140, 44});
+        max.GetTransform().SetLocalPosition({kMaxAt.x, kMaxAt.y, 0});
+        auto& text = max.AddComponent<Text>();
+        text.SetText("MAX");
+        text.SetFontSize(36);
+        text.SetColor(kMax);
+    }
+};
+
+// Where the touch fixtures press and drag to, in screen pixels: 150 to the right, farther
+// than the joystick's ring of 100.
+constexpr Vec2 kPressAt{200.0f, 500.0f};
+constexpr Vec2 kDragTo{350.0f, 500.0f};
+constexpr float kFullDrag = 100.0f;
 
 // A started scene of the given fixture at the given drawable size.
 std::unique_ptr<Scene> MakeScene(const std::string& fixture, int width, int height) {
@@ -54,6 +135,10 @@ std::unique_ptr<Scene> MakeScene(const std::string& fixture, int width, int heig
     const bool hall = fixture == "hall" || fixture == "closeup";
     if (hall) {
         RenderFixture::BuildHall(*scene, 6, 16);
+    } else if (fixture == "figure") {
+        FigureFixture::Build(*scene);
+    } else if (fixture.starts_with("hud") || fixture.starts_with("touch")) {
+        HudFixture::Build(*scene);
     } else {
         const std::string path = PINFALL_FIXTURES_DIR "/render/small.json";
         std::string text;
@@ -73,7 +158,7 @@ std::unique_ptr<Scene> MakeScene(const std::string& fixture, int width, int heig
         camera.SetPosition({-1.2f, 2.2f, 12.5f});
         camera.LookAt({-1.2f, 0.6f, 16.5f});
         Object& customer = scene->CreateObject("Bowler");
-        customer.GetTransform().SetPosition({-0.5f, 0.9f, 14.6f});
+        customer.GetTransform().SetPosition({-0.5f, 0.0f, 14.6f});
         customer.GetTransform().SetRotation(Quat::FromEuler(0, 200, 0));
         customer.AddComponent<MeshRenderer>().SetShape(MeshRenderer::Shape::Capsule);
         customer.GetComponent<MeshRenderer>()->SetSize({0.6f, 1.8f, 0.6f});
@@ -88,7 +173,27 @@ std::unique_ptr<Scene> MakeScene(const std::string& fixture, int width, int heig
     if (hall) {
         RenderFixture::StartFigures(*scene);
     }
+    if (fixture == "figure") {
+        scene->FindFirst<Animator>()->SetBool("WithBall", true);  // carrying: the Carry pose
+    }
     FrameLoop loop(*scene);
+    if (fixture.starts_with("touch")) {
+        // "touch-held": pressed and dragged; "touch-released": let go a second ago;
+        // "touch-fresh": never touched.
+        PointerTimeline timeline;
+        if (fixture != "touch-fresh") {
+            timeline.Add(0.1, PointerTimeline::Action::Down, kPressAt);
+            timeline.Add(0.2, PointerTimeline::Action::Move, kDragTo);
+        }
+        if (fixture == "touch-released") {
+            timeline.Add(0.3, PointerTimeline::Action::Up, kDragTo);
+        }
+        loop.SetPointerSource(&timeline);
+        for (int i = 0; i < 90; ++i) {
+            loop.Step(kHeadlessFrameSeconds);
+        }
+        return scene;
+    }
     for (int i = 0; i < 30; ++i) {
         loop.Step(kHeadlessFrameSeconds);
         if (i == 20 && fixture == "closeup") {
@@ -105,8 +210,8 @@ void DrawInChild() {
     ASSERT_NE(colon, std::string::npos) << request;
     const std::string fixture = request.substr(0, colon);
     const std::string path = request.substr(colon + 1);
-    const int width = fixture == "small" ? kWidth : 540;
-    const int height = fixture == "small" ? kHeight : 960;
+    const int width = fixture == "small" ? kWidth : (fixture == "hud2x" ? 1080 : 540);
+    const int height = fixture == "small" ? kHeight : (fixture == "hud2x" ? 1920 : 960);
 
     SdlWindowBackend backend;
     WindowBackend::Options options;
@@ -123,6 +228,7 @@ void DrawInChild() {
     OffscreenTarget target;
     ASSERT_TRUE(target.Create(width, height));
     target.Bind();
+    renderer->SetTouchGuides(fixture.starts_with("touch"), kFullDrag);
     renderer->Draw(*scene, width, height);
     const RgbaImage image = renderer->ReadPixels(width, height);
     OffscreenTarget::Unbind();
@@ -307,6 +413,242 @@ TEST_F(RenderScreenshot, HudTextIsDrawnInItsColourAtTheTopCentre) {
     EXPECT_EQ(yellowIn(kHeight - 50, kHeight), 0);
     // Text, not a filled box: the label's strip has both yellow and non-yellow pixels.
     EXPECT_LT(yellowIn(centre - 25, centre + 25), 240 * 50 / 2);
+}
+
+// Draws `fixture` through xvfb-run and reads the picture back.
+bool DrawFixture(const std::string& fixture, RgbaImage& image, std::string& log) {
+    const std::string png = (std::filesystem::temp_directory_path() /
+                             ("pinfall-" + fixture + "-" + std::to_string(getpid()) + ".png"))
+                                .string();
+    if (DrawUnderXvfb(fixture, png, log) != 0) {
+        return false;
+    }
+    std::string error;
+    const bool read = PngFile::Read(png, image, error);
+    log += error;
+    std::filesystem::remove(png);
+    std::filesystem::remove(png + ".log");
+    return read;
+}
+
+bool IsSkin(Rgb p) {
+    return p.r > 150 && p.g > 100 && p.b > 70 && p.r > p.b + 40 && p.g > p.b + 15 && p.r < p.g + 70;
+}
+
+bool IsTrousers(Rgb p) {
+    return p.b > p.r + 8 && p.b < 140 && p.r < 110;
+}
+
+// The figure stands on its origin: seen from the side, its feet touch the floor where the
+// camera projects the object's origin, its hands are at the carried ball, and its shadow
+// lies on the floor beside it.
+TEST(RenderFigure, StandsOnItsOriginHoldsItsColumnAndCastsAShadow) {
+    ASSERT_TRUE(OnPath("xvfb-run"));
+    RgbaImage image;
+    std::string log;
+    ASSERT_TRUE(DrawFixture("figure", image, log)) << log;
+    auto scene = MakeScene("figure", 540, 960);
+    ASSERT_NE(scene, nullptr);
+    const Camera& camera = *Camera::Main(*scene);
+    const auto screen = [&](Vec3 p) { return camera.WorldToScreenPoint(p); };
+
+    // Feet: the lowest trouser-coloured row under the figure is the floor's row at its origin.
+    const Vec3 feet = screen(FigureFixture::kFeet);
+    const Vec3 hip = screen({0, 0.8f, 0});
+    float lowest = 1e9f;
+    for (float y = feet.y - 40.0f; y < hip.y; y += 1.0f) {
+        for (float x = feet.x - 30.0f; x <= feet.x + 30.0f; x += 1.0f) {
+            if (IsTrousers(PixelAt(image, x, y))) {
+                lowest = std::min(lowest, y);
+            }
+        }
+    }
+    // The two legs stand side by side along x, toward the camera: the nearer sole's edge
+    // (a quarter unit out) lies a little lower on screen, the farther one's higher.
+    const float nearSole = screen({0.25f, 0, 0}).y;
+    const float farSole = screen({-0.25f, 0, 0}).y;
+    EXPECT_GE(lowest, nearSole - 3.0f) << "the feet are below the floor";
+    EXPECT_LE(lowest, farSole + 3.0f) << "the feet float above the floor";
+
+    // Hands: skin-coloured pixels beside the carried ball's lower half.
+    const float ball = FigureFixture::kBallSize;
+    const Vec3 hold = screen(FigureFixture::kHandPoint - Vec3{0, ball * 0.3f, 0});
+    const Vec3 ballTop = screen(FigureFixture::kHandPoint + Vec3{0, ball * 0.5f, 0});
+    const float reach = (ballTop.y - hold.y) * 1.2f;
+    int skin = 0;
+    for (float y = hold.y - reach; y <= hold.y + reach; y += 1.0f) {
+        for (float x = hold.x - reach; x <= hold.x + reach; x += 1.0f) {
+            skin += IsSkin(PixelAt(image, x, y)) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(skin, 15) << "no hand near the carried ball at " << hold.x << "," << hold.y;
+
+    // Shadow: floor pixels of the floor's own hue but much darker, next to the feet.
+    const Rgb open = PixelAt(image, screen({0, 0, 4}).x, screen({0, 0, 4}).y);
+    int shaded = 0;
+    for (float y = feet.y - 30.0f; y <= feet.y + 30.0f; y += 1.0f) {
+        for (float x = feet.x - 200.0f; x <= feet.x + 200.0f; x += 1.0f) {
+            const Rgb p = PixelAt(image, x, y);
+            const float k = static_cast<float>(p.g) / static_cast<float>(std::max(open.g, 1));
+            const auto near = [k](int c, int o) {
+                return std::abs(static_cast<float>(c) - k * static_cast<float>(o)) < 12.0f;
+            };
+            if (k < 0.75f && k > 0.2f && near(p.r, open.r) && near(p.b, open.b)) {
+                ++shaded;
+            }
+        }
+    }
+    EXPECT_GT(shaded, 150) << "no shadow on the floor by the feet";
+}
+
+// Relative luminance of a pixel, as the contrast ratio takes it.
+float Luminance(Rgb p) {
+    const auto linear = [](int c) {
+        const float v = static_cast<float>(c) / 255.0f;
+        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * linear(p.r) + 0.7152f * linear(p.g) + 0.0722f * linear(p.b);
+}
+
+// What a text looks like in a picture: its pixels' bounding box (screen pixels from the
+// bottom) and the contrast between its pixels and what lies right around them.
+struct TextSample {
+    int count = 0;
+    float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    float contrast = 0.0f;
+};
+
+// Samples the pixels `isText` picks inside the box, and what lies 1.5 to 2.5 pixels (times
+// `scale`) around them, where a reader's eye separates a glyph from its background: the
+// contrast compares the medians of the two.
+template <class IsText>
+TextSample SampleText(const RgbaImage& image, Vec2 min, Vec2 max, float scale, IsText isText) {
+    TextSample sample;
+    std::vector<float> text;
+    std::vector<float> ring;
+    const int inner = std::max(1, static_cast<int>(std::lround(1.5f * scale)));
+    const int outer = std::max(inner, static_cast<int>(std::lround(2.5f * scale)));
+    for (float y = min.y; y <= max.y; y += 1.0f) {
+        for (float x = min.x; x <= max.x; x += 1.0f) {
+            const Rgb p = PixelAt(image, x, y);
+            if (!isText(p)) {
+                continue;
+            }
+            ++sample.count;
+            text.push_back(Luminance(p));
+            sample.left = std::min(sample.left, x);
+            sample.right = std::max(sample.right, x);
+            sample.bottom = std::min(sample.bottom, y);
+            sample.top = std::max(sample.top, y);
+            for (int d = inner; d <= outer; ++d) {
+                for (const Vec2 o : {Vec2{1, 0}, Vec2{-1, 0}, Vec2{0, 1}, Vec2{0, -1}}) {
+                    const Rgb q = PixelAt(image, x + o.x * d, y + o.y * d);
+                    if (!isText(q)) {
+                        ring.push_back(Luminance(q));
+                    }
+                }
+            }
+        }
+    }
+    if (text.empty() || ring.empty()) {
+        return sample;
+    }
+    std::sort(text.begin(), text.end());
+    std::sort(ring.begin(), ring.end());
+    const float t = text[text.size() / 2];
+    const float r = ring[ring.size() / 2];
+    sample.contrast = (std::max(t, r) + 0.05f) / (std::min(t, r) + 0.05f);
+    return sample;
+}
+
+bool IsWhite(Rgb p) {
+    return p.r > 225 && p.g > 225 && p.b > 225;
+}
+
+bool IsRed(Rgb p) {
+    return p.r > 180 && p.g < 110 && p.b < 100;
+}
+
+// The HUD reads over a light floor at the phone size and at twice its pixels: every text
+// stands out from what is right around it by at least 4.5 : 1, the HUD keeps its size
+// relative to the screen, and a nine-digit amount shrinks into its panel.
+TEST(RenderHud, TextsContrastWithTheirSurroundAndScaleWithTheScreen) {
+    ASSERT_TRUE(OnPath("xvfb-run"));
+    TextSample amounts[2];
+    int index = 0;
+    for (const std::string fixture : {"hud", "hud2x"}) {
+        RgbaImage image;
+        std::string log;
+        ASSERT_TRUE(DrawFixture(fixture, image, log)) << log;
+        const float s = static_cast<float>(image.width) / 540.0f;
+        // The amount's rectangle, from the panel's place below the top centre.
+        const float centreY = static_cast<float>(image.height) - HudFixture::kPanelDown * s;
+        const float left = (270.0f + HudFixture::kLabelLeft - HudFixture::kLabelWidth * 0.5f) * s;
+        const TextSample amount = SampleText(
+            image, {left - 10.0f * s, centreY - 40.0f * s},
+            {left + (HudFixture::kLabelWidth + 150.0f) * s, centreY + 40.0f * s}, s, IsWhite);
+        ASSERT_GT(amount.count, 100) << fixture;
+        EXPECT_GE(amount.contrast, 4.5f) << fixture << ": white amount on the floor";
+        // Shrunk to its rectangle (the text starts at its position, the rectangle's centre).
+        const float start = (270.0f + HudFixture::kLabelLeft) * s;
+        EXPECT_LE(amount.right, start + (HudFixture::kLabelWidth + 8.0f) * s) << fixture;
+        EXPECT_GT(amount.right - amount.left, HudFixture::kLabelWidth * 0.8f * s) << fixture;
+        amounts[index++] = amount;
+
+        const Vec2 at = HudFixture::kMaxAt * s;
+        const TextSample max =
+            SampleText(image, at - Vec2{90, 40} * s, at + Vec2{90, 40} * s, s, IsRed);
+        ASSERT_GT(max.count, 50) << fixture;
+        EXPECT_GE(max.contrast, 4.5f) << fixture << ": red MAX on the floor";
+    }
+    // The same size relative to the screen: twice the pixels at twice the resolution.
+    EXPECT_NEAR((amounts[1].top - amounts[1].bottom) / (amounts[0].top - amounts[0].bottom), 2.0f,
+                0.2f);
+    EXPECT_NEAR((amounts[1].right - amounts[1].left) / (amounts[0].right - amounts[0].left), 2.0f,
+                0.2f);
+}
+
+// Pixels of the joystick's white (the knob, the ring) at a point of the picture.
+bool WhiteNear(const RgbaImage& image, Vec2 at, float radius) {
+    for (float y = at.y - radius; y <= at.y + radius; y += 1.0f) {
+        for (float x = at.x - radius; x <= at.x + radius; x += 1.0f) {
+            const Rgb p = PixelAt(image, x, y);
+            if (p.r > 235 && p.g > 235 && p.b > 235) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// While the pointer is held the joystick shows: a ring round the press with the knob at
+// the drag, held at the ring; once let go, neither. The "Drag to walk" hint shows until the
+// first drag has ended, then fades.
+TEST(RenderTouch, JoystickWhileHeldHintUntilTheFirstDrag) {
+    ASSERT_TRUE(OnPath("xvfb-run"));
+    RgbaImage held;
+    RgbaImage released;
+    RgbaImage fresh;
+    std::string log;
+    ASSERT_TRUE(DrawFixture("touch-held", held, log)) << log;
+    ASSERT_TRUE(DrawFixture("touch-released", released, log)) << log;
+    ASSERT_TRUE(DrawFixture("touch-fresh", fresh, log)) << log;
+    const Vec2 knob = kPressAt + Vec2{kFullDrag, 0};  // clamped to the ring
+    const Vec2 ringTop = kPressAt + Vec2{0, kFullDrag};
+    EXPECT_TRUE(WhiteNear(held, knob, 3)) << "the knob at the ring's edge";
+    EXPECT_TRUE(WhiteNear(held, ringTop, 3)) << "the ring round the press";
+    EXPECT_FALSE(WhiteNear(held, kDragTo, 3)) << "the knob stays inside the ring";
+    EXPECT_FALSE(WhiteNear(held, kPressAt + Vec2{0, kFullDrag * 0.5f}, 3)) << "a ring, not a disc";
+    EXPECT_FALSE(WhiteNear(released, knob, 6));
+    EXPECT_FALSE(WhiteNear(released, ringTop, 6));
+
+    const Vec2 hint{270.0f, 960.0f * 0.12f};
+    const auto hintPixels = [&](const RgbaImage& image) {
+        return SampleText(image, hint - Vec2{150, 30}, hint + Vec2{150, 30}, 1.0f, IsWhite).count;
+    };
+    EXPECT_GT(hintPixels(fresh), 200) << "the hint before any drag";
+    EXPECT_EQ(hintPixels(held), 0) << "no hint under a finger that drags";
+    EXPECT_EQ(hintPixels(released), 0) << "faded a second after the first drag";
 }
 
 }  // namespace

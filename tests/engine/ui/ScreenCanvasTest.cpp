@@ -34,30 +34,37 @@ class ScreenCanvasTest : public ::testing::Test {
     Canvas* canvas = nullptr;
 };
 
-TEST_F(ScreenCanvasTest, AnchoredElementsKeepTheirOffsetAndMovedOnesStayWhereTheyWerePut) {
+// Offsets from anchors and sizes are reference pixels (540 x 960): on a screen of twice the
+// pixels the HUD is twice as big and as far from the edges, so it looks the same.
+TEST_F(ScreenCanvasTest, AnchoredElementsScaleWithTheScreenAndMovedOnesStayWhereTheyWerePut) {
     RectTransform& cash = Element("Cash", {0.5f, 1.0f}, {0.0f, -60.0f, 0.0f});
     RectTransform& corner = Element("Corner", {1.0f, 0.0f}, {-20.0f, 20.0f, 0.0f});
     RectTransform& indicator = Element("Indicator", {0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
     world.Start();
     EXPECT_EQ(cash.ScreenPosition(), (Vec2{270.0f, 900.0f}));
     EXPECT_EQ(corner.ScreenPosition(), (Vec2{520.0f, 20.0f}));
+    const float width = cash.ScreenMax().x - cash.ScreenMin().x;
 
     // A game component puts the indicator at a projected point: it is drawn there.
     indicator.GetTransform().SetPosition({123.0f, 456.0f, 0.0f});
     screen->SetSize(1080, 1920);
-    EXPECT_EQ(cash.ScreenPosition(), (Vec2{540.0f, 1860.0f}));
-    EXPECT_EQ(corner.ScreenPosition(), (Vec2{1060.0f, 20.0f}));
+    EXPECT_EQ(cash.ScreenPosition(), (Vec2{540.0f, 1800.0f}));
+    EXPECT_EQ(corner.ScreenPosition(), (Vec2{1040.0f, 40.0f}));
+    EXPECT_FLOAT_EQ(cash.ScreenMax().x - cash.ScreenMin().x, 2.0f * width);
+    indicator.GetTransform().SetPosition({123.0f, 456.0f, 0.0f});
     EXPECT_EQ(indicator.ScreenPosition(), (Vec2{123.0f, 456.0f}));
 
     // A copy of a laid-out element sits where the original does, not shifted again.
     Object& copy = world.scene.Copy(cash.GetObject(), &canvas->GetTransform());
-    EXPECT_EQ(copy.GetComponent<RectTransform>()->ScreenPosition(), (Vec2{540.0f, 1860.0f}));
+    EXPECT_EQ(copy.GetComponent<RectTransform>()->ScreenPosition(), (Vec2{540.0f, 1800.0f}));
     screen->SetSize(540, 960);
     EXPECT_EQ(copy.GetComponent<RectTransform>()->ScreenPosition(), (Vec2{270.0f, 900.0f}));
     world.scene.Destroy(copy);
     world.Step();
-    screen->SetSize(600, 1000);  // the destroyed copy has left the layout
-    EXPECT_EQ(cash.ScreenPosition(), (Vec2{300.0f, 940.0f}));
+    // A wider screen fits its height: the scale is 1000 / 960, the offset 60 of those.
+    screen->SetSize(600, 1000);
+    EXPECT_NEAR(cash.ScreenPosition().x, 300.0f, 1e-3f);
+    EXPECT_NEAR(cash.ScreenPosition().y, 1000.0f - 60.0f * 1000.0f / 960.0f, 1e-3f);
 }
 
 TEST_F(ScreenCanvasTest, TheRectangleFollowsPivotSizeAndScale) {

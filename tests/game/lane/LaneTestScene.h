@@ -44,38 +44,10 @@ inline const ComponentType& TestCarrier::StaticType() {
 // The small lane scene (tests/fixtures/game/lane_scene.json): a player, one lane with ten
 // pins on a floor, its rack and reset boxes, two test carriers and four inactive customers
 // that stand in for bowlers. Loaded, not started.
-class LaneTestScene : public EngineTestWorld {
+class LaneTestScene : public GameTestScene {
   public:
     explicit LaneTestScene(const std::string& text = ReadFixture("game/lane_scene.json"))
-        : EngineTestWorld(1) {
-        AddService<FolderAssetStore>(std::string(PINFALL_SOURCE_DIR) + "/assets");
-        catalog.Register(TestCarrier::StaticType());
-        RegisterGameComponents(catalog);
-        loaded = SceneLoader::LoadInto(scene, text, "lane_scene.json", catalog, problems, false);
-    }
-
-    std::string Problems() const {
-        std::string all;
-        for (const auto& line : problems) {
-            all += line + "\n";
-        }
-        return all;
-    }
-    Object& Named(const std::string& name) const {
-        for (const auto& object : scene.Objects()) {
-            if (object != nullptr && object->Name() == name && !object->IsTemplate()) {
-                return *object;
-            }
-        }
-        throw std::runtime_error("no object named " + name);
-    }
-    template <class T>
-    T& Get(const std::string& name) const {
-        T* found = Named(name).GetComponent<T>();
-        if (found == nullptr) {
-            throw std::runtime_error("object " + name + " lacks the component asked for");
-        }
-        return *found;
+        : GameTestScene(text, false, 1, [](Catalog& c) { c.Register(TestCarrier::StaticType()); }) {
     }
 
     Track& Lane() const { return Get<Track>("Lane"); }
@@ -137,9 +109,6 @@ class LaneTestScene : public EngineTestWorld {
         }
         return out;
     }
-
-    bool loaded = false;
-    std::vector<std::string> problems;
 };
 
 }  // namespace pinfall::test

@@ -5,6 +5,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Screen.h"
 #include "support/GameTestScene.h"
 
 namespace pinfall::test {
@@ -57,6 +58,17 @@ TEST(PlayerMovementTest, DragLengthSetsTheWalkingSpeed) {
         // Read after the frame's own decay step.
         EXPECT_NEAR(world->ThePlayer().GetSpeed(), c.unitsPerSecond - 2.0f * kFrame * 8.0f, 1e-4f);
     }
+}
+
+// The full-speed drag is 100 reference pixels: on a screen of twice the pixels (the same
+// phone size, twice the density) the finger travels the same distance, 200 pixels.
+TEST(PlayerMovementTest, TheFullSpeedDragScalesWithTheScreen) {
+    auto world = StartedScene();
+    world->scene.Service<Screen>().SetSize(1080, 1920);
+    Drag(*world, {100, 0}, 5);
+    EXPECT_NEAR(world->ThePlayer().Magnitude(), 0.5f, 0.05f);
+    Drag(*world, {200, 0}, 5);
+    EXPECT_NEAR(world->ThePlayer().Magnitude(), 1.0f, 0.05f);
 }
 
 TEST(PlayerMovementTest, NeitherTurnsNorWalksInThePressAndReleaseFrames) {
