@@ -18,45 +18,18 @@ std::string SourceRoot() {
     return std::filesystem::path(__FILE__).parent_path().parent_path().string();
 }
 
-// Every heap allocation in the program, so a benchmark can show which frames make any.
-std::size_t g_allocations = 0;
-
 }  // namespace
 
-// The replacements pair malloc with free throughout; GCC cannot see that across them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
+#include "common/AllocationCounter.h"
+#include "common/QuickRun.h"
 #define PINFALL_SOURCE_DIR SourceRoot()
 #define PINFALL_FIXTURES_DIR (SourceRoot() + "/tests/fixtures")
 #include "game/customers/Customer.h"
 #include "game/customers/CustomerController.h"
 #include "game/economy/CashierPeople.h"
 #include "game/lane/Track.h"
-#include "support/GameTestScene.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall {
 namespace {
@@ -179,10 +152,10 @@ void Lane1OwnHooksDuringAThrow(benchmark::State& state) {
     Track& lane = *alley.lanes.front();
     std::size_t allocations = 0;
     DuringThrows(state, alley, [&] {
-        const std::size_t before = g_allocations;
+        const std::size_t before = bench::AllocationCount();
         (lane.*TrackHooks::kFrame)();
         (lane.*TrackHooks::kLateFrame)();
-        allocations += g_allocations - before;
+        allocations += bench::AllocationCount() - before;
         benchmark::ClobberMemory();
         state.PauseTiming();
         alley.world.Step();  // the play goes on
@@ -197,10 +170,11 @@ BENCHMARK(Lane1OwnHooksDuringAThrow)->Unit(benchmark::kMicrosecond);
 // that they stand their own pins, with a full queue each.
 std::string EightLaneAlley() {
     std::string text = test::ReadFixture("../../assets/scenes/alley.json");
-    for (const char* closed :
-         {R"({"name": "Lane 2", "copy": "lane", "position": [3.0, 0, 0], "active": false})",
-          R"({"name": "Lane 3", "copy": "lane", "position": [6.0, 0, 0], "active": false})",
-          R"({"name": "Lane 4", "copy": "lane", "position": [9.0, 0, 0], "active": false})"}) {
+    for (
+        const char* closed :
+        {R"({"name": "Lane 2", "id": "lane2", "copy": "lane", "position": [3.0, 0, 0], "active": false})",
+         R"({"name": "Lane 3", "id": "lane3", "copy": "lane", "position": [6.0, 0, 0], "active": false})",
+         R"({"name": "Lane 4", "id": "lane4", "copy": "lane", "position": [9.0, 0, 0], "active": false})"}) {
         std::string open = closed;
         open.erase(open.find(R"(, "active": false)"), std::string(R"(, "active": false)").size());
         const std::size_t at = text.find(closed);
@@ -241,10 +215,10 @@ void EightLanesWholeFrame(benchmark::State& state) {
     std::size_t quietFramesWithAllocations = 0;
     int scoring = 0;
     for (auto _ : state) {
-        const std::size_t before = g_allocations;
+        const std::size_t before = bench::AllocationCount();
         alley.Tend(false);
         alley.world.Step();
-        const std::size_t made = g_allocations - before;
+        const std::size_t made = bench::AllocationCount() - before;
         allocations += made;
         framesWithAllocations += made > 0 ? 1 : 0;
         // A frame that made or removed no object (no ball, text, pile or icon copied) and
@@ -273,7 +247,7 @@ BENCHMARK(EightLanesWholeFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 // between throws: counts the bodies that ended below the pit floor or at the kill height.
 // The floors are thick enough when both stay 0.
 void TenThousandThrowsNothingFallsThrough(benchmark::State& state) {
-    constexpr int kThrows = 10000;
+    const int throws = bench::QuickRun() ? 50 : 10000;
     constexpr int kFramesPerThrow = 150;
     std::string text = test::ReadFixture("../../assets/scenes/alley.json");
     BusyAlley alley(text);
@@ -287,7 +261,7 @@ void TenThousandThrowsNothingFallsThrough(benchmark::State& state) {
     int belowPit = 0;
     int reachedPit = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kThrows; ++i) {
+        for (int i = 0; i < throws; ++i) {
             Object& ball = alley.world.scene.Copy(*alley.ball);
             ball.GetTransform().SetPosition(release);
             Rigidbody& body = ball.AddComponent<Rigidbody>();
@@ -312,7 +286,7 @@ void TenThousandThrowsNothingFallsThrough(benchmark::State& state) {
             alley.world.Step();
         }
     }
-    state.counters["throws"] = kThrows;
+    state.counters["throws"] = throws;
     state.counters["balls_in_pit"] = reachedPit;
     state.counters["below_pit_floor"] = belowPit;
     state.counters["stopped_at_kill_height"] = static_cast<double>(physics.KilledBodyCount());

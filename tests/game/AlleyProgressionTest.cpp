@@ -12,7 +12,7 @@
 #include "game/helpers/BallHelper.h"
 #include "game/helpers/BoxHelper.h"
 #include "game/lane/Track.h"
-#include "game/player/GameTestScene.h"
+#include "support/GameTestScene.h"
 #include "game/player/Player.h"
 
 namespace pinfall::test {

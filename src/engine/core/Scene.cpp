@@ -427,10 +427,11 @@ void Scene::FlushDestruction() {
     auto bySequence = [](const Component* a, const Component* b) {
         return a->sequence_ < b->sequence_;
     };
-    std::vector<Object*> roots;
-    std::vector<Object*> doomed;
-    std::vector<Component*> lone;
-    std::vector<Component*> dying;
+    // The batch lists are members, so a frame that destroys something reuses their room.
+    std::vector<Object*>& roots = flushRoots_;
+    std::vector<Object*>& doomed = flushDoomed_;
+    std::vector<Component*>& lone = flushLone_;
+    std::vector<Component*>& dying = flushDying_;
     // A destroy hook may destroy more; keep going until nothing is left.
     while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
         roots.clear();
@@ -478,7 +479,7 @@ void Scene::FlushDestruction() {
             }
             // Anything the hooks scheduled on a dying component goes too.
             c->StopAllRoutines();
-            scheduler_->CancelAll(*c);
+            scheduler_->Forget(*c);
             c->life_->alive = false;
         }
         // Searches find the batch until here, as long as it is still on its objects.

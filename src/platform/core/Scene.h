@@ -209,6 +209,11 @@ class Scene {
     std::vector<Component*> firstFrameBatch_;
     std::vector<Object*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
+    // FlushDestruction's working lists, kept between frames.
+    std::vector<Object*> flushRoots_;
+    std::vector<Object*> flushDoomed_;
+    std::vector<Component*> flushLone_;
+    std::vector<Component*> flushDying_;
 
     // The type index, by the searched type's typeid (a second type_info for the same type,
     // from another library, would only give it a second list, as correct as the first).

@@ -9,7 +9,7 @@
 #include "game/customers/CustomerCafe.h"
 #include "game/customers/CustomerEnter.h"
 #include "game/economy/Cashier.h"
-#include "game/player/GameTestScene.h"
+#include "support/GameTestScene.h"
 #include "platform/navigation/NavAgent.h"
 
 namespace pinfall::test {

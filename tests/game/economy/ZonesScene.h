@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "game/player/GameTestScene.h"
+#include "support/GameTestScene.h"
 #include "platform/core/ComponentType.h"
 
 namespace pinfall::test {

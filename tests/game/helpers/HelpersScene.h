@@ -5,7 +5,7 @@
 
 #include "game/helpers/BallHelper.h"
 #include "game/lane/Track.h"
-#include "game/player/GameTestScene.h"
+#include "support/GameTestScene.h"
 #include "platform/core/ComponentType.h"
 
 namespace pinfall::test {
