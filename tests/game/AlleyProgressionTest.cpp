@@ -12,8 +12,8 @@
 #include "game/helpers/BallHelper.h"
 #include "game/helpers/BoxHelper.h"
 #include "game/lane/Track.h"
-#include "support/GameTestScene.h"
 #include "game/player/Player.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 namespace {

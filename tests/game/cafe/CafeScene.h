@@ -9,8 +9,8 @@
 #include "game/customers/CustomerCafe.h"
 #include "game/customers/CustomerEnter.h"
 #include "game/economy/Cashier.h"
-#include "support/GameTestScene.h"
 #include "platform/navigation/NavAgent.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "support/GameTestScene.h"
 #include "platform/core/ComponentType.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 

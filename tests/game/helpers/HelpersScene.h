@@ -5,8 +5,8 @@
 
 #include "game/helpers/BallHelper.h"
 #include "game/lane/Track.h"
-#include "support/GameTestScene.h"
 #include "platform/core/ComponentType.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 

@@ -8,8 +8,8 @@
 #include "game/customers/CustomerController.h"
 #include "game/economy/CashierPeople.h"
 #include "game/lane/Track.h"
-#include "support/GameTestScene.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 namespace {

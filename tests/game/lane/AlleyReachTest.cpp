@@ -5,8 +5,8 @@
 
 #include "game/items/BallContainer.h"
 #include "game/lane/Track.h"
-#include "support/GameTestScene.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 namespace {

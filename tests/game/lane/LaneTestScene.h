@@ -6,7 +6,6 @@
 #include "game/GameSetup.h"
 #include "game/customers/Customer.h"
 #include "game/lane/Track.h"
-#include "support/GameTestScene.h"
 #include "game/player/IPickable.h"
 #include "platform/core/ComponentType.h"
 #include "platform/physics/Rigidbody.h"
@@ -15,6 +14,7 @@
 #include "scene/FolderAssetStore.h"
 #include "scene/SceneLoader.h"
 #include "support/EngineTestWorld.h"
+#include "support/GameTestScene.h"
 
 namespace pinfall::test {
 
