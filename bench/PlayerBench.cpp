@@ -112,6 +112,30 @@ void WholeFrameAroundThePlayer(benchmark::State& state) {
 }
 BENCHMARK(WholeFrameAroundThePlayer);
 
+// The same frame with the figure walking to and fro along the shelves: its colliders that
+// follow it move every frame, which must not make the broadphase allocate.
+void WholeFrameWalking(benchmark::State& state) {
+    BenchScene bench;
+    Transform& figure = bench.world.PlayerTransform();
+    int frame = 0;
+    auto walk = [&] {
+        const float along = static_cast<float>(frame % 120 < 60 ? frame % 60 : 60 - frame % 60);
+        figure.SetPosition(bench.stand + Vec3{0.0f, 0.0f, 0.02f * along});
+        bench.world.Step();
+        ++frame;
+    };
+    for (int i = 0; i < 240; ++i) {
+        walk();  // every pose of the walk seen once
+    }
+    const std::size_t before = bench::AllocationCount();
+    for (auto _ : state) {
+        walk();
+    }
+    state.counters["allocs_per_frame"] = benchmark::Counter(
+        static_cast<double>(bench::AllocationCount() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(WholeFrameWalking);
+
 }  // namespace
 }  // namespace pinfall
 

@@ -207,6 +207,11 @@ struct PhysicsWorld::State {
     // Fixed colliders and triggers, and those of them that have been seen moving.
     std::vector<ColliderProxy*> fixed;
     std::vector<ColliderProxy*> mobile;
+    // The fixed colliders that moved this frame. Bullet's broadphase moves an entry not
+    // updated for two of its passes from its moving set to its static one (a removal and an
+    // insertion, which allocate); a collider that follows its object moves once a frame
+    // but sees two steps, so its entry is refreshed before each further step to stay put.
+    std::vector<ColliderProxy*> movedThisFrame;
 
     std::vector<Collider*> results;
     std::size_t awakeBodies = 0;
@@ -636,10 +641,14 @@ void PhysicsWorld::StepPhysics(const Time& time) {
     bool anyAwake = false;
 
     // Push: whatever game code moved since the last stage goes to Bullet first.
+    s.movedThisFrame.clear();
     for (ColliderProxy* p : s.fixed) {
         s.SyncFixed(*p);
         bool moved = p->movedSinceStage;
         p->movedSinceStage = false;
+        if (moved) {
+            s.movedThisFrame.push_back(p);
+        }
         if (p->collider->IsTrigger()) {
             continue;
         }
@@ -683,6 +692,11 @@ void PhysicsWorld::StepPhysics(const Time& time) {
     const bool reporting = contactReportSpeed_ > 0.0f;
     s.step = settings_.fixedStep;
     for (int i = 0; i < steps; ++i) {
+        if (i > 0) {
+            for (ColliderProxy* p : s.movedThisFrame) {
+                s.world.updateSingleAabb(p->fixed.get());
+            }
+        }
         if (reporting) {
             s.NoteVelocities();
         }
