@@ -209,33 +209,40 @@ void EightLanesWholeFrame(benchmark::State& state) {
         alley.Tend(false);
         alley.world.Step();
     }
-    std::size_t allocations = 0;
-    std::size_t framesWithAllocations = 0;
-    std::size_t objectsBefore = alley.world.scene.ObjectCount();
-    std::size_t quietFramesWithAllocations = 0;
+    // Frames in which the game's rules copied objects (balls, texts, piles, icons, customers)
+    // are counted apart: every other frame should allocate nothing.
+    std::size_t steadyAllocations = 0;
+    std::size_t steadyFrames = 0;
+    std::size_t steadyFramesWithAllocations = 0;
+    std::size_t copyAllocations = 0;
+    std::uint64_t copies = 0;
     int scoring = 0;
     for (auto _ : state) {
         const std::size_t before = bench::AllocationCount();
+        const std::uint64_t copiesBefore = alley.world.scene.CopiesMade();
         alley.Tend(false);
         alley.world.Step();
         const std::size_t made = bench::AllocationCount() - before;
-        allocations += made;
-        framesWithAllocations += made > 0 ? 1 : 0;
-        // A frame that made or removed no object (no ball, text, pile or icon copied) and
-        // started no play should allocate nothing.
-        const std::size_t objects = alley.world.scene.ObjectCount();
-        if (made > 0 && objects == objectsBefore) {
-            ++quietFramesWithAllocations;
+        const std::uint64_t copied = alley.world.scene.CopiesMade() - copiesBefore;
+        if (copied == 0) {
+            ++steadyFrames;
+            steadyAllocations += made;
+            steadyFramesWithAllocations += made > 0 ? 1 : 0;
+        } else {
+            copies += copied;
+            copyAllocations += made;
         }
-        objectsBefore = objects;
         scoring += alley.AnyScoring() ? 1 : 0;
     }
     const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
-    state.counters["frames_with_allocs_pct"] =
-        100.0 * static_cast<double>(framesWithAllocations) / frames;
-    state.counters["quiet_frames_with_allocs_pct"] =
-        100.0 * static_cast<double>(quietFramesWithAllocations) / frames;
+    state.counters["steady_allocs_per_frame"] =
+        steadyFrames > 0 ? static_cast<double>(steadyAllocations) / steadyFrames : 0.0;
+    state.counters["steady_frames_with_allocs_pct"] =
+        steadyFrames > 0 ? 100.0 * static_cast<double>(steadyFramesWithAllocations) / steadyFrames
+                         : 0.0;
+    state.counters["allocs_per_copy"] =
+        copies > 0 ? static_cast<double>(copyAllocations) / static_cast<double>(copies) : 0.0;
+    state.counters["copies_per_frame"] = static_cast<double>(copies) / frames;
     state.counters["scoring_pct"] = 100.0 * scoring / frames;
     state.counters["customers"] =
         static_cast<double>(alley.world.scene.FindFirst<CustomerController>()->Bots().size());

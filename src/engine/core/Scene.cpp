@@ -194,9 +194,18 @@ void Scene::FlushRunList() {
     }
     if (!runListAdditions_.empty()) {
         std::sort(runListAdditions_.begin(), runListAdditions_.end(), bySequence);
-        auto middle =
-            runList_.insert(runList_.end(), runListAdditions_.begin(), runListAdditions_.end());
-        std::inplace_merge(runList_.begin(), middle, runList_.end(), bySequence);
+        // Merged from the back into the grown list: std::inplace_merge would take a buffer
+        // from the heap each time.
+        std::size_t kept = runList_.size();
+        std::size_t added = runListAdditions_.size();
+        runList_.resize(kept + added);
+        for (std::size_t to = runList_.size(); added > 0;) {
+            if (kept > 0 && bySequence(runListAdditions_[added - 1], runList_[kept - 1])) {
+                runList_[--to] = runList_[--kept];
+            } else {
+                runList_[--to] = runListAdditions_[--added];
+            }
+        }
         runListAdditions_.clear();
     }
 }
@@ -547,6 +556,7 @@ Object& Scene::Copy(const Object& original, Transform* parent) {
     if (&original.scene_ != this) {
         throw std::invalid_argument("cannot copy an object of another scene");
     }
+    ++copiesMade_;
     std::vector<std::pair<const Object*, Object*>> objectList;
     std::vector<std::pair<const Component*, Component*>> componentList;
     bool wasBuilding = building_;

@@ -9,6 +9,7 @@
 
 #include "engine/physics/BodyProxy.h"
 #include "engine/physics/BulletConvert.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/ColliderProxy.h"
 #include "engine/physics/PlacedShape.h"
 #include "platform/core/Object.h"
@@ -450,7 +451,12 @@ struct PhysicsWorld::State {
 PhysicsWorld::PhysicsWorld() : PhysicsWorld(Settings{}) {}
 
 PhysicsWorld::PhysicsWorld(Settings settings)
-    : settings_(settings), state_(std::make_unique<State>()) {
+    : settings_(settings),
+      // Bullet's memory comes from reused blocks (BulletMemory.h) from the first world on.
+      state_([] {
+          InstallBulletMemory();
+          return std::make_unique<State>();
+      }()) {
     if (!(settings_.fixedStep > 0.0f) || settings_.maxStepsPerFrame < 1) {
         throw std::invalid_argument(
             "physics needs a fixed step above 0 and at least one step per frame");

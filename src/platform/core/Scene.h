@@ -85,6 +85,9 @@ class Scene {
     // The top-level placed objects and the template roots, in order.
     std::vector<Object*> Roots() const;
     std::size_t ObjectCount() const { return liveObjects_; }
+    // Copies of objects made so far (Copy calls), so a measurement can tell the frames in
+    // which the game's rules made objects from those in which they did not.
+    std::uint64_t CopiesMade() const { return copiesMade_; }
 
     // Materials owned by the scene, found by name.
     const Material& AddMaterial(Material material);
@@ -228,6 +231,7 @@ class Scene {
     Random random_;
     Pointer pointer_;
     std::uint64_t nextSequence_ = 1;
+    std::uint64_t copiesMade_ = 0;
     bool started_ = false;
     bool building_ = true;
 };
