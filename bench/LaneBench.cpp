@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -217,13 +218,24 @@ void EightLanesWholeFrame(benchmark::State& state) {
     std::size_t copyAllocations = 0;
     std::uint64_t copies = 0;
     int scoring = 0;
+    // Each frame's whole time and its stages, in seconds.
+    std::vector<double> whole;
+    std::vector<FrameStageTimes> stages;
+    whole.reserve(1 << 16);
+    stages.reserve(1 << 16);
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         const std::size_t before = bench::AllocationCount();
         const std::uint64_t copiesBefore = alley.world.scene.CopiesMade();
         alley.Tend(false);
         alley.world.Step();
         const std::size_t made = bench::AllocationCount() - before;
         const std::uint64_t copied = alley.world.scene.CopiesMade() - copiesBefore;
+        if (whole.size() < whole.capacity()) {
+            whole.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            stages.push_back(alley.world.loop.LastStageTimes());
+        }
         if (copied == 0) {
             ++steadyFrames;
             steadyAllocations += made;
@@ -235,6 +247,30 @@ void EightLanesWholeFrame(benchmark::State& state) {
         scoring += alley.AnyScoring() ? 1 : 0;
     }
     const double frames = static_cast<double>(state.iterations());
+    // Mean and 99th percentile of the frame and of each stage, in milliseconds.
+    auto report = [&](const char* name, auto pick) {
+        std::vector<double> values;
+        values.reserve(whole.size());
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            values.push_back(pick(i) * 1e3);
+        }
+        if (values.empty()) {
+            return;
+        }
+        double sum = 0.0;
+        for (double v : values) {
+            sum += v;
+        }
+        std::sort(values.begin(), values.end());
+        state.counters[std::string(name) + "_mean_ms"] = sum / static_cast<double>(values.size());
+        state.counters[std::string(name) + "_p99_ms"] =
+            values[std::min(values.size() - 1, values.size() * 99 / 100)];
+    };
+    report("frame", [&](std::size_t i) { return whole[i]; });
+    report("physics", [&](std::size_t i) { return stages[i].physics; });
+    report("navigation", [&](std::size_t i) { return stages[i].navigation; });
+    report("hooks", [&](std::size_t i) { return stages[i].Logic(); });
+    report("animation", [&](std::size_t i) { return stages[i].animation; });
     state.counters["steady_allocs_per_frame"] =
         steadyFrames > 0 ? static_cast<double>(steadyAllocations) / steadyFrames : 0.0;
     state.counters["steady_frames_with_allocs_pct"] =
