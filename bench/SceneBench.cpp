@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "../fuzz/SceneRunIteration.h"
 #include "scene/EmbeddedAssetStore.h"
 #include "scene/SceneLoader.h"
 #include "support/Catalogs.h"
@@ -25,6 +26,24 @@ void BM_LoadAlley(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadAlley)->Unit(benchmark::kMillisecond);
+
+// One iteration of the run-time fuzz target on the shipped alley: load with the scene
+// rules, 300 frames of play, dump, reload (target: 50 ms, so that an hour of fuzzing tries
+// tens of thousands of levels).
+void BM_PlayAlleyAsTheRunFuzzerDoes(benchmark::State& state) {
+    const std::string text = EmbeddedAssetStore().Read("scenes/alley.json").value();
+    const Catalog catalog = test::GameCatalog();
+    const SceneLoadOptions options = EngineLoadOptions(catalog, 1);
+    for (auto _ : state) {
+        const fuzz::RunOutcome outcome = fuzz::PlayOnce(text, options);
+        if (!outcome.loaded || !outcome.finding.empty()) {
+            state.SkipWithError(outcome.loaded ? outcome.finding.c_str()
+                                               : "the alley did not load");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_PlayAlleyAsTheRunFuzzerDoes)->Unit(benchmark::kMillisecond);
 
 // A generated scene of N objects with visuals, colliders and references between them
 // (target: 20,000 in 1 s, linear in N).

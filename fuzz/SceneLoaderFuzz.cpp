@@ -3,6 +3,8 @@
 // and what loads dumps into a file that loads again.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "platform/EngineSetup.h"
@@ -23,9 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     std::string_view text(reinterpret_cast<const char*>(data), size);
     pinfall::SceneLoadResult result = pinfall::SceneLoader::Load(text, "fuzz.json", options);
-    // A scene that loads must also dump and load again.
+    // A scene that loads must also dump and load again, or be refused a dump because the
+    // file would pass the loader's size limit (copies multiply what a small file holds).
     if (result.scene != nullptr) {
-        const std::string dumped = pinfall::DumpScene(*result.scene);
+        std::string dumped;
+        std::string error;
+        if (!pinfall::SceneDump::TryWrite(*result.scene, dumped, error)) {
+            if (error.find(pinfall::SceneDump::kTooLargeWords) != std::string::npos) {
+                return 0;
+            }
+            std::fprintf(stderr, "scene fuzz: a loaded scene does not dump: %s\n", error.c_str());
+            __builtin_trap();
+        }
         pinfall::SceneLoadResult again = pinfall::SceneLoader::Load(dumped, "dump.json", options);
         if (again.scene == nullptr) {
             __builtin_trap();

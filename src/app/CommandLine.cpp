@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/TextEcho.h"
+
 namespace pinfall {
 
 const char* CommandLine::Usage() {
@@ -100,7 +102,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
                 return false;
             }
             if (!ParseSeconds(v, s)) {
-                error = "--seconds '" + v + "' is not a number of seconds from 0 to 10000000";
+                error = "--seconds " + TextEcho::Named(v) +
+                        " is not a number of seconds from 0 to 10000000";
                 return false;
             }
             c.seconds = s;
@@ -109,7 +112,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
                 return false;
             }
             if (!ParseSeed(v, c.seed)) {
-                error = "--seed '" + v + "' is not a whole number from 0 to 18446744073709551615";
+                error = "--seed " + TextEcho::Named(v) +
+                        " is not a whole number from 0 to 18446744073709551615";
                 return false;
             }
         } else if (arg == "--input") {
@@ -142,7 +146,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
                 return false;
             }
             if (!ParseSize(v, c.width, c.height)) {
-                error = "--size '" + v + "' is not WIDTHxHEIGHT in pixels (16 to 8192 each)";
+                error = "--size " + TextEcho::Named(v) +
+                        " is not WIDTHxHEIGHT in pixels (16 to 8192 each)";
                 return false;
             }
         } else if (arg == "--volume") {
@@ -159,7 +164,7 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
                 return false;
             }
         } else {
-            error = "unknown argument '" + arg + "'";
+            error = "unknown argument " + TextEcho::Named(arg);
             return false;
         }
     }

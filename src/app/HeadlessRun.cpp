@@ -3,29 +3,18 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
+#include "app/Console.h"
+#include "app/RunFault.h"
 #include "app/SceneCommands.h"
+#include "engine/core/OutsideFile.h"
+#include "engine/core/TextEcho.h"
 #include "engine/input/PointerTimeline.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Scene.h"
 
 namespace pinfall {
-
-namespace {
-bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return true;
-}
-}  // namespace
 
 int ReadInputTimeline(const CommandLine& options, PointerTimeline& timeline) {
     if (!options.inputPath) {
@@ -33,14 +22,14 @@ int ReadInputTimeline(const CommandLine& options, PointerTimeline& timeline) {
     }
     std::string text;
     std::string error;
-    if (!ReadFile(*options.inputPath, text)) {
-        std::fprintf(stderr, "pinfall: cannot read the input timeline %s\n",
-                     options.inputPath->c_str());
+    if (!OutsideFile::Read(*options.inputPath, PointerTimeline::kMaxBytes, "the input timeline",
+                           text, error)) {
+        Console::Line(stderr, "pinfall: " + error);
         return 2;
     }
     if (!PointerTimeline::Parse(text, timeline, error)) {
-        std::fprintf(stderr, "pinfall: %s: %s\n%s", options.inputPath->c_str(), error.c_str(),
-                     CommandLine::Usage());
+        Console::Line(stderr, "pinfall: " + TextEcho::Escaped(*options.inputPath) + ": " + error);
+        std::fputs(CommandLine::Usage(), stderr);
         return 2;
     }
     return 0;
@@ -56,17 +45,21 @@ int RunHeadless(const CommandLine& options) {
     std::string error;
     std::unique_ptr<Scene> scene = LoadSceneForRun(options.scenePath, options.seed, error);
     if (scene == nullptr) {
-        std::fprintf(stderr, "pinfall: the scene does not load:\n%s", error.c_str());
+        Console::Print(stderr, "pinfall: the scene does not load:\n" + error);
         return 2;
     }
-    scene->Start();
-
-    FrameLoop loop(*scene);
-    loop.SetPointerSource(&timeline);
-    const double seconds = options.seconds.value_or(0.0);
-    const auto frames = static_cast<std::uint64_t>(std::llround(seconds / kHeadlessFrameSeconds));
-    for (std::uint64_t i = 0; i < frames; ++i) {
-        loop.Step(kHeadlessFrameSeconds);
+    try {
+        scene->Start();
+        FrameLoop loop(*scene);
+        loop.SetPointerSource(&timeline);
+        const double seconds = options.seconds.value_or(0.0);
+        const auto frames =
+            static_cast<std::uint64_t>(std::llround(seconds / kHeadlessFrameSeconds));
+        for (std::uint64_t i = 0; i < frames; ++i) {
+            loop.Step(kHeadlessFrameSeconds);
+        }
+    } catch (...) {
+        RunFault::Exit(*scene, std::current_exception());
     }
     double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -74,7 +67,7 @@ int RunHeadless(const CommandLine& options) {
                 static_cast<unsigned long long>(scene->GetTime().frameCount), scene->GetTime().time,
                 wall);
     if (options.dumpPath && !WriteDump(*scene, *options.dumpPath, error)) {
-        std::fprintf(stderr, "pinfall: %s\n", error.c_str());
+        Console::Line(stderr, "pinfall: " + error);
         return 2;
     }
     return 0;

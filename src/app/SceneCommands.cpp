@@ -1,11 +1,13 @@
 #include "app/SceneCommands.h"
 
-#include <fstream>
-
+#include "app/Console.h"
+#include "engine/core/OutsideFile.h"
+#include "engine/core/TextEcho.h"
 #include "game/GameSetup.h"
 #include "platform/EngineSetup.h"
 #include "platform/core/Catalog.h"
 #include "scene/EmbeddedAssetStore.h"
+#include "scene/SceneDocument.h"
 #include "scene/SceneDump.h"
 #include "scene/SceneLoader.h"
 
@@ -18,6 +20,17 @@ std::string JoinLines(const std::vector<std::string>& lines) {
         text += line + "\n";
     }
     return text;
+}
+
+// Loads the scene file at `path`, read as an outside file (a regular file within the scene
+// size limit, opened without blocking).
+SceneLoadResult LoadSceneFile(const std::string& path, const SceneLoadOptions& options) {
+    std::string text;
+    std::string error;
+    if (!OutsideFile::Read(path, SceneDocument::kMaxBytes, "a scene file", text, error)) {
+        return {nullptr, {error}};
+    }
+    return SceneLoader::Load(text, path, options);
 }
 }  // namespace
 
@@ -37,7 +50,7 @@ std::unique_ptr<Scene> LoadSceneForRun(const std::optional<std::string>& scenePa
     const SceneLoadOptions options = EngineLoadOptions(ProgramCatalog(), seed, assetsFolder);
     SceneLoadResult result;
     if (scenePath) {
-        result = SceneLoader::LoadFile(*scenePath, options);
+        result = LoadSceneFile(*scenePath, options);
     } else {
         std::optional<std::string> text = EmbeddedAssetStore().Read(kEmbeddedAlleyPath);
         if (!text) {
@@ -55,9 +68,9 @@ std::unique_ptr<Scene> LoadSceneForRun(const std::optional<std::string>& scenePa
 int CheckSceneCommand(const std::string& path, std::FILE* out, std::FILE* err,
                       const std::optional<std::string>& assetsFolder) {
     SceneLoadResult result =
-        SceneLoader::LoadFile(path, EngineLoadOptions(ProgramCatalog(), 1, assetsFolder));
+        LoadSceneFile(path, EngineLoadOptions(ProgramCatalog(), 1, assetsFolder));
     if (result.scene == nullptr) {
-        std::fputs(JoinLines(result.problems).c_str(), err);
+        Console::Print(err, JoinLines(result.problems));
         return 2;
     }
     std::fputs("ok\n", out);
@@ -65,19 +78,12 @@ int CheckSceneCommand(const std::string& path, std::FILE* out, std::FILE* err,
 }
 
 bool WriteDump(const Scene& scene, const std::string& path, std::string& error) {
-    const std::string text = DumpScene(scene);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        error = path + ": cannot be written";
+    std::string text;
+    if (!SceneDump::TryWrite(scene, text, error)) {
+        error = "no dump written to " + TextEcho::Escaped(path) + ": " + error;
         return false;
     }
-    file << text;
-    file.close();
-    if (!file) {
-        error = path + ": writing failed";
-        return false;
-    }
-    return true;
+    return OutsideFile::Write(path, text, error);
 }
 
 }  // namespace pinfall

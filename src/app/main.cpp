@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Console.h"
 #include "app/HeadlessRun.h"
+#include "app/RunFault.h"
 #include "app/SceneCommands.h"
 #include "app/WindowRun.h"
 #include "platform/core/Scene.h"
@@ -19,21 +21,24 @@ std::unique_ptr<pinfall::Scene> StartScene(const CommandLine& options) {
     std::unique_ptr<pinfall::Scene> scene =
         pinfall::LoadSceneForRun(options.scenePath, options.seed, error);
     if (scene == nullptr) {
-        std::fprintf(stderr, "pinfall: the scene does not load:\n%s", error.c_str());
+        pinfall::Console::Print(stderr, "pinfall: the scene does not load:\n" + error);
         return nullptr;
     }
-    scene->Start();
+    try {
+        scene->Start();
+    } catch (...) {
+        pinfall::RunFault::Exit(*scene, std::current_exception());
+    }
     return scene;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+// Parses the arguments and runs the asked mode; returns the exit status.
+int Run(const std::vector<std::string>& args) {
     CommandLine options;
     std::string error;
     if (!CommandLine::Parse(args, options, error)) {
-        std::fprintf(stderr, "pinfall: %s\n%s", error.c_str(), CommandLine::Usage());
+        pinfall::Console::Line(stderr, "pinfall: " + error);
+        std::fputs(CommandLine::Usage(), stderr);
         return 2;
     }
     switch (options.mode) {
@@ -51,14 +56,31 @@ int main(int argc, char** argv) {
             if (scene == nullptr) {
                 return 2;
             }
-            if (options.mode == CommandLine::Mode::Screenshot) {
-                return pinfall::RunScreenshot(options, *scene);
+            // Whatever a frame throws ends the run with where and why, in every mode.
+            try {
+                if (options.mode == CommandLine::Mode::Screenshot) {
+                    return pinfall::RunScreenshot(options, *scene);
+                }
+                if (options.mode == CommandLine::Mode::BenchRender) {
+                    return pinfall::RunRenderBench(options, *scene);
+                }
+                return pinfall::RunWindow(options, *scene);
+            } catch (...) {
+                pinfall::RunFault::Exit(*scene, std::current_exception());
             }
-            if (options.mode == CommandLine::Mode::BenchRender) {
-                return pinfall::RunRenderBench(options, *scene);
-            }
-            return pinfall::RunWindow(options, *scene);
         }
     }
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // What escapes before or after a scene plays (out of memory while a file loads) still
+    // ends with a message and its own status, never a bare abort.
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (...) {
+        pinfall::RunFault::Exit(std::current_exception());
+    }
 }

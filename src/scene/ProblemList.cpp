@@ -1,11 +1,14 @@
 #include "scene/ProblemList.h"
 
+#include "engine/core/TextEcho.h"
+
 namespace pinfall {
 
 void ProblemList::Add(std::string line) {
     ++total_;
     if (lines_.size() < limit_) {
-        lines_.push_back(std::move(line));
+        // A byte a file brought in (a NUL in a key) shows as an escape, not as itself.
+        lines_.push_back(TextEcho::IsPlain(line) ? std::move(line) : TextEcho::Escaped(line));
     }
 }
 

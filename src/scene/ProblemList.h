@@ -12,7 +12,8 @@ class ProblemList {
   public:
     explicit ProblemList(std::size_t limit = 20) : limit_(limit) {}
 
-    // Adds one problem line; beyond the limit it is only counted.
+    // Adds one problem line; beyond the limit it is only counted. Control bytes, NUL and
+    // bytes that are not UTF-8 in it are kept as escapes (see TextEcho).
     void Add(std::string line);
     bool Empty() const { return total_ == 0; }
     std::size_t Total() const { return total_; }

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/TextEcho.h"
+
 namespace pinfall {
 
 namespace {
@@ -23,13 +25,9 @@ std::string Describe(const Json& value) {
             return "null";
         case Json::value_t::boolean:
             return value.get<bool>() ? "true" : "false";
-        case Json::value_t::string: {
-            std::string text = value.get<std::string>();
-            if (text.size() > 40) {
-                text = text.substr(0, 40) + "\xE2\x80\xA6";
-            }
-            return "the string \"" + text + "\"";
-        }
+        case Json::value_t::string:
+            // Escaped and, when cut or escaped, with its length: nothing in it hides.
+            return "the string " + TextEcho::Quoted(value.get<std::string>(), 40);
         case Json::value_t::array:
             return "an array of " + std::to_string(value.size());
         case Json::value_t::object:
@@ -457,9 +455,13 @@ int Reader::ReadNode(const Json& j, const std::string& path, int parent, bool in
         } else if (key == "position" || key == "rotation" || key == "scale") {
             float v[3] = {0, 0, 0};
             const bool scale = key == "scale";
+            // The ranges a level could mean: positions within ±10,000 units of the parent,
+            // scales up to 1,000; rotations only finite.
             FieldLimits limits;
             if (scale) {
-                limits.min = 0.0;
+                limits = {.min = 0.0, .max = bounds::kSize};
+            } else if (key == "position") {
+                limits = {.min = -bounds::kPosition, .max = bounds::kPosition};
             }
             if (!ReadVector(value, 3, 3, limits, at,
                             key == "rotation" ? "Euler degrees [x, y, z]" : "[x, y, z]", v)) {
@@ -1099,7 +1101,7 @@ bool SceneDocument::Read(std::string_view text, std::string_view fileName, const
     const std::size_t before = problems.Total();
     if (text.size() > kMaxBytes) {
         problems.Add(std::string(fileName) + ": the file is " + std::to_string(text.size()) +
-                     " bytes; scene files larger than 16 MiB are refused");
+                     " bytes; scene files larger than 64 MiB are refused");
         return false;
     }
     Reader reader(fileName, catalog, out, problems);

@@ -18,7 +18,7 @@ namespace pinfall {
 // ("copy": id) are already expanded, so each node here becomes exactly one object.
 struct SceneDocument {
     // Files larger than this are refused before they are parsed.
-    static constexpr std::size_t kMaxBytes = 16u * 1024u * 1024u;
+    static constexpr std::size_t kMaxBytes = 64u * 1024u * 1024u;
     // Arrays and objects may nest this deep, no deeper.
     static constexpr std::size_t kMaxNesting = 64;
     // Objects may nest this deep (children of children…), also once copies are made, so

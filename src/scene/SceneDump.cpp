@@ -3,11 +3,16 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/TextEcho.h"
 #include "platform/core/ComponentType.h"
+#include "scene/SceneDocument.h"
 
 namespace pinfall {
 
@@ -15,7 +20,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A float as the shortest decimal that reads back to it, so 0.3f dumps as 0.3.
+// A float as the shortest decimal that reads back to it, so 0.3f dumps as 0.3. Only finite
+// values come here: JSON has no number for the others.
 Json Number(float v) {
     char buffer[32];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
@@ -41,20 +47,79 @@ Json Angles(Quat q) {
     return Vector({tidy(e.x), tidy(e.y), tidy(e.z)});
 }
 
+// A list of objects (scene objects, materials): the dump puts each on its own line.
+bool IsObjectList(const Json& j) {
+    return j.is_array() && !j.empty() && j.front().is_object();
+}
+
+// The file's layout: compact, so that the dump of any scene the loader accepts stays within
+// the loader's size limit, with each object on its own line, indented by its depth, so that
+// people and line-based tools can still read it.
+void Lay(const Json& j, int depth, std::string& out) {
+    if (j.is_object()) {
+        out += '{';
+        bool first = true;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (!first) {
+                out += ',';
+            }
+            first = false;
+            out += Json(it.key()).dump(-1, ' ', false, Json::error_handler_t::replace);
+            out += ':';
+            Lay(it.value(), depth, out);
+        }
+        out += '}';
+    } else if (IsObjectList(j)) {
+        out += '[';
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            out += i == 0 ? "\n" : ",\n";
+            out.append(static_cast<std::size_t>(depth + 1), ' ');
+            Lay(j[i], depth + 1, out);
+        }
+        out += ']';
+    } else {
+        out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+}
+
+std::string Layout(const Json& root) {
+    std::string out;
+    Lay(root, 0, out);
+    out += '\n';
+    return out;
+}
+
 class Writer {
   public:
     explicit Writer(const Scene& scene) : scene_(scene) {}
-    std::string Write();
+    // The scene as text; false with `error` set when a value has no form in the file.
+    bool Write(std::string& text, std::string& error);
 
   private:
+    // The first value found that JSON cannot hold (NaN or infinite), as "where: what".
+    void CheckFinite(std::initializer_list<float> values, const std::string& what);
+
     void NoteReferences();
     std::string IdOf(const Object& object) const { return "o" + std::to_string(object.Sequence()); }
     Json Object(const pinfall::Object& object);
-    Json Scalar(const FieldInfo& field, const FieldScalar& value) const;
+    Json Scalar(const FieldInfo& field, const FieldScalar& value);
 
     const Scene& scene_;
+    std::string where_;    // the object (and component) being written, for messages
+    std::string problem_;  // the first value that cannot be written
     std::unordered_set<const pinfall::Object*> referenced_;
     std::unordered_map<const Material*, std::string> materialNames_;
+    std::unordered_map<const ComponentType*, std::unique_ptr<Component>> prototypes_;
+
+    // A fresh component of the class, whose field values the loader gives fields left out;
+    // null for a class that cannot be made (then every field is written).
+    const Component* Prototype(const ComponentType& type) {
+        auto& slot = prototypes_[&type];
+        if (slot == nullptr && type.create) {
+            slot = type.create();
+        }
+        return slot.get();
+    }
 };
 
 void Writer::NoteReferences() {
@@ -82,22 +147,41 @@ void Writer::NoteReferences() {
     }
 }
 
-Json Writer::Scalar(const FieldInfo& field, const FieldScalar& value) const {
+void Writer::CheckFinite(std::initializer_list<float> values, const std::string& what) {
+    for (float v : values) {
+        if (!std::isfinite(v) && problem_.empty()) {
+            problem_ = where_ + ": " + what + " is " + (std::isnan(v) ? "NaN" : "infinite") +
+                       ", which a scene file cannot hold";
+        }
+    }
+}
+
+Json Writer::Scalar(const FieldInfo& field, const FieldScalar& value) {
     switch (field.kind) {
         case FieldKind::Bool:
             return std::get<bool>(value);
         case FieldKind::Int:
             return std::get<int>(value);
-        case FieldKind::Float:
-            return Number(std::get<float>(value));
+        case FieldKind::Float: {
+            const float v = std::get<float>(value);
+            CheckFinite({v}, "'" + field.name + "'");
+            return Number(v);
+        }
         case FieldKind::String:
             return std::get<std::string>(value);
-        case FieldKind::Vec3:
-            return Vector(std::get<Vec3>(value));
-        case FieldKind::Quat:
-            return Angles(std::get<Quat>(value));
+        case FieldKind::Vec3: {
+            const Vec3 v = std::get<Vec3>(value);
+            CheckFinite({v.x, v.y, v.z}, "'" + field.name + "'");
+            return Vector(v);
+        }
+        case FieldKind::Quat: {
+            const Quat q = std::get<Quat>(value);
+            CheckFinite({q.x, q.y, q.z, q.w}, "'" + field.name + "'");
+            return Angles(q);
+        }
         case FieldKind::Color: {
             Color c = std::get<Color>(value);
+            CheckFinite({c.r, c.g, c.b, c.a}, "'" + field.name + "'");
             return Json::array({Number(c.r), Number(c.g), Number(c.b), Number(c.a)});
         }
         case FieldKind::Enum: {
@@ -138,12 +222,30 @@ Json Writer::Object(const pinfall::Object& object) {
     if (!object.Tag().empty()) {
         out["tag"] = object.Tag();
     }
-    out["layer"] = object.Layer();
-    out["active"] = object.ActiveSelf();
+    // What the loader fills in by itself is left out: the default pose, layer 0, active.
+    if (object.Layer() != 0) {
+        out["layer"] = object.Layer();
+    }
+    if (!object.ActiveSelf()) {
+        out["active"] = false;
+    }
     const Transform& t = object.GetTransform();
-    out["position"] = Vector(t.LocalPosition());
-    out["rotation"] = Angles(t.LocalRotation());
-    out["scale"] = Vector(t.LocalScale());
+    where_ = "object " + TextEcho::Named(object.Name());
+    const Vec3 p = t.LocalPosition();
+    const Quat r = t.LocalRotation();
+    const Vec3 k = t.LocalScale();
+    CheckFinite({p.x, p.y, p.z}, "the position");
+    CheckFinite({r.x, r.y, r.z, r.w}, "the rotation");
+    CheckFinite({k.x, k.y, k.z}, "the scale");
+    if (p != Vec3{}) {
+        out["position"] = Vector(p);
+    }
+    if (Json angles = Angles(r); angles != Json::array({0.0, 0.0, 0.0})) {
+        out["rotation"] = std::move(angles);
+    }
+    if (k != Vec3::One()) {
+        out["scale"] = Vector(k);
+    }
     Json components = Json::object();
     std::unordered_map<std::string, int> seen;
     for (const auto& c : object.Components()) {
@@ -152,12 +254,17 @@ Json Writer::Object(const pinfall::Object& object) {
         }
         const ComponentType& type = c->Type();
         const int count = ++seen[type.name];
+        where_ = "object " + TextEcho::Named(object.Name()) + ", " + type.name;
         Json fields = Json::object();
         if (!c->Enabled()) {
             fields["enabled"] = false;
         }
+        const Component* fresh = Prototype(type);
         for (const FieldInfo& field : type.fields) {
             FieldValue value = field.get(*c);
+            if (fresh != nullptr && value == field.get(*fresh)) {
+                continue;  // a fresh component has it already
+            }
             if (field.list) {
                 Json list = Json::array();
                 for (const FieldScalar& v : value) {
@@ -188,7 +295,7 @@ Json Writer::Object(const pinfall::Object& object) {
     return out;
 }
 
-std::string Writer::Write() {
+bool Writer::Write(std::string& text, std::string& error) {
     NoteReferences();
     Json root = Json::object();
     Json materials = Json::array();
@@ -200,6 +307,8 @@ std::string Writer::Write() {
             name += "#" + std::to_string(n);
         }
         materialNames_[m.get()] = name;
+        where_ = "material " + TextEcho::Named(name);
+        CheckFinite({m->color.r, m->color.g, m->color.b, m->color.a}, "the colour");
         materials.push_back({{"name", name},
                              {"color", Json::array({Number(m->color.r), Number(m->color.g),
                                                     Number(m->color.b), Number(m->color.a)})}});
@@ -215,13 +324,34 @@ std::string Writer::Write() {
     }
     root["objects"] = std::move(objects);
     root["templates"] = std::move(templates);
-    return root.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    if (!problem_.empty()) {
+        error = problem_;
+        return false;
+    }
+    text = Layout(root);
+    if (text.size() > SceneDocument::kMaxBytes) {
+        error = "the dump would be " + std::to_string(text.size()) + " bytes, " +
+                SceneDump::kTooLargeWords + " of " + std::to_string(SceneDocument::kMaxBytes) +
+                " bytes, so it would not load";
+        text.clear();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 std::string SceneDump::Write(const Scene& scene) {
-    return Writer(scene).Write();
+    std::string text;
+    std::string error;
+    if (!TryWrite(scene, text, error)) {
+        throw std::runtime_error("the scene cannot be dumped: " + error);
+    }
+    return text;
+}
+
+bool SceneDump::TryWrite(const Scene& scene, std::string& text, std::string& error) {
+    return Writer(scene).Write(text, error);
 }
 
 std::string DumpScene(const Scene& scene) {

@@ -1,11 +1,9 @@
 #include "scene/SceneLoader.h"
 
 #include <exception>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "engine/core/OutsideFile.h"
 #include "platform/EngineSetup.h"
 #include "platform/core/Catalog.h"
 #include "scene/EmbeddedAssetStore.h"
@@ -41,6 +39,43 @@ void CreateNode(Scene& scene, const SceneDocument& doc, int index, Transform* pa
     }
 }
 
+}  // namespace
+
+namespace {
+// Each object's own pose is bounded, but positions and scales multiply down the tree: the
+// world pose of every object must stay where a level could mean it too, or the physics and
+// the navigation would meet infinities.
+constexpr float kMaxWorldCoordinate = 10.0f * bounds::kPosition;
+constexpr float kMaxWorldScale = 10.0f * bounds::kSize;
+
+void CheckWorldPoses(const SceneDocument& doc, const std::vector<Object*>& made,
+                     const std::string& file, ProblemList& problems) {
+    auto within = [](Vec3 v, float low, float high) {
+        return v.x >= low && v.x <= high && v.y >= low && v.y <= high && v.z >= low && v.z <= high;
+    };
+    // Only the topmost object out of range is named: its subtree follows it out.
+    std::vector<char> out(doc.nodes.size(), 0);
+    for (std::size_t n = 0; n < doc.nodes.size(); ++n) {
+        const int parent = doc.nodes[n].parent;
+        if (made[n] == nullptr || (parent >= 0 && out[static_cast<std::size_t>(parent)] != 0)) {
+            out[n] = made[n] != nullptr ? 1 : 0;
+            continue;
+        }
+        const Transform& t = made[n]->GetTransform();
+        const Vec3 scale = t.LossyScale();
+        if (!within(t.Position(), -kMaxWorldCoordinate, kMaxWorldCoordinate)) {
+            out[n] = 1;
+            problems.Add(file + ": " + doc.nodes[n].path +
+                         ": the object's world position lies beyond 100000 units of the "
+                         "origin (positions and scales multiply down the tree)");
+        } else if (!within(scale, -kMaxWorldScale, kMaxWorldScale)) {
+            out[n] = 1;
+            problems.Add(file + ": " + doc.nodes[n].path +
+                         ": the object's world scale is beyond 10000 (scales multiply down "
+                         "the tree)");
+        }
+    }
+}
 }  // namespace
 
 SceneLoadOptions EngineLoadOptions(const Catalog& catalog, std::uint64_t seed,
@@ -79,6 +114,7 @@ bool SceneLoader::Build(Scene& fresh, const SceneDocument& doc, std::string_view
     for (int root : doc.templateRoots) {
         CreateNode(fresh, doc, root, nullptr, made);
     }
+    CheckWorldPoses(doc, made, file, problems);
 
     // Fields last, so that every reference has its target.
     FieldValue value;
@@ -173,36 +209,9 @@ SceneLoadResult SceneLoader::Load(std::string_view text, std::string_view fileNa
 
 bool SceneLoader::ReadFile(const std::string& path, std::size_t maxBytes, std::string& out,
                            std::string& error) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) {
-        error = path + ": no such file";
-        return false;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        error = path + ": not a regular file";
-        return false;
-    }
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > maxBytes) {
-        error = path + ": the file is " + std::to_string(size) +
-                " bytes; scene files larger than 16 MiB are refused";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    // Read at most one byte past the limit, in case the file grew since it was measured.
-    out.assign((ec ? maxBytes : static_cast<std::size_t>(size)) + 1, '\0');
-    in.read(out.data(), static_cast<std::streamsize>(out.size()));
-    out.resize(static_cast<std::size_t>(in.gcount()));
-    if (out.size() > maxBytes) {
-        error = path + ": scene files larger than 16 MiB are refused";
-        return false;
-    }
-    return true;
+    // Checked through the opened descriptor: a directory, a device or a FIFO is refused
+    // without blocking, and what is measured is what is read.
+    return OutsideFile::Read(path, maxBytes, "a scene file", out, error);
 }
 
 SceneLoadResult SceneLoader::LoadFile(const std::string& path, const SceneLoadOptions& options) {

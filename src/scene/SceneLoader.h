@@ -53,7 +53,7 @@ class SceneLoader {
     // Loads `text`; `fileName` names it in every problem line.
     static SceneLoadResult Load(std::string_view text, std::string_view fileName,
                                 const SceneLoadOptions& options = {});
-    // Reads the file at `path` (refusing one larger than 16 MiB before reading it) and loads it.
+    // Reads the file at `path` (refusing one larger than 64 MiB before reading it) and loads it.
     static SceneLoadResult LoadFile(const std::string& path, const SceneLoadOptions& options = {});
     // Loads into `fresh`, a scene with no objects that has not started (a test world's
     // scene). On failure `fresh` may hold part of the file and must be discarded.
@@ -65,7 +65,8 @@ class SceneLoader {
     static bool Build(Scene& fresh, const SceneDocument& document, std::string_view fileName,
                       const Catalog& catalog, ProblemList& problems, bool checkSceneRules);
 
-    // Reads a whole file of at most `maxBytes`; on failure says why in `error`.
+    // Reads a whole regular file of at most `maxBytes` (see OutsideFile::Read); on failure
+    // says why in `error`.
     static bool ReadFile(const std::string& path, std::size_t maxBytes, std::string& out,
                          std::string& error);
 };

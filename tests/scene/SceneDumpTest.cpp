@@ -4,9 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Scene.h"
+#include "scene/SceneDocument.h"
 #include "scene/SceneDump.h"
 #include "scene/SceneLoader.h"
 #include "scene/TestComponents.h"
+#include "support/Catalogs.h"
 
 namespace pinfall::test {
 namespace {
@@ -69,6 +71,48 @@ TEST(SceneDumpTest, WritesStateChangedDuringARun) {
     EXPECT_EQ(dumpedCopy["components"]["Probe"]["_count"], 8);
     EXPECT_EQ(dumpedCopy["position"][0], 5.0);
     EXPECT_EQ(json["objects"][0]["components"]["Probe"]["_target"], dumpedCopy["id"]);
+}
+
+}  // namespace
+}  // namespace pinfall::test
+
+namespace pinfall::test {
+namespace {
+
+// Copies of a template with a visual, a collider and a body: `copies` of them.
+std::string PinField(std::size_t copies) {
+    std::string text = R"({"materials": [{"name": "Pin", "color": [1, 1, 1, 1]}],
+      "templates": [{"name": "Pin", "id": "pin", "position": [1.5, 0.2, 24.26], "layer": 3,
+        "visual": {"shape": "pin", "size": [0.12, 0.4, 0.12], "material": "Pin"},
+        "components": {"CylinderCollider": {"radius": 0.06, "height": 0.4},
+                       "Rigidbody": {"mass": 1.5, "drag": 0.1}}}],
+      "objects": [)";
+    for (std::size_t i = 0; i < copies; ++i) {
+        text += (i == 0 ? "" : ",") + std::string(R"({"name": "Pin )") + std::to_string(i) +
+                R"(", "copy": "pin", "position": [)" + std::to_string(i % 300) + ".25, 0.2, " +
+                std::to_string(i / 300) + ".75]}";
+    }
+    return text + "]}";
+}
+
+// A dump always loads again: even the largest scene the limits allow dumps inside the
+// loader's own limit (and a dump that could not would be refused, never written).
+TEST(SceneDumpTest, TheLargestSceneTheLimitsAllowDumpsAndLoadsAgain) {
+    static const Catalog catalog = EngineCatalog();
+    SceneLoadOptions options = EngineLoadOptions(catalog, 1);
+    options.checkSceneRules = false;
+    // As many objects as a scene file may hold (the template is one).
+    for (std::size_t copies : {std::size_t{60000}, SceneDocument::kMaxObjects - 1}) {
+        SceneLoadResult loaded = SceneLoader::Load(PinField(copies), "pins.json", options);
+        ASSERT_NE(loaded.scene, nullptr) << loaded.problems.front();
+        std::string dumped;
+        std::string error;
+        ASSERT_TRUE(SceneDump::TryWrite(*loaded.scene, dumped, error)) << copies << ": " << error;
+        EXPECT_LE(dumped.size(), SceneDocument::kMaxBytes);
+        SceneLoadResult again = SceneLoader::Load(dumped, "dump.json", options);
+        ASSERT_NE(again.scene, nullptr) << again.problems.front();
+        EXPECT_EQ(again.scene->ObjectCount(), loaded.scene->ObjectCount());
+    }
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(SceneLoaderTest, RefusesEachMalformedFileWithWhereAndWhat) {
         {"vector length", R"({"objects": [{"position": [1, 2]}]})",
          "objects[0].position: expected [x, y, z], found an array of 2"},
         {"negative scale", R"({"objects": [{"scale": [1, -1, 1]}]})",
-         "objects[0].scale[1]: expected a number of at least 0"},
+         "objects[0].scale[1]: expected a number from 0 to 1000"},
         {"layer", R"({"objects": [{"layer": 32}]})",
          "objects[0].layer: expected a physics layer from 0 to 31, found the number 32"},
         {"enum", R"({"objects": [{"components": {"Probe": {"_mode": "Asleep"}}}]})",
@@ -140,7 +140,7 @@ TEST_F(SceneLoaderTest, ReportsSeveralProblemsTogetherUpToALimit) {
 
 TEST_F(SceneLoaderTest, RefusesFilesBeyondTheSizeLimits) {
     std::string big(SceneDocument::kMaxBytes + 1, ' ');
-    EXPECT_THAT(Problems(Load(big)), HasSubstr("larger than 16 MiB are refused"));
+    EXPECT_THAT(Problems(Load(big)), HasSubstr("larger than 64 MiB are refused"));
 
     std::string crowd = "{\"objects\": [{}";
     for (std::size_t i = 0; i < SceneDocument::kMaxObjects; ++i) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/animation/AnimationSystem.h"
+#include "engine/core/HookPlace.h"
 #include "platform/core/AssetStore.h"
 #include "platform/core/ComponentType.h"
 #include "platform/core/Object.h"
@@ -331,7 +332,7 @@ void Animator::FireEvent(const AnimatorController::Event& event) {
                                  event.operation + "', which no component of '" +
                                  GetObject().Name() + "' has");
     }
-    operation->call(*target);
+    GuardHook(*target, "animation event", event.operation, [&] { operation->call(*target); });
 }
 
 void Animator::CollectProblems(std::vector<std::string>& problems) const {

@@ -1,7 +1,11 @@
 #include "platform/core/ComponentType.h"
 
+#include "platform/core/Transform.h"
+
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace pinfall {
 
@@ -50,6 +54,21 @@ bool ComponentType::IsA(const ComponentType& other) const {
     return false;
 }
 
+FieldRules StoredTemplate() {
+    static const auto rule = std::make_shared<const ReferenceRule>(ReferenceRule{
+        "a stored template (under \"templates\") that does not contain the field's object",
+        [](const Component& owner, const Object& target) -> std::string {
+            if (!target.IsTemplate()) {
+                return "is a placed object";
+            }
+            if (owner.GetObject().GetTransform().IsChildOf(target.GetTransform())) {
+                return "contains the object whose field this is, so each copy would copy again";
+            }
+            return {};
+        }});
+    return {.reference = rule};
+}
+
 void ComponentType::CheckLoaded(const Component& component,
                                 std::vector<std::string>& problems) const {
     const Object& object = component.GetObject();
@@ -78,6 +97,28 @@ void ComponentType::CheckLoaded(const Component& component,
             problems.push_back(who + ": " + named + " needs at least one entry");
         } else if (field.list && unset) {
             problems.push_back(who + ": " + named + " holds an unset entry");
+        }
+    }
+    for (const FieldInfo& field : fields) {
+        if (field.reference == nullptr) {
+            continue;
+        }
+        for (const FieldScalar& v : field.get(component)) {
+            const Object* target = nullptr;
+            if (auto* o = std::get_if<Object*>(&v); o != nullptr && *o != nullptr) {
+                target = *o;
+            } else if (auto* t = std::get_if<Transform*>(&v); t != nullptr && *t != nullptr) {
+                target = &(*t)->GetObject();
+            } else if (auto* c = std::get_if<Component*>(&v); c != nullptr && *c != nullptr) {
+                target = &(*c)->GetObject();
+            }
+            if (target == nullptr) {
+                continue;
+            }
+            if (std::string why = field.reference->check(component, *target); !why.empty()) {
+                problems.push_back(who + ": " + field.name + ": '" + target->Name() + "' " + why +
+                                   "; it must be " + field.reference->name);
+            }
         }
     }
     for (TypeGetter sibling : requiredSiblings) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "engine/core/HookPlace.h"
 #include "engine/core/Scheduler.h"
 #include "platform/core/ComponentType.h"
 
@@ -146,13 +147,13 @@ void Scene::Start() {
 void Scene::ActivateComponent(Component& c) {
     if (!c.created_) {
         c.created_ = true;
-        c.OnCreate();
+        GuardHook(c, "creation hook", [&] { c.OnCreate(); });
     }
     if (!c.enabled_ || c.enableCalled_ || !c.object_->activeInHierarchy_ || c.destroyPending_) {
         return;
     }
     c.enableCalled_ = true;
-    c.OnEnable();
+    GuardHook(c, "enable hook", [&] { c.OnEnable(); });
     if (!c.started_ && !c.firstFramePending_) {
         c.firstFramePending_ = true;
         firstFramePending_.push_back(&c);
@@ -163,7 +164,7 @@ void Scene::ActivateComponent(Component& c) {
 void Scene::DeactivateComponent(Component& c) {
     if (c.enableCalled_) {
         c.enableCalled_ = false;
-        c.OnDisable();
+        GuardHook(c, "disable hook", [&] { c.OnDisable(); });
     }
     UpdateRunList(c);
 }
@@ -379,7 +380,7 @@ void Scene::RunFirstFrameHooks() {
             continue;  // deactivated before its first frame: queued again on enable
         }
         c->started_ = true;
-        c->OnFirstFrame();
+        GuardHook(*c, "first-frame hook", [c] { c->OnFirstFrame(); });
         UpdateRunList(*c);
     }
     firstFrameBatch_.clear();
@@ -391,7 +392,7 @@ void Scene::RunFrameHooks() {
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = runList_[i];
         if (c->enableCalled_) {
-            c->OnFrame();
+            GuardHook(*c, "frame hook", [c] { c->OnFrame(); });
         }
     }
 }
@@ -402,7 +403,7 @@ void Scene::RunLateFrameHooks() {
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = runList_[i];
         if (c->enableCalled_) {
-            c->OnLateFrame();
+            GuardHook(*c, "late-frame hook", [c] { c->OnLateFrame(); });
         }
     }
 }
@@ -479,12 +480,12 @@ void Scene::FlushDestruction() {
         for (Component* c : dying) {
             if (c->enableCalled_) {
                 c->enableCalled_ = false;
-                c->OnDisable();
+                GuardHook(*c, "disable hook", [c] { c->OnDisable(); });
             }
             c->StopAllRoutines();
             scheduler_->CancelAll(*c);
             if (c->created_) {
-                c->OnDestroy();
+                GuardHook(*c, "destruction hook", [c] { c->OnDestroy(); });
             }
             // Anything the hooks scheduled on a dying component goes too.
             c->StopAllRoutines();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/HookPlace.h"
+
 #include "platform/core/Component.h"
 #include "platform/core/ComponentType.h"
 #include "platform/core/Time.h"
@@ -177,7 +179,7 @@ void Scheduler::RunDueCalls(double now) {
             // Rescheduled before the call, so the call may cancel its own repetition.
             Add(*owner, *operation, due + interval, interval, true);
         }
-        operation->call(*owner);
+        GuardHook(*owner, "delayed call", operation->name, [&] { operation->call(*owner); });
     }
 }
 
@@ -218,9 +220,10 @@ void Scheduler::Resume(std::uint32_t index) {
     Slot& slot = slots_[index];
     if (slot.stopping || slot.root.done()) {
         std::exception_ptr error = slot.root.promise().error;
+        Component* owner = slot.owner;
         Finish(index);
         if (error) {
-            std::rethrow_exception(error);
+            GuardHook(*owner, "frame routine", [&] { std::rethrow_exception(error); });
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/NonFinite.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 
@@ -42,14 +43,38 @@ Mat4 Transform::LocalToWorld() const {
     return parent_ != nullptr ? parent_->LocalToWorld() * local : local;
 }
 
+void Transform::SetLocalPosition(Vec3 p) {
+    if (!NonFinite::IsFinite(p)) {
+        NonFinite::Report(object_, "position");
+        return;
+    }
+    localPosition_ = p;
+}
+
+void Transform::SetLocalRotation(Quat r) {
+    r = r.Normalized();
+    if (!NonFinite::IsFinite(r)) {
+        NonFinite::Report(object_, "rotation");
+        return;
+    }
+    localRotation_ = r;
+}
+
+void Transform::SetLocalScale(Vec3 s) {
+    if (!NonFinite::IsFinite(s)) {
+        NonFinite::Report(object_, "scale");
+        return;
+    }
+    localScale_ = s;
+}
+
 void Transform::SetPosition(Vec3 world) {
-    localPosition_ = parent_ != nullptr ? parent_->InverseTransformPoint(world) : world;
+    SetLocalPosition(parent_ != nullptr ? parent_->InverseTransformPoint(world) : world);
 }
 
 void Transform::SetRotation(Quat world) {
     world = world.Normalized();
-    localRotation_ =
-        parent_ != nullptr ? (parent_->Rotation().Inverse() * world).Normalized() : world;
+    SetLocalRotation(parent_ != nullptr ? parent_->Rotation().Inverse() * world : world);
 }
 
 void Transform::LookAt(Vec3 target, Vec3 worldUp) {
@@ -146,8 +171,8 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         SetRotation(worldRotation);
         Vec3 parentScale = parent != nullptr ? parent->LossyScale() : Vec3::One();
         auto divide = [](float v, float s) { return s != 0.0f ? v / s : 0.0f; };
-        localScale_ = {divide(worldScale.x, parentScale.x), divide(worldScale.y, parentScale.y),
-                       divide(worldScale.z, parentScale.z)};
+        SetLocalScale({divide(worldScale.x, parentScale.x), divide(worldScale.y, parentScale.y),
+                       divide(worldScale.z, parentScale.z)});
     }
     object_.GetScene().RefreshActivation(object_);
 }

@@ -1,6 +1,9 @@
 #include "engine/input/PointerTimeline.h"
 
+#include "engine/core/TextEcho.h"
+
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -56,10 +59,14 @@ std::vector<std::string_view> Words(std::string_view line) {
     return words;
 }
 
+// A number that stays finite once it is kept as a float (1e39 is a double, but no float).
 bool Number(std::string_view word, double& out) {
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
-    return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out);
+    return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out) &&
+           std::fabs(out) <= FLT_MAX;
 }
+// The largest float, as messages give it.
+constexpr const char* kLargestText = "3.4e38";
 }  // namespace
 
 bool PointerTimeline::Parse(std::string_view text, PointerTimeline& out, std::string& error) {
@@ -90,11 +97,12 @@ bool PointerTimeline::Parse(std::string_view text, PointerTimeline& out, std::st
         double x;
         double y;
         if (!Number(words[0], time) || time < 0.0) {
-            return fail("the time '" + std::string(words[0]) +
-                        "' is not a number of seconds at or above 0");
+            return fail("the time " + TextEcho::Named(words[0]) +
+                        " is not a number of seconds from 0 to " + kLargestText);
         }
         if (time < lastTime) {
-            return fail("the time " + std::string(words[0]) + " is earlier than the line before");
+            return fail("the time " + TextEcho::Escaped(words[0]) +
+                        " is earlier than the line before");
         }
         Action action;
         if (words[1] == "down") {
@@ -104,12 +112,14 @@ bool PointerTimeline::Parse(std::string_view text, PointerTimeline& out, std::st
         } else if (words[1] == "up") {
             action = Action::Up;
         } else {
-            return fail("unknown action '" + std::string(words[1]) +
-                        "', expected down, move or up");
+            return fail("unknown action " + TextEcho::Named(words[1]) +
+                        ", expected down, move or up");
         }
         if (!Number(words[2], x) || !Number(words[3], y)) {
-            return fail("the position '" + std::string(words[2]) + " " + std::string(words[3]) +
-                        "' is not two numbers of pixels");
+            return fail("the position " +
+                        TextEcho::Named(std::string(words[2]) + " " + std::string(words[3])) +
+                        " is not two numbers of pixels from -" + kLargestText + " to " +
+                        kLargestText);
         }
         lastTime = time;
         events.push_back({time, action, {static_cast<float>(x), static_cast<float>(y)}});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@ class PointerTimeline : public PointerSource {
         Action action;
         Vec2 position;
     };
+
+    // Timeline files larger than this are refused before they are read.
+    static constexpr std::size_t kMaxBytes = 64u * 1024u * 1024u;
 
     PointerTimeline() = default;
     explicit PointerTimeline(std::vector<Event> events);

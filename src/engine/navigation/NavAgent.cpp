@@ -8,13 +8,13 @@ namespace pinfall {
 const ComponentType& NavAgent::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<NavAgent>("NavAgent")
-            .Field("speed", &NavAgent::_speed, {.min = 0.0})
-            .Field("acceleration", &NavAgent::_acceleration, {.min = 0.0})
-            .Field("angularSpeed", &NavAgent::_angularSpeed, {.min = 0.0})
-            .Field("stoppingDistance", &NavAgent::_stoppingDistance, {.min = 0.0})
-            .Field("radius", &NavAgent::_radius, {.min = 0.01})
-            .Field("height", &NavAgent::_height, {.min = 0.01})
-            .Field("avoidancePriority", &NavAgent::_avoidancePriority, {.min = 0, .max = 99})
+            .Field("speed", &NavAgent::_speed, SpeedRange())
+            .Field("acceleration", &NavAgent::_acceleration, InRange(0.0, 100.0 * bounds::kSpeed))
+            .Field("angularSpeed", &NavAgent::_angularSpeed, InRange(0.0, 100.0 * bounds::kSpeed))
+            .Field("stoppingDistance", &NavAgent::_stoppingDistance, SizeRange())
+            .Field("radius", &NavAgent::_radius, InRange(0.01, 100.0))
+            .Field("height", &NavAgent::_height, InRange(0.01, bounds::kSize))
+            .Field("avoidancePriority", &NavAgent::_avoidancePriority, InRange(0, 99))
             .Field("updatePosition", &NavAgent::_updatePosition)
             .Field("updateRotation", &NavAgent::_updateRotation)
             .Build();

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
+#include <string>
 
 #include <DetourCrowd.h>
 #include <DetourTileCache.h>
 #include <Recast.h>
 
+#include "engine/core/NonFinite.h"
+#include "engine/core/TextEcho.h"
 #include "platform/core/Scene.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/navigation/NavObstacle.h"
@@ -62,6 +66,31 @@ int Log2(int v) {
         ++bits;
     }
     return bits;
+}
+
+// A number for messages: whole numbers without a fraction, others to three places.
+std::string NumberText(double v) {
+    char text[48];
+    std::snprintf(text, sizeof text, v == std::floor(v) && std::fabs(v) < 1e15 ? "%.0f" : "%.3g",
+                  v);
+    return text;
+}
+
+// True when a box is finite and within the coordinates the mesh works in.
+bool BoxInRange(Vec3 lo, Vec3 hi) {
+    const float m = NavigationCore::kMaxCoordinate;
+    for (float v : {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z}) {
+        if (!(v >= -m && v <= m)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// How many pieces of at most `maxPiece` cover `extent`, in a double: the count may be far
+// past any int for a huge or infinite box.
+double Pieces(float extent, float maxPiece) {
+    return std::max(1.0, std::ceil(static_cast<double>(extent) / maxPiece));
 }
 
 bool OverlapsXZ(Vec3 aMin, Vec3 aMax, Vec3 bMin, Vec3 bMax) {
@@ -150,7 +179,7 @@ void NavigationCore::SnapshotSurface(NavSurface& surface, SurfaceRecord& record)
     record.surface = &surface;
 }
 
-bool NavigationCore::ComputeGrid() {
+bool NavigationCore::PlanGrid(Grid& grid, std::string& problem) const {
     bool any = false;
     Vec3 lo;
     Vec3 hi;
@@ -165,6 +194,12 @@ bool NavigationCore::ComputeGrid() {
             }
             SurfaceRecord record;
             SnapshotSurface(*surface, record);
+            if (!BoxInRange(record.boundsMin, record.boundsMax)) {
+                problem = "the walkable surface on " + TextEcho::Named(object->Name()) +
+                          " is not finite or reaches beyond " + NumberText(kMaxCoordinate) +
+                          " units from the origin";
+                return true;
+            }
             if (!any) {
                 lo = record.boundsMin;
                 hi = record.boundsMax;
@@ -182,17 +217,77 @@ bool NavigationCore::ComputeGrid() {
     }
     const float cs = settings_.cellSize;
     const float ch = settings_.cellHeight;
-    tileWorldSize_ = static_cast<float>(settings_.tileSize) * cs;
-    origin_[0] = lo.x - cs;
-    origin_[2] = lo.z - cs;
+    grid.tileWorldSize = static_cast<float>(settings_.tileSize) * cs;
+    grid.origin[0] = lo.x - cs;
+    grid.origin[2] = lo.z - cs;
     // Heights are counted in whole cells from the base; a base just above a multiple of
     // the cell height puts floors at whole multiples exactly where they are (not a cell up).
-    heightMin_ = (std::floor(lo.y / ch) - 1.0f) * ch + 0.001f * ch;
-    heightMax_ = hi.y + settings_.agentHeight + ch;
-    origin_[1] = heightMin_;
-    tilesX_ = std::max(1, static_cast<int>(std::ceil((hi.x + cs - origin_[0]) / tileWorldSize_)));
-    tilesZ_ = std::max(1, static_cast<int>(std::ceil((hi.z + cs - origin_[2]) / tileWorldSize_)));
+    grid.heightMin = (std::floor(lo.y / ch) - 1.0f) * ch + 0.001f * ch;
+    grid.heightMax = hi.y + settings_.agentHeight + ch;
+    grid.origin[1] = grid.heightMin;
+    // Counted in doubles: every input is bounded above, so the counts are exact and small
+    // enough to compare before they become integers.
+    const double tilesX = std::max(
+        1.0, std::ceil((static_cast<double>(hi.x) + cs - grid.origin[0]) / grid.tileWorldSize));
+    const double tilesZ = std::max(
+        1.0, std::ceil((static_cast<double>(hi.z) + cs - grid.origin[2]) / grid.tileWorldSize));
+    if (tilesX * tilesZ > static_cast<double>(kMaxTiles)) {
+        problem = "the walkable ground spans " + NumberText(hi.x - lo.x) + " x " +
+                  NumberText(hi.z - lo.z) + " units, " + NumberText(tilesX) + " x " +
+                  NumberText(tilesZ) + " navigation tiles of " + NumberText(grid.tileWorldSize) +
+                  " units; the mesh holds at most " + std::to_string(kMaxTiles) + " tiles";
+        return true;
+    }
+    grid.tilesX = static_cast<std::int64_t>(tilesX);
+    grid.tilesZ = static_cast<std::int64_t>(tilesZ);
     return true;
+}
+
+bool NavigationCore::ComputeGrid() {
+    Grid grid;
+    std::string problem;
+    if (!PlanGrid(grid, problem)) {
+        return false;
+    }
+    if (!problem.empty()) {
+        throw std::runtime_error("navigation: the mesh cannot be built: " + problem);
+    }
+    std::copy(grid.origin, grid.origin + 3, origin_);
+    tileWorldSize_ = grid.tileWorldSize;
+    heightMin_ = grid.heightMin;
+    heightMax_ = grid.heightMax;
+    tilesX_ = static_cast<int>(grid.tilesX);
+    tilesZ_ = static_cast<int>(grid.tilesZ);
+    return true;
+}
+
+void NavigationCore::CheckSurface(const NavSurface& surface, std::vector<std::string>& problems) {
+    SurfaceRecord record;
+    SnapshotSurface(const_cast<NavSurface&>(surface), record);
+    if (!BoxInRange(record.boundsMin, record.boundsMax)) {
+        problems.push_back("the walkable box is not finite or reaches beyond " +
+                           NumberText(kMaxCoordinate) + " units from the origin");
+        return;
+    }
+    if (groundChecked_ || surface.GetObject().IsTemplate()) {
+        return;
+    }
+    groundChecked_ = true;
+    Grid grid;
+    std::string problem;
+    if (PlanGrid(grid, problem) && !problem.empty()) {
+        problems.push_back(problem);
+    }
+}
+
+void NavigationCore::CheckObstacle(const NavObstacle& obstacle,
+                                   std::vector<std::string>& problems) const {
+    const double pieces = ObstaclePieceCount(obstacle);
+    if (!(pieces <= kMaxPiecesPerObstacle)) {
+        problems.push_back("the box is not finite or too large to carve: it needs " +
+                           NumberText(pieces) + " pieces, at most " +
+                           NumberText(kMaxPiecesPerObstacle));
+    }
 }
 
 void NavigationCore::Build() {
@@ -416,9 +511,14 @@ void NavigationCore::ReplaceGroundTile(int tx, int tz) {
 void NavigationCore::MarkGroundDirty(Vec3 boundsMin, Vec3 boundsMax) {
     const int border = static_cast<int>(std::ceil(settings_.agentRadius / settings_.cellSize)) + 3;
     const float margin = border * settings_.cellSize;
+    // Clamped before it becomes an int: a box far outside the grid is no reason for an
+    // out-of-range conversion.
     auto tileOf = [&](float v, float origin, int count) {
-        return std::clamp(static_cast<int>(std::floor((v - origin) / tileWorldSize_)), 0,
-                          count - 1);
+        const double tile = std::floor((static_cast<double>(v) - origin) / tileWorldSize_);
+        if (!(tile > 0.0)) {
+            return 0;
+        }
+        return tile >= count - 1 ? count - 1 : static_cast<int>(tile);
     };
     // Tiles cut their ground with a border, so a surface reaches its neighbours' edges too.
     const int x0 = tileOf(boundsMin.x - margin, origin_[0], tilesX_);
@@ -442,6 +542,14 @@ void NavigationCore::SurfaceEnabled(NavSurface& surface) {
     }
     SurfaceRecord record;
     SnapshotSurface(surface, record);
+    if (!BoxInRange(record.boundsMin, record.boundsMax)) {
+        std::fprintf(stderr,
+                     "navigation: the walkable surface on %s is not finite or reaches beyond %s "
+                     "units from the origin; it is left out of the mesh\n",
+                     TextEcho::Named(surface.GetObject().Name()).c_str(),
+                     NumberText(kMaxCoordinate).c_str());
+        return;
+    }
     const float gridMaxX = origin_[0] + tilesX_ * tileWorldSize_;
     const float gridMaxZ = origin_[2] + tilesZ_ * tileWorldSize_;
     if (record.boundsMin.x < origin_[0] || record.boundsMin.z < origin_[2] ||
@@ -499,20 +607,29 @@ void NavigationCore::QueueObstaclePieces(std::uint32_t id, ObstacleRecord& recor
     const float top = hi.y;
     record.boundsMin = {lo.x - r, bottom, lo.z - r};
     record.boundsMax = {hi.x + r, top, hi.z + r};
+    const double pieces = ObstaclePieceCount(obstacle);
+    if (!(pieces <= kMaxPiecesPerObstacle)) {
+        if (!record.toldTooLarge) {
+            record.toldTooLarge = true;
+            std::fprintf(stderr,
+                         "navigation: the obstacle on %s is not finite or too large to carve "
+                         "(%s pieces, at most %s); it is left out of the mesh\n",
+                         TextEcho::Named(obstacle.GetObject().Name()).c_str(),
+                         NumberText(pieces).c_str(), NumberText(kMaxPiecesPerObstacle).c_str());
+        }
+        return;
+    }
 
     const Vec3 euler = record.rotation.Euler();
     auto level = [](float degrees) {
         const float d = std::fmod(degrees, 180.0f);
         return std::min(std::fabs(d), std::fabs(180.0f - std::fabs(d))) < 0.01f;
     };
-    // Split long boxes so that no piece touches more than 2 x 2 tiles (the tile cache tracks
-    // a few tiles per obstacle).
-    const float maxPiece =
-        std::max(settings_.cellSize * 4.0f, (tileWorldSize_ - 2.0f * r) / 1.415f);
+    const float maxPiece = MaxPiece();
     if (!level(euler.x) || !level(euler.z)) {
         const Vec3 extent = hi - lo;
-        const int nx = std::max(1, static_cast<int>(std::ceil(extent.x / maxPiece)));
-        const int nz = std::max(1, static_cast<int>(std::ceil(extent.z / maxPiece)));
+        const int nx = static_cast<int>(Pieces(extent.x, maxPiece));
+        const int nz = static_cast<int>(Pieces(extent.z, maxPiece));
         for (int i = 0; i < nx; ++i) {
             for (int k = 0; k < nz; ++k) {
                 ObstacleOp op;
@@ -538,8 +655,8 @@ void NavigationCore::QueueObstaclePieces(std::uint32_t id, ObstacleRecord& recor
     const float yaw = euler.y * kDegToRad;
     const Vec3 right{std::cos(yaw), 0.0f, -std::sin(yaw)};
     const Vec3 forward{std::sin(yaw), 0.0f, std::cos(yaw)};
-    const int nx = std::max(1, static_cast<int>(std::ceil(size.x / maxPiece)));
-    const int nz = std::max(1, static_cast<int>(std::ceil(size.z / maxPiece)));
+    const int nx = static_cast<int>(Pieces(size.x, maxPiece));
+    const int nz = static_cast<int>(Pieces(size.z, maxPiece));
     for (int i = 0; i < nx; ++i) {
         for (int k = 0; k < nz; ++k) {
             const float offsetX = -size.x * 0.5f + size.x * (i + 0.5f) / nx;
@@ -559,6 +676,38 @@ void NavigationCore::QueueObstaclePieces(std::uint32_t id, ObstacleRecord& recor
             obstacleOps_.push_back(op);
         }
     }
+}
+
+float NavigationCore::MaxPiece() const {
+    // Split long boxes so that no piece touches more than 2 x 2 tiles (the tile cache tracks
+    // a few tiles per obstacle).
+    const float tile = static_cast<float>(settings_.tileSize) * settings_.cellSize;
+    return std::max(settings_.cellSize * 4.0f, (tile - 2.0f * settings_.agentRadius) / 1.415f);
+}
+
+double NavigationCore::ObstaclePieceCount(const NavObstacle& obstacle) const {
+    const Transform& t = obstacle.GetTransform();
+    Vec3 corners[8];
+    BoxCorners(t, obstacle._center, obstacle._size, corners);
+    Vec3 lo;
+    Vec3 hi;
+    Bounds(corners, lo, hi);
+    if (!BoxInRange(lo, hi)) {
+        return std::numeric_limits<double>::infinity();
+    }
+    const float maxPiece = MaxPiece();
+    // The same cut as QueueObstaclePieces: bounds for a tilted box, the box itself otherwise.
+    const Vec3 euler = t.Rotation().Euler();
+    auto level = [](float degrees) {
+        const float d = std::fmod(degrees, 180.0f);
+        return std::min(std::fabs(d), std::fabs(180.0f - std::fabs(d))) < 0.01f;
+    };
+    if (!level(euler.x) || !level(euler.z)) {
+        return Pieces(hi.x - lo.x, maxPiece) * Pieces(hi.z - lo.z, maxPiece);
+    }
+    const Vec3 scale = t.LossyScale();
+    return Pieces(std::fabs(obstacle._size.x * scale.x), maxPiece) *
+           Pieces(std::fabs(obstacle._size.z * scale.z), maxPiece);
 }
 
 void NavigationCore::QueueObstacleRemoval(ObstacleRecord& record) {
@@ -879,6 +1028,10 @@ void NavigationCore::RemoveFromCrowd(NavAgent& agent) {
 }
 
 bool NavigationCore::AgentSetDestination(NavAgent& agent, Vec3 target) {
+    if (!NonFinite::IsFinite(target)) {
+        NonFinite::Report(agent.GetObject(), "navigation destination");
+        return false;
+    }
     if (!agent.registered_) {
         return false;
     }
@@ -904,6 +1057,10 @@ bool NavigationCore::AgentSetDestination(NavAgent& agent, Vec3 target) {
 }
 
 void NavigationCore::AgentSetNextPosition(NavAgent& agent, Vec3 position) {
+    if (!NonFinite::IsFinite(position)) {
+        NonFinite::Report(agent.GetObject(), "navigation position");
+        return;
+    }
     if (!agent.registered_) {
         return;
     }

@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <DetourNavMesh.h>
@@ -37,8 +38,24 @@ class NavigationCore {
     NavigationCore(const NavigationCore&) = delete;
     NavigationCore& operator=(const NavigationCore&) = delete;
 
+    // Builds the mesh; throws std::runtime_error saying why when the ground cannot be laid
+    // out (a scene that passed the load-time checks below always can).
     void Build();
     void Step(float deltaTime);
+
+    // Load-time checks, run by the components' own checks. A surface whose box is not
+    // finite or lies too far out; and, once per scene, walkable ground spread over more tiles
+    // than the mesh holds (the line goes with the first surface checked).
+    void CheckSurface(const NavSurface& surface, std::vector<std::string>& problems);
+    // An obstacle too large to carve, at the pose it is loaded with.
+    void CheckObstacle(const NavObstacle& obstacle, std::vector<std::string>& problems) const;
+
+    // Walkable ground covers at most this many tiles (a tile is tileSize cells a side).
+    static constexpr std::int64_t kMaxTiles = 4096;
+    // World coordinates of walkable and blocked boxes lie within this distance of the origin.
+    static constexpr float kMaxCoordinate = 100000.0f;
+    // Pieces one obstacle is cut into at most (each touches at most 2 x 2 tiles).
+    static constexpr double kMaxPiecesPerObstacle = 1024.0;
 
     bool IsBuilt() const { return built_; }
     bool IsUpToDate() const;
@@ -82,6 +99,7 @@ class NavigationCore {
         Vec3 boundsMax;
         std::vector<unsigned int> refs;
         std::uint32_t generation = 0;  // bumped when the pieces are taken out or cut again
+        bool toldTooLarge = false;     // the "too large to carve" message went out once
     };
     struct ObstacleOp {
         bool add = false;
@@ -95,6 +113,22 @@ class NavigationCore {
         unsigned char* data = nullptr;
         int size = 0;
     };
+
+    // The tile grid over the placed walkable surfaces.
+    struct Grid {
+        float origin[3] = {};
+        float tileWorldSize = 0.0f;
+        float heightMin = 0.0f;
+        float heightMax = 0.0f;
+        std::int64_t tilesX = 0;
+        std::int64_t tilesZ = 0;
+    };
+    // False when there is no placed surface; `problem` set when the ground cannot be laid out.
+    bool PlanGrid(Grid& grid, std::string& problem) const;
+    // The pieces an obstacle is cut into at its pose now (a count that may be huge).
+    double ObstaclePieceCount(const NavObstacle& obstacle) const;
+    // The longest side of one obstacle piece.
+    float MaxPiece() const;
 
     // Mesh building and updating.
     bool ComputeGrid();
@@ -139,6 +173,8 @@ class NavigationCore {
     float heightMax_ = 0.0f;
     int tilesX_ = 0;
     int tilesZ_ = 0;
+
+    bool groundChecked_ = false;  // the load-time grid check ran for this scene
 
     std::vector<SurfaceRecord> surfaces_;
     std::vector<std::uint8_t> groundDirty_;

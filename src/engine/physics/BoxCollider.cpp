@@ -7,7 +7,7 @@ namespace pinfall {
 const ComponentType& BoxCollider::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<BoxCollider>("BoxCollider", &Collider::StaticType())
-            .Field("size", &BoxCollider::_size)
+            .Field("size", &BoxCollider::_size, SizeRange())
             .Validate([](const BoxCollider& c, std::vector<std::string>& problems) {
                 Vec3 s = c._size;
                 if (!(s.x >= 0.0f && s.y >= 0.0f && s.z >= 0.0f)) {

@@ -12,8 +12,8 @@ namespace pinfall {
 const ComponentType& CapsuleCollider::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<CapsuleCollider>("CapsuleCollider", &Collider::StaticType())
-            .Field("radius", &CapsuleCollider::_radius, {.min = 0.0})
-            .Field("height", &CapsuleCollider::_height, {.min = 0.0})
+            .Field("radius", &CapsuleCollider::_radius, SizeRange())
+            .Field("height", &CapsuleCollider::_height, SizeRange())
             .Build();
     return type;
 }

@@ -18,10 +18,10 @@ const ComponentType& Collider::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<Collider>("Collider")
             .Field("isTrigger", &Collider::_isTrigger)
-            .Field("center", &Collider::_center)
-            .Field("friction", &Collider::_friction, {.min = 0.0})
-            .Field("restitution", &Collider::_restitution, {.min = 0.0, .max = 1.0})
-            .Field("rollingFriction", &Collider::_rollingFriction, {.min = 0.0})
+            .Field("center", &Collider::_center, PositionRange())
+            .Field("friction", &Collider::_friction, InRange(0.0, 100.0))
+            .Field("restitution", &Collider::_restitution, FractionRange())
+            .Field("rollingFriction", &Collider::_rollingFriction, InRange(0.0, 100.0))
             .Build();
     return type;
 }

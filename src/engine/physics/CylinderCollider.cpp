@@ -12,8 +12,8 @@ namespace pinfall {
 const ComponentType& CylinderCollider::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<CylinderCollider>("CylinderCollider", &Collider::StaticType())
-            .Field("radius", &CylinderCollider::_radius, {.min = 0.0})
-            .Field("height", &CylinderCollider::_height, {.min = 0.0})
+            .Field("radius", &CylinderCollider::_radius, SizeRange())
+            .Field("height", &CylinderCollider::_height, SizeRange())
             .Build();
     return type;
 }

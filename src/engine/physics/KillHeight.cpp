@@ -7,7 +7,7 @@ namespace pinfall {
 
 const ComponentType& KillHeight::StaticType() {
     static const ComponentType type = ComponentTypeBuilder<KillHeight>("KillHeight")
-                                          .Field("height", &KillHeight::_height)
+                                          .Field("height", &KillHeight::_height, PositionRange())
                                           .Build();
     return type;
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/NonFinite.h"
 #include "engine/physics/BodyProxy.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/BulletMemory.h"
@@ -86,6 +87,14 @@ struct Pose {
     Quat rotation;
     Vec3 scale;
 };
+
+bool BodyIsFinite(const btRigidBody& body) {
+    const btTransform& t = body.getWorldTransform();
+    return NonFinite::IsFinite(FromBullet(t.getOrigin())) &&
+           NonFinite::IsFinite(FromBullet(t.getRotation())) &&
+           NonFinite::IsFinite(FromBullet(body.getLinearVelocity())) &&
+           NonFinite::IsFinite(FromBullet(body.getAngularVelocity()));
+}
 
 Pose ReadPose(const Transform& t) {
     return {t.Position(), t.Rotation(), t.LossyScale()};
@@ -439,6 +448,14 @@ struct PhysicsWorld::State {
         body.setCcdSweptSphereRadius(0.9f * smallest);
     }
 
+    // Puts a body back at the pose last exchanged with its transform, at rest.
+    void ResetBody(BodyProxy& bp) {
+        PlaceBody(bp, {bp.syncedPosition, bp.syncedRotation, bp.syncedScale});
+        bp.body->setLinearVelocity(btVector3(0, 0, 0));
+        bp.body->setAngularVelocity(btVector3(0, 0, 0));
+        bp.body->clearForces();
+    }
+
     void PlaceBody(BodyProxy& bp, const Pose& pose) {
         btTransform t = ToBullet(pose.position, pose.rotation);
         bp.body->setWorldTransform(t);
@@ -729,6 +746,12 @@ void PhysicsWorld::StepPhysics(const Time& time) {
             continue;
         }
         bool isAwake = bp->body->isActive();
+        if ((isAwake || bp->wasAwake) && !BodyIsFinite(*bp->body)) {
+            // The step blew up (a huge mass, force or speed): back to where the body was
+            // last seen, at rest, before the values reach the transform.
+            NonFinite::Report(rb.GetObject(), "pose or velocity from the physics step");
+            s.ResetBody(*bp);
+        }
         if (isAwake || bp->wasAwake) {
             const btTransform& t = bp->body->getWorldTransform();
             Transform& transform = rb.GetTransform();

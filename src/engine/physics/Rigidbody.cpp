@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/NonFinite.h"
 #include "engine/physics/BodyProxy.h"
 #include "engine/physics/BulletConvert.h"
 #include "platform/core/Object.h"
@@ -14,13 +15,13 @@ namespace pinfall {
 const ComponentType& Rigidbody::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<Rigidbody>("Rigidbody")
-            .Field("mass", &Rigidbody::_mass, {.min = 1e-4})
-            .Field("drag", &Rigidbody::_drag, {.min = 0.0, .max = 1.0})
-            .Field("angularDrag", &Rigidbody::_angularDrag, {.min = 0.0, .max = 1.0})
+            .Field("mass", &Rigidbody::_mass, MassRange())
+            .Field("drag", &Rigidbody::_drag, FractionRange())
+            .Field("angularDrag", &Rigidbody::_angularDrag, FractionRange())
             .Field("useGravity", &Rigidbody::_useGravity)
             .Field("isKinematic", &Rigidbody::_isKinematic)
-            .Field("velocity", &Rigidbody::_velocity)
-            .Field("angularVelocity", &Rigidbody::_angularVelocity)
+            .Field("velocity", &Rigidbody::_velocity, VelocityRange())
+            .Field("angularVelocity", &Rigidbody::_angularVelocity, VelocityRange())
             .Validate([](const Rigidbody& body, std::vector<std::string>& problems) {
                 int count = 0;
                 for (const auto& c : body.GetObject().Components()) {
@@ -60,6 +61,10 @@ Vec3 Rigidbody::Velocity() const {
 }
 
 void Rigidbody::SetVelocity(Vec3 velocity) {
+    if (!NonFinite::IsFinite(velocity)) {
+        NonFinite::Report(GetObject(), "body velocity");
+        return;
+    }
     _velocity = velocity;
     if (proxy_ == nullptr || _isKinematic) {
         return;
@@ -80,6 +85,10 @@ Vec3 Rigidbody::AngularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(Vec3 velocity) {
+    if (!NonFinite::IsFinite(velocity)) {
+        NonFinite::Report(GetObject(), "body angular velocity");
+        return;
+    }
     _angularVelocity = velocity;
     if (proxy_ == nullptr || _isKinematic) {
         return;

@@ -12,7 +12,7 @@ namespace pinfall {
 const ComponentType& SphereCollider::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<SphereCollider>("SphereCollider", &Collider::StaticType())
-            .Field("radius", &SphereCollider::_radius, {.min = 0.0})
+            .Field("radius", &SphereCollider::_radius, SizeRange())
             .Build();
     return type;
 }

@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+
+#include "engine/core/OutsideFile.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -19,9 +22,20 @@ bool PngFile::Write(const std::string& path, const RgbaImage& image, std::string
         error = "cannot write " + path + ": the image is empty or its size is inconsistent";
         return false;
     }
-    if (stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(),
-                       image.width * 4) == 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+    // Encoded in memory, then written and closed with every step checked: a full disk is
+    // a failed screenshot, not a silent one.
+    std::string bytes;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<std::size_t>(size));
+    };
+    if (stbi_write_png_to_func(append, &bytes, image.width, image.height, 4, image.pixels.data(),
+                               image.width * 4) == 0) {
+        error = "cannot write " + path + ": the PNG encoder failed";
+        return false;
+    }
+    if (!OutsideFile::Write(path, bytes, error)) {
+        error = "cannot write " + error;
         return false;
     }
     return true;

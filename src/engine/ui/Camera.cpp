@@ -33,10 +33,10 @@ const ComponentType& Camera::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<Camera>("Camera")
             .Field("main", &Camera::_main)
-            .Field("fieldOfView", &Camera::_fieldOfView, {.min = 1.0, .max = 179.0})
-            .Field("nearClip", &Camera::_nearClip, {.min = 0.001})
-            .Field("farClip", &Camera::_farClip, {.min = 0.001})
-            .Field("backgroundColor", &Camera::_backgroundColor)
+            .Field("fieldOfView", &Camera::_fieldOfView, InRange(1.0, 179.0))
+            .Field("nearClip", &Camera::_nearClip, InRange(0.001, bounds::kSize))
+            .Field("farClip", &Camera::_farClip, InRange(0.001, 10.0 * bounds::kPosition))
+            .Field("backgroundColor", &Camera::_backgroundColor, FractionRange())
             .Validate([](const Camera& camera, std::vector<std::string>& problems) {
                 if (camera._farClip <= camera._nearClip) {
                     problems.push_back("Camera on '" + camera.GetObject().Name() +

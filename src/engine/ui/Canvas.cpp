@@ -8,10 +8,11 @@ const EnumInfo& EnumNames<Canvas::RenderMode>::Get() {
 }
 
 const ComponentType& Canvas::StaticType() {
-    static const ComponentType type = ComponentTypeBuilder<Canvas>("Canvas")
-                                          .Field("renderMode", &Canvas::_renderMode)
-                                          .Field("sortOrder", &Canvas::_sortOrder)
-                                          .Build();
+    static const ComponentType type =
+        ComponentTypeBuilder<Canvas>("Canvas")
+            .Field("renderMode", &Canvas::_renderMode)
+            .Field("sortOrder", &Canvas::_sortOrder, InRange(-32768, 32767))
+            .Build();
     return type;
 }
 

@@ -6,9 +6,9 @@ namespace pinfall {
 
 const ComponentType& Image::StaticType() {
     static const ComponentType type = ComponentTypeBuilder<Image>("Image")
-                                          .Field("color", &Image::_color)
+                                          .Field("color", &Image::_color, FractionRange())
                                           .Field("sprite", &Image::_sprite)
-                                          .Field("size", &Image::_size, {.min = 0.0})
+                                          .Field("size", &Image::_size, PixelSizeRange())
                                           .Build();
     return type;
 }

@@ -11,7 +11,7 @@ const EnumInfo& EnumNames<MeshRenderer::Shape>::Get() {
 const ComponentType& MeshRenderer::StaticType() {
     static const ComponentType type = ComponentTypeBuilder<MeshRenderer>("MeshRenderer")
                                           .Field("shape", &MeshRenderer::_shape)
-                                          .Field("size", &MeshRenderer::_size, {.min = 0.0})
+                                          .Field("size", &MeshRenderer::_size, SizeRange())
                                           .Field("material", &MeshRenderer::_material)
                                           .Build();
     return type;

@@ -8,11 +8,11 @@ namespace pinfall {
 const ComponentType& ParticleEffect::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<ParticleEffect>("ParticleEffect")
-            .Field("color", &ParticleEffect::_color)
-            .Field("count", &ParticleEffect::_count, {.min = 0.0})
-            .Field("duration", &ParticleEffect::_duration, {.min = 0.0})
-            .Field("speed", &ParticleEffect::_speed, {.min = 0.0})
-            .Field("size", &ParticleEffect::_size, {.min = 0.0})
+            .Field("color", &ParticleEffect::_color, FractionRange())
+            .Field("count", &ParticleEffect::_count, CountRange(10000))
+            .Field("duration", &ParticleEffect::_duration, SecondsRange())
+            .Field("speed", &ParticleEffect::_speed, SpeedRange())
+            .Field("size", &ParticleEffect::_size, SizeRange())
             .Operation("Play", &ParticleEffect::Play)
             .Operation("Stop", &ParticleEffect::Stop)
             .Build();

@@ -11,10 +11,10 @@ namespace pinfall {
 const ComponentType& RectTransform::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<RectTransform>("RectTransform")
-            .Field("anchor", &RectTransform::_anchor)
-            .Field("pivot", &RectTransform::_pivot)
-            .Field("size", &RectTransform::_size, {.min = 0.0})
-            .Field("layoutSize", &RectTransform::_layoutSize, {.min = 0.0})
+            .Field("anchor", &RectTransform::_anchor, InRange(-100.0, 100.0))
+            .Field("pivot", &RectTransform::_pivot, InRange(-100.0, 100.0))
+            .Field("size", &RectTransform::_size, PixelSizeRange())
+            .Field("layoutSize", &RectTransform::_layoutSize, PixelSizeRange())
             .Build();
     return type;
 }

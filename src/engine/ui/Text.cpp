@@ -8,12 +8,13 @@ const EnumInfo& EnumNames<Text::Alignment>::Get() {
 }
 
 const ComponentType& Text::StaticType() {
-    static const ComponentType type = ComponentTypeBuilder<Text>("Text")
-                                          .Field("text", &Text::_text)
-                                          .Field("color", &Text::_color)
-                                          .Field("fontSize", &Text::_fontSize, {.min = 0.0})
-                                          .Field("alignment", &Text::_alignment)
-                                          .Build();
+    static const ComponentType type =
+        ComponentTypeBuilder<Text>("Text")
+            .Field("text", &Text::_text)
+            .Field("color", &Text::_color, FractionRange())
+            .Field("fontSize", &Text::_fontSize, InRange(0.0, 10000.0))
+            .Field("alignment", &Text::_alignment)
+            .Build();
     return type;
 }
 

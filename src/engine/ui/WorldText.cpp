@@ -7,8 +7,8 @@ namespace pinfall {
 const ComponentType& WorldText::StaticType() {
     static const ComponentType type = ComponentTypeBuilder<WorldText>("WorldText")
                                           .Field("text", &WorldText::_text)
-                                          .Field("color", &WorldText::_color)
-                                          .Field("fontSize", &WorldText::_fontSize, {.min = 0.0})
+                                          .Field("color", &WorldText::_color, FractionRange())
+                                          .Field("fontSize", &WorldText::_fontSize, SizeRange())
                                           .Build();
     return type;
 }

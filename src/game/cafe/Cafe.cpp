@@ -1,5 +1,7 @@
 #include "game/cafe/Cafe.h"
 
+#include "platform/ui/IndicatorRule.h"
+
 #include <algorithm>
 #include <string>
 
@@ -55,16 +57,17 @@ const ComponentType& Cafe::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<Cafe>("Cafe")
             .PINFALL_FIELD(_boxContainer, Required("the box shelf that belongs to this cafe"))
-            .PINFALL_FIELD(_boxIcon, Required("the screen icon shown while the cafe has no box"))
+            .PINFALL_FIELD(
+                _boxIcon, Required("the screen icon shown while the cafe has no box") | Indicator())
             .PINFALL_FIELD(_boxPlace, Required("the parent the boxes stack on"))
             .PINFALL_FIELD(_boxPoint, Required("where carriers hand over boxes"))
             .PINFALL_FIELD(_clientPoints, Required("the parent of the seats"))
-            .PINFALL_FIELD(_foodsTemplates, Required("the food the boxes hold"))
+            .PINFALL_FIELD(_foodsTemplates, Required("the food the boxes hold") | StoredTemplate())
             .PINFALL_FIELD(_cashier, Required("the till where the cafe's customers pay"))
-            .PINFALL_FIELD(_boxCount, AtLeast(1.0))
+            .PINFALL_FIELD(_boxCount, InRange(1.0, 1000.0))
             .PINFALL_FIELD(_barista)
             .PINFALL_FIELD(_player)
-            .PINFALL_FIELD(_currentBox, AtLeast(0.0))
+            .PINFALL_FIELD(_currentBox, CountRange(1000))
             .PINFALL_FIELD(_getBoxCooldown, PauseFlag())
             // The landed boxes (_box) and the seat assignments (_customers) are run-time
             // state only: a level starts with an empty counter and free seats.

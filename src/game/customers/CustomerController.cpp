@@ -9,9 +9,9 @@ namespace pinfall {
 const ComponentType& CustomerController::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<CustomerController>("CustomerController")
-            .PINFALL_FIELD(_botTemplates, Required("the customer templates"))
-            .PINFALL_FIELD(_spawnInterval, AtLeast(0.0))
-            .PINFALL_FIELD(_maxCustomers, AtLeast(0.0))
+            .PINFALL_FIELD(_botTemplates, Required("the customer templates") | StoredTemplate())
+            .PINFALL_FIELD(_spawnInterval, SecondsRange())
+            .PINFALL_FIELD(_maxCustomers, CountRange(1000))
             .PINFALL_FIELD(_bots)
             .PINFALL_FIELD(_priority, InRange(0.0, 99.0))
             .PINFALL_OPERATION(Spawn)

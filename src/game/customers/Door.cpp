@@ -15,17 +15,18 @@ const EnumInfo& EnumNames<Door::DoorType>::Get() {
 }
 
 const ComponentType& Door::StaticType() {
-    static const ComponentType type = ComponentTypeBuilder<Door>("Door")
-                                          .PINFALL_FIELD(_type)
-                                          .PINFALL_FIELD(_enter, Required("the enter leaf"))
-                                          .PINFALL_FIELD(_exit, Required("the exit leaf"))
-                                          .PINFALL_FIELD(_angle)
-                                          .PINFALL_FIELD(_duration)
-                                          .PINFALL_OPERATION(OpenDoorEnter)
-                                          .PINFALL_OPERATION(CloseDoorEnter)
-                                          .PINFALL_OPERATION(OpenDoorExit)
-                                          .PINFALL_OPERATION(CloseDoorExit)
-                                          .Build();
+    static const ComponentType type =
+        ComponentTypeBuilder<Door>("Door")
+            .PINFALL_FIELD(_type)
+            .PINFALL_FIELD(_enter, Required("the enter leaf"))
+            .PINFALL_FIELD(_exit, Required("the exit leaf"))
+            .PINFALL_FIELD(_angle, InRange(-360.0, 360.0))
+            .PINFALL_FIELD(_duration, InRange(-bounds::kSeconds, bounds::kSeconds))
+            .PINFALL_OPERATION(OpenDoorEnter)
+            .PINFALL_OPERATION(CloseDoorEnter)
+            .PINFALL_OPERATION(OpenDoorExit)
+            .PINFALL_OPERATION(CloseDoorExit)
+            .Build();
     return type;
 }
 

@@ -20,15 +20,17 @@ constexpr float kLayerSpacingDivisor = 3.8f;
 const ComponentType& Cashier::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<Cashier>("Cashier")
-            .PINFALL_FIELD(_icon, Required("the cash icon that flies to the cash counter"))
-            .PINFALL_FIELD(_cashTemplate, Required("the template of one cash pile"))
+            .PINFALL_FIELD(
+                _icon, Required("the cash icon that flies to the cash counter") | StoredTemplate())
+            .PINFALL_FIELD(_cashTemplate,
+                           Required("the template of one cash pile") | StoredTemplate())
             .PINFALL_FIELD(_cashPlace, Required("where the piles lie"))
             .PINFALL_FIELD(_point, Required("where a paying customer stands"))
-            .PINFALL_FIELD(_rowMax, AtLeast(1.0))
-            .PINFALL_FIELD(_moneyInStack)
-            .PINFALL_FIELD(_modifer)
-            .PINFALL_FIELD(_row, AtLeast(0.0))
-            .PINFALL_FIELD(_delay, AtLeast(0.0))
+            .PINFALL_FIELD(_rowMax, InRange(1.0, 1000.0))
+            .PINFALL_FIELD(_moneyInStack, MoneyRange())
+            .PINFALL_FIELD(_modifer, InRange(-100.0, 1000.0))
+            .PINFALL_FIELD(_row, CountRange(1000))
+            .PINFALL_FIELD(_delay, SecondsRange())
             .PINFALL_FIELD(_canAddCash, ReadyFlag())  // set in dumps
             .PINFALL_FIELD(_player)
             .PINFALL_FIELD(_ui)

@@ -10,7 +10,7 @@ namespace pinfall {
 const ComponentType& Container::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<Container>("Container")
-            .PINFALL_FIELD(_itemTemplate, Required())
+            .PINFALL_FIELD(_itemTemplate, Required() | StoredTemplate())
             .PINFALL_FIELD(_box, Required("the source's volume"))
             .PINFALL_FIELD(_points, Required("the parent of the item points"))
             .Build();

@@ -10,6 +10,7 @@
 #include "platform/core/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Camera.h"
+#include "platform/ui/IndicatorRule.h"
 #include "platform/ui/ParticleEffect.h"
 
 namespace pinfall {
@@ -46,24 +47,25 @@ void CheckLane(const Track& lane, const Transform* pinsStack, bool pinsSetUp,
 const ComponentType& Track::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<Track>("Track")
-            .PINFALL_FIELD(_orderLimit, AtLeast(0.0))
-            .PINFALL_FIELD(_reward, Required("the floating reward text template"))
-            .PINFALL_FIELD(_helpBalls, Required("the indicator that calls for balls"))
-            .PINFALL_FIELD(_helpPins, Required("the indicator that calls for a pin reset"))
+            .PINFALL_FIELD(_orderLimit, CountRange(100))
+            .PINFALL_FIELD(_reward, Required("the floating reward text template") | Indicator())
+            .PINFALL_FIELD(_helpBalls, Required("the indicator that calls for balls") | Indicator())
+            .PINFALL_FIELD(_helpPins,
+                           Required("the indicator that calls for a pin reset") | Indicator())
             .PINFALL_FIELD(_counter, Required("the lane's counter display"))
             .PINFALL_FIELD(_pinsStack, Required("the parent of the pins"))
             .PINFALL_FIELD(_pointGetBall, Required("the point beside the rack"))
             .PINFALL_FIELD(_pointResetPins, Required("the reset box"))
             .PINFALL_FIELD(_pointBall, Required("the rack box"))
             .PINFALL_FIELD(_order, Required("the bowling spot, head of the queue"))
-            .PINFALL_FIELD(_colorReady)
-            .PINFALL_FIELD(_colorInGame)
-            .PINFALL_FIELD(_colorAlert)
-            .PINFALL_FIELD(_colorStrike)
-            .PINFALL_FIELD(_counterInt, AtLeast(0.0))
-            .PINFALL_FIELD(_readyPinsCount, AtLeast(0.0))
-            .PINFALL_FIELD(_ballLimit, AtLeast(0.0))
-            .PINFALL_FIELD(_getBallDelay, AtLeast(0.0))
+            .PINFALL_FIELD(_colorReady, FractionRange())
+            .PINFALL_FIELD(_colorInGame, FractionRange())
+            .PINFALL_FIELD(_colorAlert, FractionRange())
+            .PINFALL_FIELD(_colorStrike, FractionRange())
+            .PINFALL_FIELD(_counterInt, CountRange(10))
+            .PINFALL_FIELD(_readyPinsCount, CountRange(100))
+            .PINFALL_FIELD(_ballLimit, CountRange(100))
+            .PINFALL_FIELD(_getBallDelay, SecondsRange())
             .PINFALL_FIELD(_getBallCooldown, PauseFlag())
             .PINFALL_FIELD(_isPlay)
             .PINFALL_FIELD(_isUpgraded)

@@ -9,6 +9,7 @@
 #include "platform/core/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/IndicatorRule.h"
 
 namespace pinfall {
 
@@ -26,18 +27,18 @@ constexpr float kSettleDistance = 0.05f;
 const ComponentType& Player::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<Player>("Player", &Character::StaticType())
-            .PINFALL_FIELD(_helpArrow, Required())
-            .PINFALL_FIELD(_maxCount, Required("the full-hands indicator"))
+            .PINFALL_FIELD(_helpArrow, Required() | Indicator())
+            .PINFALL_FIELD(_maxCount, Required("the full-hands indicator") | Indicator())
             .PINFALL_FIELD(_box, Required("the pick-up volume"))
-            .PINFALL_FIELD(_speed, AtLeast(0.0))
-            .PINFALL_FIELD(_cash, AtLeast(0.0))
-            .PINFALL_FIELD(_startMousePosition)
+            .PINFALL_FIELD(_speed, SpeedRange())
+            .PINFALL_FIELD(_cash, MoneyRange())
+            .PINFALL_FIELD(_startMousePosition, PixelRange())
             .PINFALL_FIELD(_cam)
-            .PINFALL_FIELD(_camPosOffset)
-            .PINFALL_FIELD(_magnitude)
-            .PINFALL_FIELD(_delayToTakeItem, AtLeast(0.0))
+            .PINFALL_FIELD(_camPosOffset, PositionRange())
+            .PINFALL_FIELD(_magnitude, FractionRange())
+            .PINFALL_FIELD(_delayToTakeItem, SecondsRange())
             .PINFALL_FIELD(_cooldownToTakeItem, PauseFlag())
-            .PINFALL_FIELD(_itemLimit, AtLeast(0.0))
+            .PINFALL_FIELD(_itemLimit, CountRange(10000))
             .PINFALL_FIELD(_arrowTarget)
             // The carried stack (_totalItems with _items) is run-time state only: a scene
             // cannot start a figure with items in its hands, and a dumped run reloads with

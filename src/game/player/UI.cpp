@@ -4,6 +4,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/IndicatorRule.h"
 #include "platform/ui/Text.h"
 
 namespace pinfall {
@@ -15,8 +16,8 @@ constexpr int kFrameRate = 60;
 const ComponentType& UI::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<UI>("UI")
-            .PINFALL_FIELD(_cash, Required("the cash icon"))
-            .PINFALL_FIELD(_totalCash)
+            .PINFALL_FIELD(_cash, Required("the cash icon") | Indicator())
+            .PINFALL_FIELD(_totalCash, MoneyRange())
             .Singleton()
             .Validate([](const UI& ui, std::vector<std::string>& problems) {
                 const std::string who = "UI on '" + ui.GetObject().Name() + "'";

@@ -8,8 +8,8 @@ namespace pinfall {
 
 const ComponentType& BallTest::StaticType() {
     static const ComponentType type = ComponentTypeBuilder<BallTest>("BallTest")
-                                          .PINFALL_FIELD(_offsetX, AtLeast(0.0))
-                                          .PINFALL_FIELD(_force)
+                                          .PINFALL_FIELD(_offsetX, SizeRange())
+                                          .PINFALL_FIELD(_force, VelocityRange())
                                           .Needs<Rigidbody>()
                                           .Build();
     return type;

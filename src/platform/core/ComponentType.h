@@ -63,10 +63,21 @@ struct FieldLimits {
     std::optional<double> max;
 };
 
+// What a reference field may point at, beyond being of the right kind: one rule per kind of
+// reference (a template to copy, an indicator to move about), declared with the field.
+struct ReferenceRule {
+    // The rule in the designer's words, for the docs ("a stored template …").
+    std::string name;
+    // Why `target` may not be the value of `owner`'s field, or empty when it may.
+    std::function<std::string(const Component& owner, const Object& target)> check;
+};
+
 // What the loader enforces about one field, declared with it:
 // `.PINFALL_FIELD(_box, Required("the pick-up volume"))`, `AtLeast(0.0) | AtMost(10.0)`.
 struct FieldRules {
     FieldLimits limits;
+    // See FieldInfo::reference.
+    std::shared_ptr<const ReferenceRule> reference;
     // See FieldInfo::required.
     bool required = false;
     std::string requiredWhat;
@@ -97,6 +108,70 @@ inline FieldRules PauseFlag() {
 inline FieldRules ReadyFlag() {
     return {.pauseFlag = true, .pausedValue = false};
 }
+
+// The ranges a level could mean, one per kind of number. Every number field declares one
+// (or its own InRange): a value outside is a slip or an attack, refused at load with the
+// field, the value and the range, before it can overflow a grid or a physics step.
+namespace bounds {
+inline constexpr double kPosition = 10000.0;  // units from the origin or a parent
+inline constexpr double kSize = 1000.0;       // units: sizes, radii, heights, distances
+inline constexpr double kMass = 1e6;
+inline constexpr double kSpeed = 1000.0;     // units a second
+inline constexpr double kSeconds = 86400.0;  // a day of play
+inline constexpr double kPixels = 100000.0;
+inline constexpr double kMoney = 1e9;
+}  // namespace bounds
+// Points and offsets: within ±10,000 units.
+inline FieldRules PositionRange() {
+    return InRange(-bounds::kPosition, bounds::kPosition);
+}
+// Sizes, radii, heights and distances: 0 to 1,000 units.
+inline FieldRules SizeRange() {
+    return InRange(0.0, bounds::kSize);
+}
+// Masses: 0.0001 to 1,000,000.
+inline FieldRules MassRange() {
+    return InRange(1e-4, bounds::kMass);
+}
+// Speeds: 0 to 1,000 units a second.
+inline FieldRules SpeedRange() {
+    return InRange(0.0, bounds::kSpeed);
+}
+// Velocities, each component within ±1,000 units (or radians) a second.
+inline FieldRules VelocityRange() {
+    return InRange(-bounds::kSpeed, bounds::kSpeed);
+}
+// Times: 0 to a day in seconds.
+inline FieldRules SecondsRange() {
+    return InRange(0.0, bounds::kSeconds);
+}
+// Fractions and colour channels: 0 to 1.
+inline FieldRules FractionRange() {
+    return InRange(0.0, 1.0);
+}
+// Screen sizes and positions: within ±100,000 pixels (sizes from 0).
+inline FieldRules PixelRange() {
+    return InRange(-bounds::kPixels, bounds::kPixels);
+}
+inline FieldRules PixelSizeRange() {
+    return InRange(0.0, bounds::kPixels);
+}
+// Amounts of money: 0 to 1,000,000,000.
+inline FieldRules MoneyRange() {
+    return InRange(0.0, bounds::kMoney);
+}
+// Counts: 0 to `max`.
+inline FieldRules CountRange(double max) {
+    return InRange(0.0, max);
+}
+
+// The field points at a stored template (not a placed object) whose copy would not contain
+// the field's owner: copying it cannot copy the copier.
+FieldRules StoredTemplate();
+// The field points at an object the owner moves about as an indicator or icon: not the
+// owner's own object or one of its ancestors (it would move itself), and not a canvas or
+// a camera. Declared in platform/ui/IndicatorRule.h, which knows canvases and cameras.
+
 // Both sets of rules; where both give a limit, the right-hand one holds.
 inline FieldRules operator|(FieldRules a, FieldRules b) {
     if (b.limits.min) {
@@ -112,6 +187,9 @@ inline FieldRules operator|(FieldRules a, FieldRules b) {
     if (b.pauseFlag) {
         a.pauseFlag = true;
         a.pausedValue = b.pausedValue;
+    }
+    if (b.reference) {
+        a.reference = std::move(b.reference);
     }
     return a;
 }
@@ -140,6 +218,9 @@ struct FieldInfo {
     // carries no pending calls, so it writes the flag clear: a reloaded dump starts with
     // the pause over instead of a pause that never ends.
     bool pauseFlag = false;
+    // For references: what the target may be beyond its kind; checked at load (see
+    // ReferenceRule). Null for any object of the right kind.
+    std::shared_ptr<const ReferenceRule> reference;
     // The value the flag holds during the pause: true for a cooldown flag (PauseFlag), false
     // for a ready flag (ReadyFlag). Dumps write the other one.
     bool pausedValue = true;
@@ -337,6 +418,7 @@ class ComponentTypeBuilder {
         info.required = rules.required;
         info.requiredWhat = std::move(rules.requiredWhat);
         info.pauseFlag = rules.pauseFlag;
+        info.reference = std::move(rules.reference);
         info.pausedValue = rules.pausedValue;
         if constexpr (detail::IsVector<M>::value) {
             using E = typename detail::IsVector<M>::Element;

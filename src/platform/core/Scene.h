@@ -94,6 +94,12 @@ class Scene {
     const Material* FindMaterial(std::string_view name) const;
     const std::vector<std::unique_ptr<Material>>& Materials() const { return materials_; }
 
+    // NaN or infinite positions, rotations, scales and velocities refused by transforms or
+    // reset in bodies since the scene was made (release builds; checked builds stop at the
+    // first). The statistics overlay shows it.
+    std::uint64_t NonFiniteCount() const { return nonFiniteCount_; }
+    void CountNonFinite() { ++nonFiniteCount_; }
+
     Time& GetTime() { return time_; }
     const Time& GetTime() const { return time_; }
     Random& GetRandom() { return random_; }
@@ -232,6 +238,7 @@ class Scene {
     Pointer pointer_;
     std::uint64_t nextSequence_ = 1;
     std::uint64_t copiesMade_ = 0;
+    std::uint64_t nonFiniteCount_ = 0;
     bool started_ = false;
     bool building_ = true;
 };

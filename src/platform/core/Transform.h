@@ -24,9 +24,11 @@ class Transform {
     Vec3 LocalPosition() const { return localPosition_; }
     Quat LocalRotation() const { return localRotation_; }
     Vec3 LocalScale() const { return localScale_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quat r) { localRotation_ = r.Normalized(); }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    // The setters refuse NaN and infinite values (see NonFinite): the transform keeps its
+    // last good value.
+    void SetLocalPosition(Vec3 p);
+    void SetLocalRotation(Quat r);
+    void SetLocalScale(Vec3 s);
 
     Vec3 Position() const;
     Quat Rotation() const;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "NavTestScene.h"
+#include "engine/core/NonFinite.h"
 #include "support/CaseName.h"
 
 namespace pinfall::test {
@@ -190,6 +191,30 @@ TEST_F(WalledFloor, CodeMovedAgentIsAvoidedByWalkers) {
     EXPECT_EQ(figure.GetTransform().Position().x, 3.0f);  // nobody shoves the figure
     EXPECT_GT(closest, 0.8f);
     EXPECT_LT(Distance(walker.GetTransform().Position(), {6, 0, 8}), 0.1f);
+}
+
+}  // namespace
+}  // namespace pinfall::test
+
+namespace pinfall::test {
+namespace {
+
+// A destination no float can be is refused where it first appears: checked builds stop
+// there naming the figure; release builds keep the agent's last destination and count it.
+TEST_F(WalledFloor, ANaNDestinationIsRefusedAndTheAgentKeepsItsWay) {
+    NavAgent& agent = world.Agent({-5, 0, 0});
+    agent.GetObject().SetName("Walker");
+    world.Start();
+    ASSERT_TRUE(agent.SetDestination({5, 0, 0}));
+    const Vec3 nan{std::nanf(""), 0, 0};
+    if constexpr (NonFinite::kStops) {
+        EXPECT_DEATH(agent.SetDestination(nan),
+                     "a NaN or infinite navigation destination was given to the object 'Walker'");
+        return;
+    }
+    EXPECT_FALSE(agent.SetDestination(nan));
+    EXPECT_EQ(world.scene.NonFiniteCount(), 1u);
+    EXPECT_LT(Distance(agent.Destination(), {5, 0, 0}), 0.01f);
 }
 
 }  // namespace

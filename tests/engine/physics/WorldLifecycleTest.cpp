@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "PhysicsFixture.h"
+#include "engine/core/NonFinite.h"
 
 namespace pinfall::test {
 namespace {
@@ -188,6 +189,38 @@ TEST(WorldLifecycleTest, BadValuesAreRefusedWithTheObjectsName) {
     EXPECT_THROW(pin.GetObject().GetComponent<CylinderCollider>()->SetRadius(-1.0f),
                  std::invalid_argument);
     EXPECT_THROW(pin.GetObject().AddComponent<Rigidbody>(), std::logic_error);
+}
+
+}  // namespace
+}  // namespace pinfall::test
+
+namespace pinfall::test {
+namespace {
+
+// A body the step blows up (a spin no float survives being integrated) goes back to where
+// it was last seen, at rest; checked builds stop there instead, naming the object.
+TEST(WorldLifecycleTest, ABodyTheStepBlowsUpIsResetAndCounted) {
+    PhysicsTestWorld world;
+    world.AddFloor();
+    Rigidbody& pin = world.AddPin(0.0f, 0.0f);
+    world.Start();
+    world.Step(10);
+    const Vec3 before = pin.GetTransform().Position();
+    pin.SetAngularVelocity({3e38f, 3e38f, 0.0f});
+    if constexpr (NonFinite::kStops) {
+        EXPECT_DEATH(world.Step(2),
+                     "a NaN or infinite pose or velocity from the physics step "
+                     "was given to the object 'pin'");
+        return;
+    }
+    world.Step(2);
+    EXPECT_GE(world.scene.NonFiniteCount(), 1u);
+    const Vec3 after = pin.GetTransform().Position();
+    EXPECT_TRUE(NonFinite::IsFinite(after));
+    EXPECT_NEAR(after.x, before.x, 0.05f);
+    EXPECT_TRUE(NonFinite::IsFinite(pin.Velocity()));
+    world.Step(60);
+    EXPECT_NEAR(pin.GetTransform().Position().y, kPinHeight * 0.5f, 0.05f);  // still standing
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "game/cafe/Barista.h"
 #include "game/cafe/Cafe.h"
+#include "game/cafe/CustomerCafe.h"
 #include "game/customers/Customer.h"
-#include "game/customers/CustomerCafe.h"
 #include "game/customers/CustomerEnter.h"
 #include "game/economy/Cashier.h"
 #include "platform/navigation/NavAgent.h"
@@ -37,17 +36,6 @@ class CafeScene : public GameTestScene {
     Barista& TheBarista() const { return Get<Barista>("Barista"); }
     Cashier& Till() const { return Get<Cashier>("Cafe till"); }
     Transform& Delivery() const { return Named("Delivery").GetTransform(); }
-
-    // Steps frames until `done` holds (true) or `maxFrames` have run (false).
-    bool StepUntil(const std::function<bool()>& done, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) {
-                return true;
-            }
-            Step();
-        }
-        return done();
-    }
 
     // A box put straight into the player's hands, at rest in its column.
     void GiveBoxes(int count) {

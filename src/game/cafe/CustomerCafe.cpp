@@ -1,4 +1,4 @@
-#include "game/customers/CustomerCafe.h"
+#include "game/cafe/CustomerCafe.h"
 
 #include <string>
 
