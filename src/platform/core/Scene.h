@@ -59,6 +59,17 @@ class Scene {
         const TypeList& list = TypeListOf<T>();
         return list.entries.empty() ? nullptr : static_cast<T*>(list.entries.front().typed);
     }
+    // The first active-and-enabled component of type T for which `accept` holds, or null, in
+    // the same order; it looks at components of type T only.
+    template <class T, class Accept>
+    T* FindFirstWhere(Accept accept) const {
+        for (const TypeEntry& entry : TypeListOf<T>().entries) {
+            if (T* found = static_cast<T*>(entry.typed); accept(*found)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
     // Every active-and-enabled component of type T, in the same order.
     template <class T>
     std::vector<T*> FindAll() const {
