@@ -14,6 +14,7 @@
 #include "engine/physics/ColliderProxy.h"
 #include "engine/physics/PlacedShape.h"
 #include "platform/core/Object.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
@@ -222,6 +223,8 @@ struct PhysicsWorld::State {
     // insertion, which allocate); a collider that follows its object moves once a frame
     // but sees two steps, so its entry is refreshed before each further step to stay put.
     std::vector<ColliderProxy*> movedThisFrame;
+    // The scene's pose change count when the mobile colliders were last brought up to date.
+    std::uint64_t syncedPoseChanges = UINT64_MAX;
 
     std::vector<Collider*> results;
     std::size_t awakeBodies = 0;
@@ -351,6 +354,22 @@ struct PhysicsWorld::State {
             p.mobile = true;
             mobile.push_back(&p);
         }
+    }
+
+    // Brings the fixed colliders seen moving to their objects' poses before a query, unless
+    // no transform of the scene changed since they last were (most queries of a frame).
+    void SyncMobile() {
+        if (mobile.empty()) {
+            return;
+        }
+        const std::uint64_t changes = mobile.front()->collider->GetScene().PoseChangeCount();
+        if (changes == syncedPoseChanges) {
+            return;
+        }
+        for (ColliderProxy* p : mobile) {
+            SyncFixed(*p);
+        }
+        syncedPoseChanges = changes;
     }
 
     // Makes the body's Bullet shape from its colliders (with `reshape`, the colliders' own
@@ -809,9 +828,7 @@ void PhysicsWorld::OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, std:
                               std::vector<Collider*>& out) {
     State& s = *state_;
     out.clear();
-    for (ColliderProxy* p : s.mobile) {
-        s.SyncFixed(*p);
-    }
+    s.SyncMobile();
     PlacedShape query = PlacedShape::Box({}, rotation, AtLeastMin(halfExtents));
     RunQuery(s.broadphase, query, center, layerMask, out);
 }
@@ -820,9 +837,7 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::uint32_t layerM
                                  std::vector<Collider*>& out) {
     State& s = *state_;
     out.clear();
-    for (ColliderProxy* p : s.mobile) {
-        s.SyncFixed(*p);
-    }
+    s.SyncMobile();
     PlacedShape query = PlacedShape::Sphere({}, std::max(std::fabs(radius), kMinDimension));
     RunQuery(s.broadphase, query, center, layerMask, out);
 }
