@@ -18,38 +18,9 @@ std::string SourceRoot() {
     return std::filesystem::path(__FILE__).parent_path().parent_path().string();
 }
 
-// Every heap allocation in the program, so the benchmark can show the observer makes none
-// in a frame where nothing new appears.
-std::size_t g_allocations = 0;
-
 }  // namespace
 
-// The replacements pair malloc with free throughout; GCC cannot see that across them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
+#include "common/AllocationCounter.h"
 #define PINFALL_SOURCE_DIR SourceRoot()
 #define PINFALL_FIXTURES_DIR (SourceRoot() + "/tests/fixtures")
 #include "engine/audio/Mixer.h"
@@ -145,11 +116,11 @@ void BM_ObserverFrame(benchmark::State& state) {
     std::size_t allocations = 0;
     for (auto _ : state) {
         hall.Step();
-        const std::size_t before = g_allocations;
+        const std::size_t before = bench::AllocationCount();
         const auto start = std::chrono::steady_clock::now();
         hall.Observe();
         const auto end = std::chrono::steady_clock::now();
-        allocations += g_allocations - before;
+        allocations += bench::AllocationCount() - before;
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     state.counters["allocs_per_frame"] =

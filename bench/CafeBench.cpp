@@ -17,37 +17,9 @@ std::string SourceRoot() {
     return std::filesystem::path(__FILE__).parent_path().parent_path().string();
 }
 
-// Every heap allocation in the program, so a benchmark can show it makes none per frame.
-std::size_t g_allocations = 0;
-
 }  // namespace
 
-// The replacements pair malloc with free throughout; GCC cannot see that across them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
+#include "common/AllocationCounter.h"
 #define PINFALL_SOURCE_DIR SourceRoot()
 #define PINFALL_FIXTURES_DIR (SourceRoot() + "/tests/fixtures")
 #include "game/cafe/CafeScene.h"
@@ -117,13 +89,13 @@ void CafeOwnCode(benchmark::State& state) {
     }
     std::size_t allocations = 0;
     for (auto _ : state) {
-        const std::size_t before = g_allocations;
+        const std::size_t before = bench::AllocationCount();
         (cafe.*CafeHooks::kLateFrame)();
         (barista.*BaristaHooks::kLateFrame)();
         for (Customer* customer : bench.customers) {
             (customer->*CustomerHooks::kFrame)();
         }
-        allocations += g_allocations - before;
+        allocations += bench::AllocationCount() - before;
         benchmark::ClobberMemory();
     }
     state.counters["allocs_per_frame"] =
@@ -194,9 +166,9 @@ void CafeWholeFrame(benchmark::State& state) {
     int settling = 0;
     Moments before = Moments::Of(bench);
     for (auto _ : state) {
-        const std::size_t allocationsBefore = g_allocations;
+        const std::size_t allocationsBefore = bench::AllocationCount();
         world.Step();
-        const std::size_t made = g_allocations - allocationsBefore;
+        const std::size_t made = bench::AllocationCount() - allocationsBefore;
         state.PauseTiming();
         const Moments after = Moments::Of(bench);
         if (settling > 0) {

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "common/AllocationCounter.h"
 #include "platform/core/ComponentType.h"
 #include "support/TestWorld.h"
 
@@ -57,10 +58,15 @@ void ScheduleAndCancelAmongPending(benchmark::State& state) {
         idle[static_cast<std::size_t>(i) % idle.size()]->Invoke("Tick", 100.0f + i * 0.001f);
     }
     Idle& probe = world.scene.CreateObject("probe").AddComponent<Idle>();
+    probe.Invoke("Tick", 50.0f);  // the probe's first call makes its entry
+    probe.CancelInvoke("Tick");
+    const std::size_t before = bench::AllocationCount();
     for (auto _ : state) {
         probe.Invoke("Tick", 50.0f);
         probe.CancelInvoke("Tick");
     }
+    state.counters["allocs_per_call"] = benchmark::Counter(
+        static_cast<double>(bench::AllocationCount() - before), benchmark::Counter::kAvgIterations);
     state.SetComplexityN(n);
 }
 BENCHMARK(ScheduleAndCancelAmongPending)->RangeMultiplier(4)->Range(1 << 10, 1 << 17)->Complexity();

@@ -18,37 +18,9 @@ std::string SourceRoot() {
     return std::filesystem::path(__FILE__).parent_path().parent_path().string();
 }
 
-// Every heap allocation in the program, so a benchmark can show it makes none per frame.
-std::size_t g_allocations = 0;
-
 }  // namespace
 
-// The replacements pair malloc with free throughout; GCC cannot see that across them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
+#include "common/AllocationCounter.h"
 #define PINFALL_SOURCE_DIR SourceRoot()
 #define PINFALL_FIXTURES_DIR (SourceRoot() + "/tests/fixtures")
 #include "game/customers/Customer.h"
@@ -150,9 +122,9 @@ void CustomersWholeFrame(benchmark::State& state) {
             bench.Lap();
             state.ResumeTiming();
         }
-        const std::size_t before = g_allocations;
+        const std::size_t before = bench::AllocationCount();
         bench.world.Step();
-        allocations += g_allocations - before;
+        allocations += bench::AllocationCount() - before;
         navigation += bench.world.loop.LastStageTimes().navigation;
         logic += bench.world.loop.LastStageTimes().Logic();
     }
@@ -174,12 +146,12 @@ void CustomersOwnCode(benchmark::State& state) {
     CustomerController& spawner = *bench.world.scene.FindFirst<CustomerController>();
     std::size_t allocations = 0;
     for (auto _ : state) {
-        const std::size_t before = g_allocations;
+        const std::size_t before = bench::AllocationCount();
         for (Customer* customer : bench.customers) {
             (customer->*CustomerHooks::kFrame)();
         }
         (spawner.*SpawnerHooks::kFrame)();
-        allocations += g_allocations - before;
+        allocations += bench::AllocationCount() - before;
         benchmark::ClobberMemory();
     }
     state.counters["allocs_per_frame"] =

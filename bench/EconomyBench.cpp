@@ -15,37 +15,9 @@ std::string SourceRoot() {
     return std::filesystem::path(__FILE__).parent_path().parent_path().string();
 }
 
-// Every heap allocation in the program, so a benchmark can show what a frame allocates.
-std::size_t g_allocations = 0;
-
 }  // namespace
 
-// The replacements pair malloc with free throughout; GCC cannot see that across them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
+#include "common/AllocationCounter.h"
 #define PINFALL_SOURCE_DIR SourceRoot()
 #define PINFALL_FIXTURES_DIR (SourceRoot() + "/tests/fixtures")
 #include "game/economy/CashierPeople.h"
@@ -89,9 +61,9 @@ void TillCollectingFrame(benchmark::State& state) {
     std::size_t copies = 0;  // allocations of the payments that make the piles and icons
     std::size_t piles = 0;
     const auto refill = [&] {
-        const std::size_t before = g_allocations;
+        const std::size_t before = bench::AllocationCount();
         bench.till->AddCash(*bench.customer, kRefill);
-        copies += g_allocations - before;
+        copies += bench::AllocationCount() - before;
         piles += kRefillPiles;
     };
     refill();
@@ -99,7 +71,7 @@ void TillCollectingFrame(benchmark::State& state) {
     std::size_t taken = 0;
     copies = 0;
     piles = 0;
-    const std::size_t before = g_allocations;
+    const std::size_t before = bench::AllocationCount();
     for (auto _ : state) {
         if (bench.till->WaitingPiles().size() < 2) {
             state.PauseTiming();
@@ -111,8 +83,9 @@ void TillCollectingFrame(benchmark::State& state) {
         bench.world.Step();
         taken += waiting - bench.till->WaitingPiles().size();
     }
-    state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(g_allocations - before - copies), benchmark::Counter::kAvgIterations);
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(bench::AllocationCount() - before - copies),
+                           benchmark::Counter::kAvgIterations);
     state.counters["piles_per_frame"] =
         benchmark::Counter(static_cast<double>(taken), benchmark::Counter::kAvgIterations);
     state.counters["copy_allocs_per_pile"] =
@@ -124,13 +97,13 @@ BENCHMARK(TillCollectingFrame);
 void TillIdleFrame(benchmark::State& state) {
     TillScene bench;
     bench.world.Step(60);
-    const std::size_t before = g_allocations;
+    const std::size_t before = bench::AllocationCount();
     for (auto _ : state) {
         bench.world.PlayerTransform().SetPosition(bench.stand);
         bench.world.Step();
     }
     state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(g_allocations - before), benchmark::Counter::kAvgIterations);
+        static_cast<double>(bench::AllocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(TillIdleFrame);
 

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -18,37 +19,10 @@ std::string SourceRoot() {
     return std::filesystem::path(__FILE__).parent_path().parent_path().string();
 }
 
-// Every heap allocation in the program, so a benchmark can show which frames make any.
-std::size_t g_allocations = 0;
-
 }  // namespace
 
-// The replacements pair malloc with free throughout; GCC cannot see that across them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
+#include "common/AllocationCounter.h"
+#include "common/QuickRun.h"
 #define PINFALL_SOURCE_DIR SourceRoot()
 #define PINFALL_FIXTURES_DIR (SourceRoot() + "/tests/fixtures")
 #include "game/customers/Customer.h"
@@ -180,10 +154,10 @@ void Lane1OwnHooksDuringAThrow(benchmark::State& state) {
     Track& lane = *alley.lanes.front();
     std::size_t allocations = 0;
     DuringThrows(state, alley, [&] {
-        const std::size_t before = g_allocations;
+        const std::size_t before = bench::AllocationCount();
         (lane.*TrackHooks::kFrame)();
         (lane.*TrackHooks::kLateFrame)();
-        allocations += g_allocations - before;
+        allocations += bench::AllocationCount() - before;
         benchmark::ClobberMemory();
         state.PauseTiming();
         alley.world.Step();  // the play goes on
@@ -207,33 +181,75 @@ void EightLanesWholeFrame(benchmark::State& state) {
         alley.Tend(false);
         alley.world.Step();
     }
-    std::size_t allocations = 0;
-    std::size_t framesWithAllocations = 0;
-    std::size_t objectsBefore = alley.world.scene.ObjectCount();
-    std::size_t quietFramesWithAllocations = 0;
+    // Frames in which the game's rules copied objects (balls, texts, piles, icons, customers)
+    // are counted apart: every other frame should allocate nothing.
+    std::size_t steadyAllocations = 0;
+    std::size_t steadyFrames = 0;
+    std::size_t steadyFramesWithAllocations = 0;
+    std::size_t copyAllocations = 0;
+    std::uint64_t copies = 0;
     int scoring = 0;
+    // Each frame's whole time and its stages, in seconds.
+    std::vector<double> whole;
+    std::vector<FrameStageTimes> stages;
+    whole.reserve(1 << 16);
+    stages.reserve(1 << 16);
     for (auto _ : state) {
-        const std::size_t before = g_allocations;
+        const auto start = std::chrono::steady_clock::now();
+        const std::size_t before = bench::AllocationCount();
+        const std::uint64_t copiesBefore = alley.world.scene.CopiesMade();
         alley.Tend(false);
         alley.world.Step();
-        const std::size_t made = g_allocations - before;
-        allocations += made;
-        framesWithAllocations += made > 0 ? 1 : 0;
-        // A frame that made or removed no object (no ball, text, pile or icon copied) and
-        // started no play should allocate nothing.
-        const std::size_t objects = alley.world.scene.ObjectCount();
-        if (made > 0 && objects == objectsBefore) {
-            ++quietFramesWithAllocations;
+        const std::size_t made = bench::AllocationCount() - before;
+        const std::uint64_t copied = alley.world.scene.CopiesMade() - copiesBefore;
+        if (whole.size() < whole.capacity()) {
+            whole.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            stages.push_back(alley.world.loop.LastStageTimes());
         }
-        objectsBefore = objects;
+        if (copied == 0) {
+            ++steadyFrames;
+            steadyAllocations += made;
+            steadyFramesWithAllocations += made > 0 ? 1 : 0;
+        } else {
+            copies += copied;
+            copyAllocations += made;
+        }
         scoring += alley.AnyScoring() ? 1 : 0;
     }
     const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
-    state.counters["frames_with_allocs_pct"] =
-        100.0 * static_cast<double>(framesWithAllocations) / frames;
-    state.counters["quiet_frames_with_allocs_pct"] =
-        100.0 * static_cast<double>(quietFramesWithAllocations) / frames;
+    // Mean and 99th percentile of the frame and of each stage, in milliseconds.
+    auto report = [&](const char* name, auto pick) {
+        std::vector<double> values;
+        values.reserve(whole.size());
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            values.push_back(pick(i) * 1e3);
+        }
+        if (values.empty()) {
+            return;
+        }
+        double sum = 0.0;
+        for (double v : values) {
+            sum += v;
+        }
+        std::sort(values.begin(), values.end());
+        state.counters[std::string(name) + "_mean_ms"] = sum / static_cast<double>(values.size());
+        state.counters[std::string(name) + "_p99_ms"] =
+            values[std::min(values.size() - 1, values.size() * 99 / 100)];
+    };
+    report("frame", [&](std::size_t i) { return whole[i]; });
+    report("physics", [&](std::size_t i) { return stages[i].physics; });
+    report("navigation", [&](std::size_t i) { return stages[i].navigation; });
+    report("hooks", [&](std::size_t i) { return stages[i].Logic(); });
+    report("animation", [&](std::size_t i) { return stages[i].animation; });
+    state.counters["steady_allocs_per_frame"] =
+        steadyFrames > 0 ? static_cast<double>(steadyAllocations) / steadyFrames : 0.0;
+    state.counters["steady_frames_with_allocs_pct"] =
+        steadyFrames > 0 ? 100.0 * static_cast<double>(steadyFramesWithAllocations) / steadyFrames
+                         : 0.0;
+    state.counters["allocs_per_copy"] =
+        copies > 0 ? static_cast<double>(copyAllocations) / static_cast<double>(copies) : 0.0;
+    state.counters["copies_per_frame"] = static_cast<double>(copies) / frames;
     state.counters["scoring_pct"] = 100.0 * scoring / frames;
     state.counters["customers"] =
         static_cast<double>(alley.world.scene.FindFirst<CustomerController>()->Bots().size());
@@ -245,7 +261,7 @@ BENCHMARK(EightLanesWholeFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 // between throws: counts the bodies that ended below the pit floor or at the kill height.
 // The floors are thick enough when both stay 0.
 void TenThousandThrowsNothingFallsThrough(benchmark::State& state) {
-    constexpr int kThrows = 10000;
+    const int throws = bench::QuickRun() ? 50 : 10000;
     constexpr int kFramesPerThrow = 150;
     std::string text = test::ReadFixture("../../assets/scenes/alley.json");
     BusyAlley alley(text);
@@ -259,7 +275,7 @@ void TenThousandThrowsNothingFallsThrough(benchmark::State& state) {
     int belowPit = 0;
     int reachedPit = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kThrows; ++i) {
+        for (int i = 0; i < throws; ++i) {
             Object& ball = alley.world.scene.Copy(*alley.ball);
             ball.GetTransform().SetPosition(release);
             Rigidbody& body = ball.AddComponent<Rigidbody>();
@@ -284,7 +300,7 @@ void TenThousandThrowsNothingFallsThrough(benchmark::State& state) {
             alley.world.Step();
         }
     }
-    state.counters["throws"] = kThrows;
+    state.counters["throws"] = throws;
     state.counters["balls_in_pit"] = reachedPit;
     state.counters["below_pit_floor"] = belowPit;
     state.counters["stopped_at_kill_height"] = static_cast<double>(physics.KilledBodyCount());

@@ -4,26 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "common/AllocationCounter.h"
 #include "engine/physics/PhysicsFixture.h"
-
-// Every heap allocation of the process, ours and Bullet's alike, so that a query can show
-// that it makes none: malloc is taken over here and handed on to the C library's own.
-extern "C" void* __libc_malloc(std::size_t size);
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-extern "C" void* malloc(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
 
 namespace pinfall::test {
 namespace {
@@ -170,7 +157,7 @@ void OverlapBoxAmongFortyLanes(benchmark::State& state) {
     carrier.SetLayer(3);
     carrier.AddComponent<CapsuleCollider>().SetRadius(0.3f);
     alley.world.Step();
-    long before = allocations.load();
+    const auto before = bench::AllocationCount();
     long queries = 0;
     for (auto _ : state) {
         auto found = alley.world.physics.OverlapBox({0.0f, 0.5f, 0.0f}, {1.0f, 0.5f, 1.0f},
@@ -179,7 +166,7 @@ void OverlapBoxAmongFortyLanes(benchmark::State& state) {
         ++queries;
     }
     state.counters["allocationsPerQuery"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(queries);
+        static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(queries);
 }
 BENCHMARK(OverlapBoxAmongFortyLanes)->Unit(benchmark::kMicrosecond);
 
@@ -189,7 +176,7 @@ void OverlapBoxOverARack(benchmark::State& state) {
     Alley alley(40);
     alley.world.Step();
     std::vector<Collider*> found;
-    long before = allocations.load();
+    const auto before = bench::AllocationCount();
     long queries = 0;
     for (auto _ : state) {
         alley.world.physics.OverlapBox({0.0f, 0.3f, kRackZ + 0.4f}, {0.6f, 0.3f, 0.6f},
@@ -199,7 +186,7 @@ void OverlapBoxOverARack(benchmark::State& state) {
     }
     state.counters["found"] = static_cast<double>(found.size());
     state.counters["allocationsPerQuery"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(queries);
+        static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(queries);
 }
 BENCHMARK(OverlapBoxOverARack)->Unit(benchmark::kMicrosecond);
 

@@ -14,37 +14,9 @@ std::string SourceRoot() {
     return std::filesystem::path(__FILE__).parent_path().parent_path().string();
 }
 
-// Every heap allocation in the program, so a benchmark can show it makes none per frame.
-std::size_t g_allocations = 0;
-
 }  // namespace
 
-// The replacements pair malloc with free throughout; GCC cannot see that across them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
+#include "common/AllocationCounter.h"
 #define PINFALL_SOURCE_DIR SourceRoot()
 #define PINFALL_FIXTURES_DIR (SourceRoot() + "/tests/fixtures")
 #include "game/items/BallContainer.h"
@@ -89,7 +61,7 @@ void PlayerFrame(benchmark::State& state) {
     BenchScene bench;
     Player& player = bench.world.ThePlayer();
     Transform& figure = bench.world.PlayerTransform();
-    const std::size_t before = g_allocations;
+    const std::size_t before = bench::AllocationCount();
     for (auto _ : state) {
         figure.SetPosition(bench.stand);  // stay between the shelves
         (player.*PlayerHooks::kFrame)();
@@ -97,7 +69,7 @@ void PlayerFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(g_allocations - before), benchmark::Counter::kAvgIterations);
+        static_cast<double>(bench::AllocationCount() - before), benchmark::Counter::kAvgIterations);
     if (player.CarriedCount() != 2) {
         state.SkipWithError("the figure's hands changed during the run");
     }
@@ -112,7 +84,7 @@ void PickUpQueryAlone(benchmark::State& state) {
     auto& physics = bench.world.scene.Service<PhysicsWorld>();
     SourcePickup pickup;
     std::size_t found = 0;
-    const std::size_t before = g_allocations;
+    const std::size_t before = bench::AllocationCount();
     for (auto _ : state) {
         found = pickup
                     .Query(physics, volume.WorldBounds().center, volume.Size(),
@@ -122,7 +94,7 @@ void PickUpQueryAlone(benchmark::State& state) {
     }
     state.counters["found"] = static_cast<double>(found);
     state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(g_allocations - before), benchmark::Counter::kAvgIterations);
+        static_cast<double>(bench::AllocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(PickUpQueryAlone);
 
@@ -130,15 +102,39 @@ BENCHMARK(PickUpQueryAlone);
 // other components around the figure).
 void WholeFrameAroundThePlayer(benchmark::State& state) {
     BenchScene bench;
-    const std::size_t before = g_allocations;
+    const std::size_t before = bench::AllocationCount();
     for (auto _ : state) {
         bench.world.PlayerTransform().SetPosition(bench.stand);
         bench.world.Step();
     }
     state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(g_allocations - before), benchmark::Counter::kAvgIterations);
+        static_cast<double>(bench::AllocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(WholeFrameAroundThePlayer);
+
+// The same frame with the figure walking to and fro along the shelves: its colliders that
+// follow it move every frame, which must not make the broadphase allocate.
+void WholeFrameWalking(benchmark::State& state) {
+    BenchScene bench;
+    Transform& figure = bench.world.PlayerTransform();
+    int frame = 0;
+    auto walk = [&] {
+        const float along = static_cast<float>(frame % 120 < 60 ? frame % 60 : 60 - frame % 60);
+        figure.SetPosition(bench.stand + Vec3{0.0f, 0.0f, 0.02f * along});
+        bench.world.Step();
+        ++frame;
+    };
+    for (int i = 0; i < 240; ++i) {
+        walk();  // every pose of the walk seen once
+    }
+    const std::size_t before = bench::AllocationCount();
+    for (auto _ : state) {
+        walk();
+    }
+    state.counters["allocs_per_frame"] = benchmark::Counter(
+        static_cast<double>(bench::AllocationCount() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(WholeFrameWalking);
 
 }  // namespace
 }  // namespace pinfall

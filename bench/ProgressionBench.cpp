@@ -18,37 +18,9 @@ std::string SourceRoot() {
     return std::filesystem::path(__FILE__).parent_path().parent_path().string();
 }
 
-// Every heap allocation in the program, so a benchmark can show it makes none per frame.
-std::size_t g_allocations = 0;
-
 }  // namespace
 
-// The replacements pair malloc with free throughout; GCC cannot see that across them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
+#include "common/AllocationCounter.h"
 #define PINFALL_SOURCE_DIR SourceRoot()
 #define PINFALL_FIXTURES_DIR (SourceRoot() + "/tests/fixtures")
 #include "game/customers/CustomerController.h"
@@ -124,9 +96,9 @@ void OpenedAlleyWholeFrame(benchmark::State& state) {
     double logic = 0.0;
     std::size_t allocations = 0;
     for (auto _ : state) {
-        const std::size_t before = g_allocations;
+        const std::size_t before = bench::AllocationCount();
         bench.world.Step();
-        allocations += g_allocations - before;
+        allocations += bench::AllocationCount() - before;
         logic += bench.world.loop.LastStageTimes().Logic();
     }
     const double frames = static_cast<double>(state.iterations());
@@ -152,7 +124,7 @@ void HelpersAndZonesOwnCode(benchmark::State& state) {
     }
     std::size_t allocations = 0;
     for (auto _ : state) {
-        const std::size_t before = g_allocations;
+        const std::size_t before = bench::AllocationCount();
         for (Helper* helper : helpers) {
             (helper->*HelperHooks::kFrame)();
         }
@@ -161,7 +133,7 @@ void HelpersAndZonesOwnCode(benchmark::State& state) {
                 (point->*HiringHooks::kLateFrame)();
             }
         }
-        allocations += g_allocations - before;
+        allocations += bench::AllocationCount() - before;
         benchmark::ClobberMemory();
     }
     state.counters["allocs_per_frame"] =
@@ -189,9 +161,9 @@ void UnlockZoneTick(benchmark::State& state) {
         state.PauseTiming();
         player.Type().FindField("_cash")->set(player, FieldValue{1000.0f});
         state.ResumeTiming();
-        const std::size_t before = g_allocations;
+        const std::size_t before = bench::AllocationCount();
         zone.Unlock();
-        allocations += g_allocations - before;
+        allocations += bench::AllocationCount() - before;
     }
     state.counters["allocs_per_tick"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());

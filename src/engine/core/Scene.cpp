@@ -195,9 +195,18 @@ void Scene::FlushRunList() {
     }
     if (!runListAdditions_.empty()) {
         std::sort(runListAdditions_.begin(), runListAdditions_.end(), bySequence);
-        auto middle =
-            runList_.insert(runList_.end(), runListAdditions_.begin(), runListAdditions_.end());
-        std::inplace_merge(runList_.begin(), middle, runList_.end(), bySequence);
+        // Merged from the back into the grown list: std::inplace_merge would take a buffer
+        // from the heap each time.
+        std::size_t kept = runList_.size();
+        std::size_t added = runListAdditions_.size();
+        runList_.resize(kept + added);
+        for (std::size_t to = runList_.size(); added > 0;) {
+            if (kept > 0 && bySequence(runListAdditions_[added - 1], runList_[kept - 1])) {
+                runList_[--to] = runList_[--kept];
+            } else {
+                runList_[--to] = runListAdditions_[--added];
+            }
+        }
         runListAdditions_.clear();
     }
 }
@@ -428,10 +437,11 @@ void Scene::FlushDestruction() {
     auto bySequence = [](const Component* a, const Component* b) {
         return a->sequence_ < b->sequence_;
     };
-    std::vector<Object*> roots;
-    std::vector<Object*> doomed;
-    std::vector<Component*> lone;
-    std::vector<Component*> dying;
+    // The batch lists are members, so a frame that destroys something reuses their room.
+    std::vector<Object*>& roots = flushRoots_;
+    std::vector<Object*>& doomed = flushDoomed_;
+    std::vector<Component*>& lone = flushLone_;
+    std::vector<Component*>& dying = flushDying_;
     // A destroy hook may destroy more; keep going until nothing is left.
     while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
         roots.clear();
@@ -479,7 +489,7 @@ void Scene::FlushDestruction() {
             }
             // Anything the hooks scheduled on a dying component goes too.
             c->StopAllRoutines();
-            scheduler_->CancelAll(*c);
+            scheduler_->Forget(*c);
             c->life_->alive = false;
         }
         // Searches find the batch until here, as long as it is still on its objects.
@@ -547,6 +557,8 @@ Object& Scene::Copy(const Object& original, Transform* parent) {
     if (&original.scene_ != this) {
         throw std::invalid_argument("cannot copy an object of another scene");
     }
+    ++copiesMade_;
+    ++poseChanges_;
     std::vector<std::pair<const Object*, Object*>> objectList;
     std::vector<std::pair<const Component*, Component*>> componentList;
     bool wasBuilding = building_;

@@ -21,68 +21,138 @@ Scheduler::~Scheduler() {
 
 void Scheduler::Schedule(Component& owner, const OperationInfo& operation, double now, double delay,
                          double interval) {
-    Key key{now + std::max(delay, 0.0), nextSequence_++};
-    queue_.emplace(key, Call{&owner, &operation, interval, false});
-    byOwner_[&owner].push_back(key);
+    Add(owner, operation, now + std::max(delay, 0.0), interval, false);
 }
 
-void Scheduler::RemoveFromIndex(Component* owner, const Key& key) {
-    auto it = byOwner_.find(owner);
-    if (it == byOwner_.end()) {
-        return;
+void Scheduler::Add(Component& owner, const OperationInfo& operation, double due, double interval,
+                    bool repetition) {
+    std::uint32_t index;
+    if (!freeCalls_.empty()) {
+        index = freeCalls_.back();
+        freeCalls_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(calls_.size());
+        calls_.emplace_back();
     }
-    auto& keys = it->second;
-    auto k = std::find_if(keys.begin(), keys.end(),
-                          [&](const Key& x) { return x.sequence == key.sequence; });
-    if (k != keys.end()) {
-        *k = keys.back();
-        keys.pop_back();
+    Call& call = calls_[index];
+    call.due = due;
+    call.sequence = nextSequence_++;
+    call.owner = &owner;
+    call.operation = &operation;
+    call.interval = interval;
+    call.repetition = repetition;
+    // Into the front of the owner's list: order within it does not matter.
+    std::uint32_t& first = firstOfOwner_.try_emplace(&owner, kNone).first->second;
+    call.previousOfOwner = kNone;
+    call.nextOfOwner = first;
+    if (first != kNone) {
+        calls_[first].previousOfOwner = index;
     }
-    if (keys.empty()) {
-        byOwner_.erase(it);
+    first = index;
+    heap_.push_back(index);
+    call.heapIndex = static_cast<std::uint32_t>(heap_.size() - 1);
+    SiftUp(call.heapIndex);
+}
+
+void Scheduler::Place(std::uint32_t position, std::uint32_t call) {
+    heap_[position] = call;
+    calls_[call].heapIndex = position;
+}
+
+void Scheduler::SiftUp(std::uint32_t position) {
+    const std::uint32_t moving = heap_[position];
+    while (position > 0) {
+        const std::uint32_t parent = (position - 1) / 2;
+        if (!Before(moving, heap_[parent])) {
+            break;
+        }
+        Place(position, heap_[parent]);
+        position = parent;
     }
+    Place(position, moving);
+}
+
+void Scheduler::SiftDown(std::uint32_t position) {
+    const std::uint32_t moving = heap_[position];
+    const auto size = static_cast<std::uint32_t>(heap_.size());
+    for (;;) {
+        std::uint32_t child = 2 * position + 1;
+        if (child >= size) {
+            break;
+        }
+        if (child + 1 < size && Before(heap_[child + 1], heap_[child])) {
+            ++child;
+        }
+        if (!Before(heap_[child], moving)) {
+            break;
+        }
+        Place(position, heap_[child]);
+        position = child;
+    }
+    Place(position, moving);
+}
+
+void Scheduler::Remove(std::uint32_t index) {
+    Call& call = calls_[index];
+    if (call.previousOfOwner != kNone) {
+        calls_[call.previousOfOwner].nextOfOwner = call.nextOfOwner;
+    } else {
+        firstOfOwner_[call.owner] = call.nextOfOwner;
+    }
+    if (call.nextOfOwner != kNone) {
+        calls_[call.nextOfOwner].previousOfOwner = call.previousOfOwner;
+    }
+    const std::uint32_t position = call.heapIndex;
+    const std::uint32_t last = heap_.back();
+    heap_.pop_back();
+    if (last != index) {
+        Place(position, last);
+        if (position > 0 && Before(last, heap_[(position - 1) / 2])) {
+            SiftUp(position);
+        } else {
+            SiftDown(position);
+        }
+    }
+    call = Call{};
+    freeCalls_.push_back(index);
 }
 
 void Scheduler::Cancel(Component& owner, const OperationInfo& operation) {
-    auto it = byOwner_.find(&owner);
-    if (it == byOwner_.end()) {
+    auto it = firstOfOwner_.find(&owner);
+    if (it == firstOfOwner_.end()) {
         return;
     }
-    auto& keys = it->second;
-    for (std::size_t i = 0; i < keys.size();) {
-        auto q = queue_.find(keys[i]);
-        if (q != queue_.end() && q->second.operation == &operation) {
-            queue_.erase(q);
-            keys[i] = keys.back();
-            keys.pop_back();
-        } else {
-            ++i;
+    for (std::uint32_t index = it->second; index != kNone;) {
+        const std::uint32_t next = calls_[index].nextOfOwner;
+        if (calls_[index].operation == &operation) {
+            Remove(index);
         }
-    }
-    if (keys.empty()) {
-        byOwner_.erase(it);
+        index = next;
     }
 }
 
 void Scheduler::CancelAll(Component& owner) {
-    auto it = byOwner_.find(&owner);
-    if (it == byOwner_.end()) {
+    auto it = firstOfOwner_.find(&owner);
+    if (it == firstOfOwner_.end()) {
         return;
     }
-    for (const Key& key : it->second) {
-        queue_.erase(key);
+    while (it->second != kNone) {
+        Remove(it->second);
     }
-    byOwner_.erase(it);
+}
+
+void Scheduler::Forget(Component& owner) {
+    CancelAll(owner);
+    firstOfOwner_.erase(&owner);
 }
 
 bool Scheduler::IsPending(const Component& owner, const OperationInfo& operation) const {
-    auto it = byOwner_.find(&owner);
-    if (it == byOwner_.end()) {
+    auto it = firstOfOwner_.find(&owner);
+    if (it == firstOfOwner_.end()) {
         return false;
     }
-    for (const Key& key : it->second) {
-        auto q = queue_.find(key);
-        if (q != queue_.end() && q->second.operation == &operation) {
+    for (std::uint32_t index = it->second; index != kNone; index = calls_[index].nextOfOwner) {
+        if (calls_[index].operation == &operation) {
             return true;
         }
     }
@@ -95,23 +165,21 @@ void Scheduler::RunDueCalls(double now) {
     // frame it runs again in this frame, as many times as its interval has passed (its
     // interval is above 0, so this ends).
     const std::uint64_t firstNew = nextSequence_;
-    while (!queue_.empty()) {
-        auto it = queue_.begin();
-        if (it->first.due > now || (it->first.sequence >= firstNew && !it->second.repetition)) {
+    while (!heap_.empty()) {
+        const Call& top = calls_[heap_.front()];
+        if (top.due > now || (top.sequence >= firstNew && !top.repetition)) {
             break;
         }
-        Key key = it->first;
-        Call call = it->second;
-        queue_.erase(it);
-        RemoveFromIndex(call.owner, key);
-        if (call.interval >= 0.0) {
+        Component* owner = top.owner;
+        const OperationInfo* operation = top.operation;
+        const double due = top.due;
+        const double interval = top.interval;
+        Remove(heap_.front());
+        if (interval >= 0.0) {
             // Rescheduled before the call, so the call may cancel its own repetition.
-            Key next{key.due + call.interval, nextSequence_++};
-            queue_.emplace(next, Call{call.owner, call.operation, call.interval, true});
-            byOwner_[call.owner].push_back(next);
+            Add(*owner, *operation, due + interval, interval, true);
         }
-        GuardHook(*call.owner, "delayed call", call.operation->name,
-                  [&] { call.operation->call(*call.owner); });
+        GuardHook(*owner, "delayed call", operation->name, [&] { operation->call(*owner); });
     }
 }
 

@@ -49,6 +49,7 @@ void Transform::SetLocalPosition(Vec3 p) {
         return;
     }
     localPosition_ = p;
+    ++object_.GetScene().poseChanges_;
 }
 
 void Transform::SetLocalRotation(Quat r) {
@@ -58,6 +59,7 @@ void Transform::SetLocalRotation(Quat r) {
         return;
     }
     localRotation_ = r;
+    ++object_.GetScene().poseChanges_;
 }
 
 void Transform::SetLocalScale(Vec3 s) {
@@ -66,6 +68,7 @@ void Transform::SetLocalScale(Vec3 s) {
         return;
     }
     localScale_ = s;
+    ++object_.GetScene().poseChanges_;
 }
 
 void Transform::SetPosition(Vec3 world) {
@@ -160,6 +163,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
 
     DetachFromParent();
     parent_ = parent;
+    ++object_.GetScene().poseChanges_;
     if (parent != nullptr) {
         parent->children_.push_back(this);
     } else {

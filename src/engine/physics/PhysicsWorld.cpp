@@ -10,9 +10,11 @@
 #include "engine/core/NonFinite.h"
 #include "engine/physics/BodyProxy.h"
 #include "engine/physics/BulletConvert.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/ColliderProxy.h"
 #include "engine/physics/PlacedShape.h"
 #include "platform/core/Object.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
@@ -216,6 +218,13 @@ struct PhysicsWorld::State {
     // Fixed colliders and triggers, and those of them that have been seen moving.
     std::vector<ColliderProxy*> fixed;
     std::vector<ColliderProxy*> mobile;
+    // The fixed colliders that moved this frame. Bullet's broadphase moves an entry not
+    // updated for two of its passes from its moving set to its static one (a removal and an
+    // insertion, which allocate); a collider that follows its object moves once a frame
+    // but sees two steps, so its entry is refreshed before each further step to stay put.
+    std::vector<ColliderProxy*> movedThisFrame;
+    // The scene's pose change count when the mobile colliders were last brought up to date.
+    std::uint64_t syncedPoseChanges = UINT64_MAX;
 
     std::vector<Collider*> results;
     std::size_t awakeBodies = 0;
@@ -347,6 +356,22 @@ struct PhysicsWorld::State {
         }
     }
 
+    // Brings the fixed colliders seen moving to their objects' poses before a query, unless
+    // no transform of the scene changed since they last were (most queries of a frame).
+    void SyncMobile() {
+        if (mobile.empty()) {
+            return;
+        }
+        const std::uint64_t changes = mobile.front()->collider->GetScene().PoseChangeCount();
+        if (changes == syncedPoseChanges) {
+            return;
+        }
+        for (ColliderProxy* p : mobile) {
+            SyncFixed(*p);
+        }
+        syncedPoseChanges = changes;
+    }
+
     // Makes the body's Bullet shape from its colliders (with `reshape`, the colliders' own
     // shapes anew for the object's scale) and (re)enters the body into the world.
     void BuildBodyShape(BodyProxy& bp, bool reshape = false) {
@@ -462,7 +487,12 @@ struct PhysicsWorld::State {
 PhysicsWorld::PhysicsWorld() : PhysicsWorld(Settings{}) {}
 
 PhysicsWorld::PhysicsWorld(Settings settings)
-    : settings_(settings), state_(std::make_unique<State>()) {
+    : settings_(settings),
+      // Bullet's memory comes from reused blocks (BulletMemory.h) from the first world on.
+      state_([] {
+          InstallBulletMemory();
+          return std::make_unique<State>();
+      }()) {
     if (!(settings_.fixedStep > 0.0f) || settings_.maxStepsPerFrame < 1) {
         throw std::invalid_argument(
             "physics needs a fixed step above 0 and at least one step per frame");
@@ -653,10 +683,14 @@ void PhysicsWorld::StepPhysics(const Time& time) {
     bool anyAwake = false;
 
     // Push: whatever game code moved since the last stage goes to Bullet first.
+    s.movedThisFrame.clear();
     for (ColliderProxy* p : s.fixed) {
         s.SyncFixed(*p);
         bool moved = p->movedSinceStage;
         p->movedSinceStage = false;
+        if (moved) {
+            s.movedThisFrame.push_back(p);
+        }
         if (p->collider->IsTrigger()) {
             continue;
         }
@@ -700,6 +734,11 @@ void PhysicsWorld::StepPhysics(const Time& time) {
     const bool reporting = contactReportSpeed_ > 0.0f;
     s.step = settings_.fixedStep;
     for (int i = 0; i < steps; ++i) {
+        if (i > 0) {
+            for (ColliderProxy* p : s.movedThisFrame) {
+                s.world.updateSingleAabb(p->fixed.get());
+            }
+        }
         if (reporting) {
             s.NoteVelocities();
         }
@@ -789,9 +828,7 @@ void PhysicsWorld::OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, std:
                               std::vector<Collider*>& out) {
     State& s = *state_;
     out.clear();
-    for (ColliderProxy* p : s.mobile) {
-        s.SyncFixed(*p);
-    }
+    s.SyncMobile();
     PlacedShape query = PlacedShape::Box({}, rotation, AtLeastMin(halfExtents));
     RunQuery(s.broadphase, query, center, layerMask, out);
 }
@@ -800,9 +837,7 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::uint32_t layerM
                                  std::vector<Collider*>& out) {
     State& s = *state_;
     out.clear();
-    for (ColliderProxy* p : s.mobile) {
-        s.SyncFixed(*p);
-    }
+    s.SyncMobile();
     PlacedShape query = PlacedShape::Sphere({}, std::max(std::fabs(radius), kMinDimension));
     RunQuery(s.broadphase, query, center, layerMask, out);
 }

@@ -53,18 +53,8 @@ const ComponentType& Camera::StaticType() {
 }
 
 Camera* Camera::Main(const Scene& scene) {
-    for (const auto& object : scene.Objects()) {
-        if (object == nullptr || !object->ActiveInHierarchy()) {
-            continue;
-        }
-        for (const auto& c : object->Components()) {
-            if (auto* camera = dynamic_cast<Camera*>(c.get());
-                camera != nullptr && camera->Enabled() && camera->_main) {
-                return camera;
-            }
-        }
-    }
-    return nullptr;
+    // Through the scene's type index: icons ask for the main camera every frame.
+    return scene.FindFirstWhere<Camera>([](const Camera& camera) { return camera._main; });
 }
 
 Mat4 Camera::ViewMatrix() const {

@@ -2,6 +2,7 @@
 
 // The one place the coroutine header is included: frame routines and yielding delays.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -20,6 +21,11 @@ class Routine {
         RoutineRun* run = nullptr;  // the started routine this step belongs to
         std::coroutine_handle<> continuation;
         std::exception_ptr error;
+
+        // Frames come from blocks that ended routines gave back (engine/core's
+        // RoutineFramePool), so starting a routine in play does not touch the heap.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));

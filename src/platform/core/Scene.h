@@ -59,6 +59,17 @@ class Scene {
         const TypeList& list = TypeListOf<T>();
         return list.entries.empty() ? nullptr : static_cast<T*>(list.entries.front().typed);
     }
+    // The first active-and-enabled component of type T for which `accept` holds, or null, in
+    // the same order; it looks at components of type T only.
+    template <class T, class Accept>
+    T* FindFirstWhere(Accept accept) const {
+        for (const TypeEntry& entry : TypeListOf<T>().entries) {
+            if (T* found = static_cast<T*>(entry.typed); accept(*found)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
     // Every active-and-enabled component of type T, in the same order.
     template <class T>
     std::vector<T*> FindAll() const {
@@ -85,6 +96,12 @@ class Scene {
     // The top-level placed objects and the template roots, in order.
     std::vector<Object*> Roots() const;
     std::size_t ObjectCount() const { return liveObjects_; }
+    // Copies of objects made so far (Copy calls), so a measurement can tell the frames in
+    // which the game's rules made objects from those in which they did not.
+    std::uint64_t CopiesMade() const { return copiesMade_; }
+    // Rises whenever a transform's local pose or parent changes, so a service can tell that
+    // nothing moved since it last looked without reading every pose.
+    std::uint64_t PoseChangeCount() const { return poseChanges_; }
 
     // Materials owned by the scene, found by name.
     const Material& AddMaterial(Material material);
@@ -215,6 +232,11 @@ class Scene {
     std::vector<Component*> firstFrameBatch_;
     std::vector<Object*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
+    // FlushDestruction's working lists, kept between frames.
+    std::vector<Object*> flushRoots_;
+    std::vector<Object*> flushDoomed_;
+    std::vector<Component*> flushLone_;
+    std::vector<Component*> flushDying_;
 
     // The type index, by the searched type's typeid (a second type_info for the same type,
     // from another library, would only give it a second list, as correct as the first).
@@ -229,6 +251,8 @@ class Scene {
     Random random_;
     Pointer pointer_;
     std::uint64_t nextSequence_ = 1;
+    std::uint64_t copiesMade_ = 0;
+    std::uint64_t poseChanges_ = 0;
     std::uint64_t nonFiniteCount_ = 0;
     bool started_ = false;
     bool building_ = true;

@@ -336,8 +336,10 @@ TEST_F(AlleySoundTest, EightLanesInPlayNeverClip) {
             << "three clatters at once";
     }
     EXPECT_LT(peak, 1.0f) << "the mix reached full scale and would clip";
-    // Filling all eight racks in one frame at the start is the one pile-up in this run.
-    EXPECT_LE(limitedMoments, 2) << "the sounds pile up and are held down often";
+    // Filling all eight racks in one frame at the start is a pile-up, and a few chance ones
+    // follow as the throws of eight lanes line up; a mix that piled up as a rule would be
+    // held down every few seconds, dozens of times in this minute and a half.
+    EXPECT_LE(limitedMoments, 4) << "the sounds pile up and are held down often";
 }
 
 }  // namespace

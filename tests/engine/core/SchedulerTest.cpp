@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,56 @@ TEST_F(SchedulerTest, CallsDueInOneFrameRunInTimeOrderAcrossComponents) {
     }
     EXPECT_EQ(calls,
               (std::vector<std::string>{"fast:Ping", "fast:Ping", "door:Close", "fast:Ping"}));
+}
+
+TEST_F(SchedulerTest, ManyCallsWithSomeCancelledRunInTheirTurnsAndTheRestNever) {
+    // Eight components, 240 calls at seeded delays; every "Close" of the odd ones is
+    // cancelled, from the middle of the queue as well as its front. What runs must be the
+    // rest, each once, in order of due time (reused nodes must not keep old calls).
+    std::vector<Probe*> probes;
+    for (int i = 0; i < 8; ++i) {
+        probes.push_back(&AddProbe(*object, "p" + std::to_string(i)));
+    }
+    std::mt19937 random(11u);
+    std::uniform_real_distribution<float> delay(0.01f, 2.0f);
+    struct Expected {
+        float delay;
+        int order;
+        std::string entry;
+    };
+    std::vector<Expected> expected;
+    for (int i = 0; i < 240; ++i) {
+        const int who = i % 8;
+        const bool close = (i / 8) % 2 == 1;
+        const float d = delay(random);
+        probes[static_cast<std::size_t>(who)]->Invoke(close ? "Close" : "Ping", d);
+        if (!(close && who % 2 == 1)) {
+            expected.push_back({d, i, "p" + std::to_string(who) + (close ? ":Close" : ":Ping")});
+        }
+    }
+    for (int who = 1; who < 8; who += 2) {
+        probes[static_cast<std::size_t>(who)]->CancelInvoke("Close");
+        EXPECT_FALSE(probes[static_cast<std::size_t>(who)]->IsInvoking("Close"));
+        EXPECT_TRUE(probes[static_cast<std::size_t>(who)]->IsInvoking("Ping"));
+    }
+    std::sort(expected.begin(), expected.end(), [](const Expected& a, const Expected& b) {
+        return a.delay < b.delay || (a.delay == b.delay && a.order < b.order);
+    });
+    log.Take();
+    world.RunSeconds(2.5);
+    std::vector<std::string> ran;
+    for (const std::string& entry : log.Take()) {
+        const bool call = entry.ends_with(":Ping") || entry.ends_with(":Close");
+        if (entry.starts_with("p") && call) {
+            ran.push_back(entry);
+        }
+    }
+    std::vector<std::string> want;
+    for (const Expected& e : expected) {
+        want.push_back(e.entry);
+    }
+    EXPECT_EQ(ran, want);
+    EXPECT_EQ(world.scene.GetScheduler().PendingCount(), 0u);
 }
 
 TEST_F(SchedulerTest, DelayedCallsKeepRunningWhileTheObjectIsInactive) {

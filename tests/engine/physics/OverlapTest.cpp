@@ -236,6 +236,37 @@ TEST(OverlapMovingTest, CarrierFollowsItsObjectAndBodiesAreFoundWhereTheyLie) {
     EXPECT_EQ(found[0]->AttachedRigidbody(), &pin);
 }
 
+TEST(OverlapMovingTest, QueriesInOneFrameSeeEveryMoveBetweenThem) {
+    // Queries skip bringing carriers up to date while no transform changed; a move of the
+    // carrier's parent, of the carrier itself or a new parent between two queries in the same
+    // frame must still be seen.
+    PhysicsTestWorld world;
+    Object& figure = world.scene.CreateObject("figure");
+    Object& hand = world.scene.CreateObject("hand");
+    hand.GetTransform().SetParent(&figure.GetTransform(), false);
+    hand.SetLayer(3);
+    hand.AddComponent<SphereCollider>().SetRadius(0.2f);
+    Object& shelf = world.scene.CreateObject("shelf");
+    shelf.GetTransform().SetPosition({10.0f, 0.0f, 0.0f});
+    world.Start();
+    world.Step(2);  // the hand has moved once: it is among the colliders that follow
+    figure.GetTransform().SetPosition({0.5f, 0.0f, 0.0f});
+    world.Step();
+
+    auto handAt = [&](Vec3 where) {
+        return world.physics.OverlapSphere(where, 0.05f, 8).size() == 1;
+    };
+    EXPECT_TRUE(handAt({0.5f, 0, 0}));
+    EXPECT_TRUE(handAt({0.5f, 0, 0}));  // nothing moved: the same answer
+    figure.GetTransform().SetPosition({3.0f, 0.0f, 0.0f});
+    EXPECT_FALSE(handAt({0.5f, 0, 0}));
+    EXPECT_TRUE(handAt({3.0f, 0, 0}));
+    hand.GetTransform().SetLocalPosition({0.0f, 1.0f, 0.0f});
+    EXPECT_TRUE(handAt({3.0f, 1.0f, 0}));
+    hand.GetTransform().SetParent(&shelf.GetTransform(), false);
+    EXPECT_TRUE(handAt({10.0f, 1.0f, 0}));
+}
+
 TEST(OverlapMovingTest, DeepTaggedColliderEndsABallRun) {
     PhysicsTestWorld world;
     world.AddFloor(10.0f);
