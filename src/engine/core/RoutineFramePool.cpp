@@ -52,7 +52,7 @@ void RoutineFramePool::Free(void* frame, std::size_t size) noexcept {
         return;
     }
 #endif
-    ::operator delete(frame, size);
+    ::operator delete(frame);
 }
 
 void* Routine::promise_type::operator new(std::size_t size) {
