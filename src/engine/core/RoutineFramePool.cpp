@@ -38,7 +38,7 @@ void* RoutineFramePool::Allocate(std::size_t size) {
     return ::operator new(size);
 }
 
-void RoutineFramePool::Free(void* frame, std::size_t size) noexcept {
+void RoutineFramePool::Free(void* frame, [[maybe_unused]] std::size_t size) noexcept {
     if (frame == nullptr) {
         return;
     }

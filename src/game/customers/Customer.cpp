@@ -54,7 +54,8 @@ Customer::~Customer() = default;
 
 CustomerMode* Customer::FindMode(const std::type_info& type) const {
     for (const auto& mode : _mods) {
-        if (typeid(*mode) == type) {
+        const CustomerMode& held = *mode;
+        if (typeid(held) == type) {
             return mode.get();
         }
     }
