@@ -5,24 +5,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
-namespace {
-
-// The source tree, for the shipped level and its animation controllers.
-std::string SourceRoot() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().string();
-}
-
-}  // namespace
-
 #include "common/AllocationCounter.h"
-#define PINFALL_SOURCE_DIR SourceRoot()
-#define PINFALL_FIXTURES_DIR (SourceRoot() + "/tests/fixtures")
 #include "engine/audio/Mixer.h"
 #include "engine/audio/RecordingAudioService.h"
 #include "engine/audio/SoundBank.h"

@@ -3,21 +3,9 @@
 // autopilot's own decision alone.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
-namespace {
-
-// The source tree, for the alley and the animation controllers.
-std::string SourceRoot() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().string();
-}
-
-}  // namespace
-
-#define PINFALL_SOURCE_DIR SourceRoot()
-#define PINFALL_FIXTURES_DIR (SourceRoot() + "/tests/fixtures")
 #include "app/autopilot/Autopilot.h"
 #include "app/autopilot/BalanceRecorder.h"
 #include "support/GameTestScene.h"

@@ -5,23 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
 
-namespace {
-
-// The source tree, for the fixture and the animation controllers.
-std::string SourceRoot() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().string();
-}
-
-}  // namespace
-
 #include "common/AllocationCounter.h"
-#define PINFALL_SOURCE_DIR SourceRoot()
-#define PINFALL_FIXTURES_DIR (SourceRoot() + "/tests/fixtures")
 #include "game/cafe/CafeScene.h"
 
 namespace pinfall {

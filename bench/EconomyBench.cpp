@@ -4,22 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <new>
 #include <string>
 
-namespace {
-
-// The source tree, for the test scene and the animation controllers.
-std::string SourceRoot() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().string();
-}
-
-}  // namespace
-
 #include "common/AllocationCounter.h"
-#define PINFALL_SOURCE_DIR SourceRoot()
-#define PINFALL_FIXTURES_DIR (SourceRoot() + "/tests/fixtures")
 #include "game/economy/CashierPeople.h"
 #include "support/GameTestScene.h"
 

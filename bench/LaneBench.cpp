@@ -7,24 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
 
-namespace {
-
-// The source tree, for the alley and the animation controllers.
-std::string SourceRoot() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().string();
-}
-
-}  // namespace
-
 #include "common/AllocationCounter.h"
 #include "common/QuickRun.h"
-#define PINFALL_SOURCE_DIR SourceRoot()
-#define PINFALL_FIXTURES_DIR (SourceRoot() + "/tests/fixtures")
 #include "game/customers/Customer.h"
 #include "game/customers/CustomerController.h"
 #include "game/economy/CashierPeople.h"
