@@ -162,6 +162,9 @@ struct NodeExtra {
     std::string copyPath;
     int copyTarget = -1;
     bool expanded = false;
+    // Some field of the node names an object by id: the passes that resolve references
+    // look at these nodes only, not through every field of a large file.
+    bool namesIds = false;
     bool nameGiven = false, tagGiven = false, layerGiven = false, activeGiven = false;
     bool positionGiven = false, rotationGiven = false, scaleGiven = false;
 };
@@ -241,6 +244,8 @@ class Reader {
     std::unordered_map<const ComponentType*, std::unique_ptr<Component>> prototypes_;
     std::vector<char> templateState_;
     bool tooMany_ = false;
+    int readingNode_ = -1;    // the node whose keys are being read
+    bool anyCopies_ = false;  // some node copies a template
     bool parsing_ = false;
     std::vector<std::string> pending_;
     // The sections read while parsing, in kSections order: the first this many.
@@ -577,10 +582,11 @@ int Reader::ReadNode(const Json& j, const std::string& path, int parent, bool in
         node.parent = parent;
         node.inTemplate = inTemplate;
         node.templateRoot = templateRoot;
-        node.path = path;
+        node.path = doc_.Keep(path);
     }
     // Children are read after the node's own keys (the vector may grow under them).
     const Json* children = nullptr;
+    readingNode_ = index;  // the children are read after all of the node's own keys
     for (const auto& [key, value] : j.items()) {
         const std::string at = path + "." + key;
         SceneDocument::Node& node = doc_.nodes[index];
@@ -706,6 +712,8 @@ void Reader::ReadComponents(const Json& j, const std::string& path, int node) {
         Problem(path, "expected an object of components by class name, found " + Describe(j));
         return;
     }
+    auto& components = doc_.nodes[node].components;
+    components.reserve(components.size() + j.size());
     for (const auto& [key, value] : j.items()) {
         const std::string at = path + "." + key;
         const std::string className = key.substr(0, key.find('#'));
@@ -747,7 +755,8 @@ bool Reader::ReadComponent(const Json& j, const ComponentType& type, const std::
                            const std::string& path, SceneDocument::ComponentEntry& out) {
     out.type = &type;
     out.key = key;
-    out.path = path;
+    out.path = doc_.Keep(path);
+    out.fields.reserve(j.size());  // exactly: the arena keeps what a growing list leaves
     bool ok = true;
     for (const auto& [name, value] : j.items()) {
         const std::string at = path + "." + name;
@@ -773,6 +782,7 @@ bool Reader::ReadComponent(const Json& j, const ComponentType& type, const std::
             continue;
         }
         SceneDocument::FieldEntry entry(doc_.Arena());
+        entry.block = out.path;
         if (ReadField(value, *field, at, entry)) {
             out.fields.push_back(std::move(entry));
         } else {
@@ -785,7 +795,6 @@ bool Reader::ReadComponent(const Json& j, const ComponentType& type, const std::
 bool Reader::ReadField(const Json& j, const FieldInfo& field, const std::string& path,
                        SceneDocument::FieldEntry& out) {
     out.field = &field;
-    out.path = path;
     if (!field.list) {
         out.values.emplace_back();
         return ReadScalar(j, field, path, out.values.back());
@@ -950,6 +959,7 @@ bool Reader::ReadScalar(const Json& j, const FieldInfo& field, const std::string
             }
             out.scalar = j.get<std::string>();  // resolved once every id is known
             out.ref = -2;
+            extras_[readingNode_].namesIds = true;
             return true;
         }
     }
@@ -970,7 +980,11 @@ void Reader::ResolveIds() {
                             extra.copyId + "\" is " + Text(doc_.nodes[target].path));
             } else {
                 extra.copyTarget = target;
+                anyCopies_ = true;
             }
+        }
+        if (!extra.namesIds) {
+            continue;
         }
         for (auto& component : doc_.nodes[n].components) {
             for (auto& field : component.fields) {
@@ -985,8 +999,8 @@ void Reader::ResolveIds() {
                     const std::string& id = std::get<std::string>(value.scalar);
                     const int target = ids_.Find(id);
                     if (target < 0) {
-                        Problem(field.field->list ? Text(field.path) + "[" + std::to_string(i) + "]"
-                                                  : Text(field.path),
+                        Problem(field.field->list ? field.Path() + "[" + std::to_string(i) + "]"
+                                                  : field.Path(),
                                 "no object has the id \"" + id + "\"");
                         value.ref = -1;
                     } else {
@@ -1008,6 +1022,9 @@ void Reader::CollectCopies(int node, std::vector<int>& out) const {
 }
 
 void Reader::ExpandCopies() {
+    if (!anyCopies_) {
+        return;  // nothing to expand, no cycle possible
+    }
     std::vector<int> stack;
     for (int root : doc_.templateRoots) {
         if (!ExpandTemplate(root, stack) || tooMany_) {
@@ -1101,8 +1118,10 @@ int Reader::CloneSubtree(int original, int parent, std::unordered_map<int, int>&
     copy.parent = parent;
     copy.children.clear();
     doc_.nodes.push_back(std::move(copy));
+    const bool namesIds = extras_[original].namesIds;
     extras_.emplace_back();
     extras_.back().expanded = true;
+    extras_.back().namesIds = namesIds;
     map[original] = index;
     const std::vector<int> children(doc_.nodes[original].children.begin(),
                                     doc_.nodes[original].children.end());
@@ -1125,6 +1144,7 @@ void Reader::ExpandCopy(int node) {
     std::unordered_map<int, int> map;
     map[source] = node;
 
+    extra.namesIds = extra.namesIds || extras_[source].namesIds;  // it takes the template's fields
     SceneDocument::Node own = std::move(doc_.nodes[node]);
     SceneDocument::Node merged(doc_.nodes[source], doc_.Arena());
     merged.id = own.id;
@@ -1221,8 +1241,11 @@ const Component* Reader::Prototype(const ComponentType& type) {
 }
 
 void Reader::ResolveComponentRefs() {
-    for (auto& node : doc_.nodes) {
-        for (auto& component : node.components) {
+    for (std::size_t n = 0; n < doc_.nodes.size(); ++n) {
+        if (!extras_[n].namesIds) {
+            continue;
+        }
+        for (auto& component : doc_.nodes[n].components) {
             for (auto& field : component.fields) {
                 if (field.field->kind != FieldKind::ComponentRef) {
                     continue;
@@ -1251,8 +1274,8 @@ void Reader::ResolveComponentRefs() {
                         for (const auto& c : candidates) {
                             has += (has.empty() ? "" : ", ") + c.type->name;
                         }
-                        Problem(field.field->list ? Text(field.path) + "[" + std::to_string(i) + "]"
-                                                  : Text(field.path),
+                        Problem(field.field->list ? field.Path() + "[" + std::to_string(i) + "]"
+                                                  : field.Path(),
                                 "expected the id of an object with a " + target + " component; \"" +
                                     std::get<std::string>(value.scalar) + "\" has " +
                                     (has.empty() ? "no components" : has));
@@ -1264,6 +1287,16 @@ void Reader::ResolveComponentRefs() {
 }
 
 }  // namespace
+
+std::string SceneDocument::FieldEntry::Path() const {
+    return std::string(block) + "." + field->name;
+}
+
+std::string_view SceneDocument::Keep(std::string_view text) {
+    char* kept = static_cast<char*>(arena_.allocate(text.size(), 1));
+    text.copy(kept, text.size());
+    return {kept, text.size()};
+}
 
 void SceneDocument::Clear() {
     materials.clear();

@@ -47,9 +47,13 @@ struct SceneDocument {
         using allocator_type = Allocator;
         const FieldInfo* field = nullptr;
         std::pmr::vector<Value> values;
-        std::pmr::string path;
+        // Where the component block that gives the field is, kept in the arena.
+        std::string_view block;
 
-        explicit FieldEntry(allocator_type arena = {}) : values(arena), path(arena) {}
+        // Where the field is in the file, for messages: the block and the field's name.
+        std::string Path() const;
+
+        explicit FieldEntry(allocator_type arena = {}) : values(arena) {}
         FieldEntry(const FieldEntry& other, allocator_type arena) : FieldEntry(arena) {
             *this = other;
         }
@@ -70,10 +74,9 @@ struct SceneDocument {
         bool enabled = true;
         bool enabledGiven = false;
         std::pmr::vector<FieldEntry> fields;
-        std::pmr::string path;
+        std::string_view path;  // kept in the arena
 
-        explicit ComponentEntry(allocator_type arena = {})
-            : key(arena), fields(arena), path(arena) {}
+        explicit ComponentEntry(allocator_type arena = {}) : key(arena), fields(arena) {}
         ComponentEntry(const ComponentEntry& other, allocator_type arena) : ComponentEntry(arena) {
             *this = other;
         }
@@ -102,15 +105,10 @@ struct SceneDocument {
         bool inTemplate = false;
         std::pmr::vector<int> children;
         std::pmr::vector<ComponentEntry> components;
-        std::pmr::string path;
+        std::string_view path;  // kept in the arena
 
         explicit Node(allocator_type arena = {})
-            : name("Object", arena),
-              id(arena),
-              tag(arena),
-              children(arena),
-              components(arena),
-              path(arena) {}
+            : name("Object", arena), id(arena), tag(arena), children(arena), components(arena) {}
         Node(const Node& other, allocator_type arena) : Node(arena) { *this = other; }
         Node(Node&& other, allocator_type arena) : Node(arena) { *this = std::move(other); }
         Node(const Node&) = default;
@@ -127,6 +125,9 @@ struct SceneDocument {
     void Clear();
     // The arena, for entries made before they are put into the document.
     Allocator Arena() { return Allocator(&arena_); }
+    // A copy of `text` in the arena, which stays where it is until Clear: texts that are
+    // the same in several nodes (a template's paths in its copies) are kept once.
+    std::string_view Keep(std::string_view text);
 
   private:
     // First, so that it goes after everything it holds.

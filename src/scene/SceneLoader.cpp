@@ -153,7 +153,7 @@ bool SceneLoader::Build(Scene& fresh, const SceneDocument& doc, std::string_view
                 try {
                     field.field->set(component, value);
                 } catch (const std::exception& e) {
-                    problems.Add(file + ": " + std::string(field.path) + ": " + e.what());
+                    problems.Add(file + ": " + field.Path() + ": " + e.what());
                 }
             }
         }

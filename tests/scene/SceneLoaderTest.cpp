@@ -361,6 +361,30 @@ TEST_F(SceneLoaderTest, TemplateCopiesAreStoredAndCopyLikeTheOriginal) {
     EXPECT_EQ(runCopy.GetTransform().LocalPosition(), (Vec3{0, 0, 5}));
 }
 
+// Component references inside templates, on a copy's root, on its copied children and
+// through a copy inside a template, each point into its own copy.
+TEST_F(SceneLoaderTest, ComponentReferencesFollowEveryLevelOfCopies) {
+    SceneLoadResult result = Load(R"({
+      "objects": [{"name": "placed", "copy": "outer"}],
+      "templates": [
+        {"name": "inner", "id": "inner", "components": {"Probe": {"_partner": "innerMate"}},
+         "children": [{"name": "innerMate", "id": "innerMate", "components": {"Probe": {}}}]},
+        {"name": "outer", "id": "outer", "components": {"Probe": {"_partner": "outerMate"}},
+         "children": [{"name": "outerMate", "id": "outerMate",
+                       "components": {"Probe": {"_partner": "innerCopy"}}},
+                      {"name": "innerCopy", "id": "innerCopy", "copy": "inner"}]}]})");
+    ASSERT_NE(result.scene, nullptr) << Problems(result);
+    const Transform& placed = Named(*result.scene, "placed").GetTransform();
+    ASSERT_EQ(placed.ChildCount(), 2u);
+    const Transform& outerMate = placed.Child(0);
+    const Transform& innerCopy = placed.Child(1);
+    ASSERT_EQ(innerCopy.ChildCount(), 1u);
+    auto probe = [](const Transform& t) { return t.GetObject().GetComponent<Probe>(); };
+    EXPECT_EQ(probe(placed)->_partner.Get(), probe(outerMate));
+    EXPECT_EQ(probe(outerMate)->_partner.Get(), probe(innerCopy));
+    EXPECT_EQ(probe(innerCopy)->_partner.Get(), probe(innerCopy.Child(0)));
+}
+
 TEST_F(SceneLoaderTest, SceneRulesRefuseABuiltSceneThatBreaksThem) {
     // Only this test's rules.
     catalog = Catalog();
