@@ -115,15 +115,11 @@ RoutineHandle Component::StartRoutine(Routine routine) {
 }
 
 void Component::ForgetRoutine(RoutineHandle handle) {
-    auto it = std::find(routines_.begin(), routines_.end(), handle);
-    if (it != routines_.end()) {
-        *it = routines_.back();
-        routines_.pop_back();
-    }
+    routines_.Remove(handle);
 }
 
 void Component::StopRoutine(RoutineHandle handle) {
-    if (std::find(routines_.begin(), routines_.end(), handle) != routines_.end()) {
+    if (routines_.Contains(handle)) {
         GetScene().GetScheduler().Stop(handle);
     }
 }
@@ -131,15 +127,14 @@ void Component::StopRoutine(RoutineHandle handle) {
 void Component::StopAllRoutines() {
     Scheduler& scheduler = GetScene().GetScheduler();
     // Stopping removes the handle from routines_, so work on a copy.
-    std::vector<RoutineHandle> running = routines_;
-    for (RoutineHandle h : running) {
+    const RoutineHandleList running = routines_;
+    for (RoutineHandle h : running.Handles()) {
         scheduler.Stop(h);
     }
 }
 
 bool Component::IsRoutineRunning(RoutineHandle handle) const {
-    return std::find(routines_.begin(), routines_.end(), handle) != routines_.end() &&
-           GetScene().GetScheduler().IsRunning(handle);
+    return routines_.Contains(handle) && GetScene().GetScheduler().IsRunning(handle);
 }
 
 }  // namespace pinfall

@@ -207,7 +207,7 @@ RoutineHandle Scheduler::Start(Component& owner, Routine routine) {
     order_.push_back({index, slot.generation});
     ++liveRoutines_;
     RoutineHandle handle{index, slot.generation};
-    owner.routines_.push_back(handle);
+    owner.routines_.Add(handle);
     Resume(index);  // the first step runs at once
     return slots_[index].live ? handle : RoutineHandle{};
 }

@@ -53,7 +53,7 @@ Customer::Customer() = default;
 Customer::~Customer() = default;
 
 CustomerMode* Customer::FindMode(const std::type_info& type) const {
-    for (const auto& mode : _mods) {
+    for (const auto& mode : Modes()) {
         const CustomerMode& held = *mode;
         if (typeid(held) == type) {
             return mode.get();
@@ -71,12 +71,11 @@ void Customer::OnFirstFrame() {
         .GetObject()
         .SetActive(true);
 
-    _mods.reserve(5);
-    _mods.push_back(std::make_unique<CustomerEnter>(*this));
-    _mods.push_back(std::make_unique<CustomerFree>(*this));
-    _mods.push_back(std::make_unique<CustomerBowling>(*this));
-    _mods.push_back(std::make_unique<CustomerCafe>(*this, kFoodSeconds));
-    _mods.push_back(std::make_unique<CustomerExit>(*this));
+    _mods = {std::make_unique<CustomerEnter>(*this), std::make_unique<CustomerFree>(*this),
+             std::make_unique<CustomerBowling>(*this),
+             std::make_unique<CustomerCafe>(*this, kFoodSeconds),
+             std::make_unique<CustomerExit>(*this)};
+    _modCount = _mods.size();
     SwitchMode<CustomerEnter>();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <typeinfo>
 #include <vector>
 
@@ -36,7 +39,9 @@ class Customer : public Character {
     // The current mode; null before the first frame.
     CustomerMode* Mode() const { return _mode; }
     // The customer's modes in the order they were made (empty before the first frame).
-    const std::vector<std::unique_ptr<CustomerMode>>& Modes() const { return _mods; }
+    std::span<const std::unique_ptr<CustomerMode>> Modes() const {
+        return {_mods.data(), _modCount};
+    }
     // The customer's mode of exactly class M, or null.
     template <class M>
     M* FindMode() const {
@@ -78,7 +83,10 @@ class Customer : public Character {
     Ref<Transform> _head;        // parent of the head variants
     Ref<Transform> _ball;
     CustomerMode* _mode = nullptr;
-    std::vector<std::unique_ptr<CustomerMode>> _mods;
+    // A fixed list, so that making the modes at the first frame takes only their own
+    // memory (reused blocks, CustomerMode.h).
+    std::array<std::unique_ptr<CustomerMode>, 5> _mods;
+    std::size_t _modCount = 0;
     std::vector<CustomerMode*> _eventsDone;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <variant>
 
 #include "platform/animation/Animator.h"
@@ -24,6 +25,11 @@ class CustomerMode {
     CustomerMode(const CustomerMode&) = delete;
     CustomerMode& operator=(const CustomerMode&) = delete;
     virtual ~CustomerMode();
+
+    // A customer makes its modes at its first frame, in play: their memory is blocks the
+    // modes of customers gone before gave back (platform/core/SmallBlocks.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     // The mode has just become current.
     virtual void Init() {}

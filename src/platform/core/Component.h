@@ -7,6 +7,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
+#include "platform/core/RoutineHandleList.h"
 
 namespace pinfall {
 
@@ -120,7 +121,7 @@ class Component {
     bool inRunList_ = false;
     bool destroyPending_ = false;
     bool typeIndexed_ = false;  // in the scene's type index: searches by type find it
-    std::vector<RoutineHandle> routines_;
+    RoutineHandleList routines_;
 };
 
 }  // namespace pinfall

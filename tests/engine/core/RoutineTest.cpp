@@ -132,5 +132,36 @@ TEST_F(RoutineTest, EndsWhenItsOwnerIsDeactivatedOrDestroyed) {
     EXPECT_EQ(world.scene.GetScheduler().RoutineCount(), 0u);
 }
 
+// A component keeps its first few routines' handles inside itself and the rest on the heap;
+// stopping one, or all, must find each wherever it is kept.
+TEST_F(RoutineTest, ManyRoutinesOfOneOwnerStopOneByOneOrAllTogether) {
+    std::vector<RoutineHandle> handles;
+    for (int i = 0; i < 7; ++i) {
+        handles.push_back(mover->StartRoutine(mover->CountFrames(100)));
+    }
+    Scheduler& scheduler = world.scene.GetScheduler();
+    ASSERT_EQ(scheduler.RoutineCount(), 7u);
+    for (std::size_t stopped : {1u, 6u, 0u}) {  // inside, past the inside room, the first
+        mover->StopRoutine(handles[stopped]);
+        EXPECT_FALSE(mover->IsRoutineRunning(handles[stopped])) << stopped;
+    }
+    for (std::size_t running : {2u, 3u, 4u, 5u}) {
+        EXPECT_TRUE(mover->IsRoutineRunning(handles[running])) << running;
+    }
+    EXPECT_EQ(scheduler.RoutineCount(), 4u);
+    handles.push_back(mover->StartRoutine(mover->CountFrames(100)));
+    world.Step();
+    EXPECT_EQ(scheduler.RoutineCount(), 5u);
+
+    mover->StopAllRoutines();
+    EXPECT_EQ(scheduler.RoutineCount(), 0u);
+    for (RoutineHandle h : handles) {
+        EXPECT_FALSE(mover->IsRoutineRunning(h));
+    }
+    mover->steps.clear();
+    world.Step(2);
+    EXPECT_TRUE(mover->steps.empty());
+}
+
 }  // namespace
 }  // namespace pinfall::test

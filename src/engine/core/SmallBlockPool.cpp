@@ -1,0 +1,57 @@
+#include "engine/core/SmallBlockPool.h"
+
+#include <new>
+
+#include "platform/core/SmallBlocks.h"
+
+namespace pinfall {
+
+SmallBlockPool& SmallBlockPool::Instance() {
+    // Never destroyed: objects in static storage may give their blocks back late.
+    static SmallBlockPool* pool = new SmallBlockPool();
+    return *pool;
+}
+
+void* SmallBlockPool::Allocate(std::size_t size) {
+#if !defined(__SANITIZE_ADDRESS__)
+    const std::size_t sizeClass = size == 0 ? 0 : (size - 1) / kStep;
+    if (sizeClass < kClassCount) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (FreeBlock* block = free_[sizeClass]) {
+                free_[sizeClass] = block->next;
+                return block;
+            }
+        }
+        return ::operator new((sizeClass + 1) * kStep);
+    }
+#endif
+    return ::operator new(size);
+}
+
+void SmallBlockPool::Free(void* block, [[maybe_unused]] std::size_t size) noexcept {
+    if (block == nullptr) {
+        return;
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    const std::size_t sizeClass = size == 0 ? 0 : (size - 1) / kStep;
+    if (sizeClass < kClassCount) {
+        auto* freed = static_cast<FreeBlock*>(block);
+        std::lock_guard<std::mutex> lock(mutex_);
+        freed->next = free_[sizeClass];
+        free_[sizeClass] = freed;
+        return;
+    }
+#endif
+    ::operator delete(block);
+}
+
+void* AllocateSmallBlock(std::size_t size) {
+    return SmallBlockPool::Instance().Allocate(size);
+}
+
+void FreeSmallBlock(void* block, std::size_t size) noexcept {
+    SmallBlockPool::Instance().Free(block, size);
+}
+
+}  // namespace pinfall

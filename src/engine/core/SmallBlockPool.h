@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <mutex>
+
+namespace pinfall {
+
+// The free lists behind platform/core/SmallBlocks.h: blocks given back are kept by size and
+// handed to the next requests of their size. Classes every 16 bytes up to 4 KB, close to the
+// sizes asked for so that what is kept takes little more than the heap would give; larger
+// blocks go to the heap. Under AddressSanitizer every block goes to the heap, so that the
+// sanitizer sees each one.
+class SmallBlockPool {
+  public:
+    static SmallBlockPool& Instance();
+
+    void* Allocate(std::size_t size);
+    // `size` is the one the block was asked with.
+    void Free(void* block, std::size_t size) noexcept;
+
+  private:
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    static constexpr std::size_t kStep = 16;
+    static constexpr std::size_t kClassCount = 256;  // 16 .. 4096
+
+    // Scenes may be made and stepped on other threads (one scene per thread); the lock is
+    // uncontended in a game.
+    std::mutex mutex_;
+    std::array<FreeBlock*, kClassCount> free_{};
+};
+
+}  // namespace pinfall
