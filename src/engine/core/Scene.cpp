@@ -544,6 +544,8 @@ Object& Scene::CopySubtree(const Object& original, Transform* parent,
     copy.transform_.localRotation_ = original.transform_.localRotation_;
     copy.transform_.localScale_ = original.transform_.localScale_;
     objectMap.emplace_back(&original, &copy);
+    // Made once, with room for one component added in play (a thrown ball's body).
+    copy.components_.reserve(original.components_.size() + 1);
     for (const auto& c : original.components_) {
         const ComponentType& type = c->Type();
         if (!type.create) {

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 #include "platform/core/SmallBlocks.h"
 
 namespace pinfall {
@@ -52,6 +54,22 @@ void* AllocateSmallBlock(std::size_t size) {
 
 void FreeSmallBlock(void* block, std::size_t size) noexcept {
     SmallBlockPool::Instance().Free(block, size);
+}
+
+void* Component::operator new(std::size_t size) {
+    return AllocateSmallBlock(size);
+}
+
+void Component::operator delete(void* block, std::size_t size) noexcept {
+    FreeSmallBlock(block, size);
+}
+
+void* Lifeline::operator new(std::size_t size) {
+    return AllocateSmallBlock(size);
+}
+
+void Lifeline::operator delete(void* block, std::size_t size) noexcept {
+    FreeSmallBlock(block, size);
 }
 
 }  // namespace pinfall

@@ -215,6 +215,10 @@ struct PhysicsWorld::State {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
     std::vector<BodyProxy*> bodies;
+    // Records of removed bodies kept for the next ones: a ball's body made as it is thrown
+    // takes one, with its list's room, instead of the heap's. Under AddressSanitizer
+    // records go back to the heap, so that the sanitizer sees each one.
+    std::vector<BodyProxy*> spareBodies;
     // Fixed colliders and triggers, and those of them that have been seen moving.
     std::vector<ColliderProxy*> fixed;
     std::vector<ColliderProxy*> mobile;
@@ -231,6 +235,27 @@ struct PhysicsWorld::State {
     // Contact reporting: the bodies struck so far in this stage, and the step's length.
     std::vector<BodyProxy*> struck;
     btScalar step = 0;
+
+    BodyProxy* NewBodyRecord() {
+        if (spareBodies.empty()) {
+            return new BodyProxy;
+        }
+        BodyProxy* bp = spareBodies.back();
+        spareBodies.pop_back();
+        return bp;
+    }
+
+    void RetireBodyRecord(BodyProxy* bp) {
+#if defined(__SANITIZE_ADDRESS__)
+        delete bp;
+#else
+        std::vector<ColliderProxy*> room = std::move(bp->colliders);
+        room.clear();
+        *bp = BodyProxy{};
+        bp->colliders = std::move(room);
+        spareBodies.push_back(bp);
+#endif
+    }
 
     // Adds one step's hard contacts to the struck bodies' sums.
     void GatherContacts(float minSpeedChange) {
@@ -516,6 +541,9 @@ PhysicsWorld::~PhysicsWorld() {
         }
         delete bp;
     }
+    for (BodyProxy* bp : s.spareBodies) {
+        delete bp;
+    }
     for (ColliderProxy* p : s.fixed) {
         s.world.removeCollisionObject(p->fixed.get());
         p->collider->proxy_ = nullptr;
@@ -602,7 +630,7 @@ void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
         throw std::logic_error("'" + object.Name() + "' has more than one Rigidbody");
     }
     State& s = *state_;
-    auto* bp = new BodyProxy;
+    BodyProxy* bp = s.NewBodyRecord();
     bp->rigidbody = &rigidbody;
     Pose pose = ReadPose(rigidbody.GetTransform());
     bp->syncedPosition = pose.position;
@@ -633,6 +661,11 @@ void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
     bp->index = s.bodies.size();
     bp->wasAwake = true;
     s.bodies.push_back(bp);
+    // Every spare record was a body once, so the spares never outnumber the most bodies at
+    // once: with the room of the bodies' list, retiring a record never grows its list.
+    if (s.spareBodies.capacity() < s.bodies.capacity()) {
+        s.spareBodies.reserve(s.bodies.capacity());
+    }
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody& rigidbody) {
@@ -660,7 +693,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rigidbody) {
         s.AddFixed(*c, pose);
     }
     bp->body.reset();
-    delete bp;
+    s.RetireBodyRecord(bp);
 }
 
 void PhysicsWorld::RefreshBodySettings(Rigidbody& rigidbody) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <typeinfo>
@@ -25,6 +26,11 @@ class Component {
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
     virtual ~Component();
+
+    // Components' memory comes from the small blocks (SmallBlocks.h): one added in play,
+    // such as the body of a thrown ball, takes a block a destroyed one gave back.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     // The class's own field and operation table.
     virtual const ComponentType& Type() const = 0;

@@ -14,6 +14,11 @@ struct Lifeline {
     std::uint32_t count = 1;
     bool alive = true;
 
+    // From the small blocks (SmallBlocks.h), so that objects and components made in play
+    // reuse the records of those that went.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+
     void Retain() { ++count; }
     void Release() {
         if (--count == 0) {

@@ -69,6 +69,36 @@ TEST(WorldLifecycleTest, BodyAddedAtRunTimeTakesTheObjectsColliderAndGivesItBack
     EXPECT_EQ(CountAt(world.physics, ball.GetTransform().Position()), 1u);  // fixed where it lay
 }
 
+// The world reuses the records of bodies that left: a body made after one went must take
+// only its own colliders and none of the old one's motion.
+TEST(WorldLifecycleTest, ABodyMadeAfterAnotherLeftStartsFromItsOwnColliders) {
+    PhysicsTestWorld world;
+    world.AddFloor();
+    Object& bench = world.scene.CreateObject("bench");
+    bench.GetTransform().SetPosition({0.5f, 1.0f, 0.0f});
+    bench.AddComponent<BoxCollider>().SetSize({1.0f, 0.2f, 0.4f});
+    auto& leg = bench.AddComponent<BoxCollider>();
+    leg.SetSize({0.2f, 0.6f, 0.2f});
+    leg.SetCenter({0.0f, -0.4f, 0.0f});
+    SphereCollider& ball = world.AddBallCollider({-0.5f, 1.0f, 0.0f});
+    world.Start();
+    Rigidbody& benchBody = bench.AddComponent<Rigidbody>();
+    benchBody.AddVelocityChange({3.0f, 0.0f, 0.0f});
+    world.Step(5);
+    world.scene.Destroy(benchBody);  // its colliders stay, fixed where it was
+    world.Step();
+    ASSERT_EQ(world.physics.BodyCount(), 0u);
+    EXPECT_EQ(leg.AttachedRigidbody(), nullptr);
+
+    Rigidbody& body = ball.GetObject().AddComponent<Rigidbody>();
+    EXPECT_EQ(ball.AttachedRigidbody(), &body);
+    world.Step(60);
+    const Vec3 at = ball.GetTransform().Position();
+    EXPECT_NEAR(at.y, kBallRadius, 0.01f) << "a sphere on the floor, not the bench's shape";
+    EXPECT_NEAR(at.x, -0.5f, 0.01f) << "no push left over from the bench";
+    EXPECT_EQ(CountAt(world.physics, at), 1u);
+}
+
 TEST(WorldLifecycleTest, TemplateCopiesKeepTheirPhysicsFields) {
     PhysicsTestWorld world;
     world.AddFloor();
