@@ -62,6 +62,13 @@ CustomerMode* Customer::FindMode(const std::type_info& type) const {
     return nullptr;
 }
 
+void Customer::OnCreate() {
+    Character::OnCreate();
+    if (Transform* equip = _equipPoint.Get()) {
+        equip->ReserveChildren(1);  // served food then allocates nothing
+    }
+}
+
 void Customer::OnFirstFrame() {
     Random& random = GetScene().GetRandom();
     _skins->Child(random.Range(0, static_cast<int>(_skins->ChildCount())))

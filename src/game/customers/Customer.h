@@ -74,6 +74,7 @@ class Customer : public Character {
     void TakeItem(PickableType type, Transform& ball) override;
 
   protected:
+    void OnCreate() override;
     void OnFirstFrame() override;
     void OnFrame() override;
 

@@ -50,6 +50,9 @@ void Character::TakeItem(PickableType, Transform&) {}
 void Character::OnCreate() {
     _anim = GetObject().GetComponent<Animator>();
     _agent = GetObject().GetComponent<NavAgent>();
+    if (Transform* hand = _itemPoint.Get()) {
+        hand->ReserveChildren(1);  // the first item in hand then allocates nothing
+    }
 }
 
 }  // namespace pinfall

@@ -63,6 +63,9 @@ class Transform {
     std::size_t ChildCount() const { return children_.size(); }
     Transform& Child(std::size_t index) const { return *children_.at(index); }
     const std::vector<Transform*>& Children() const { return children_; }
+    // Makes room for `count` children, so that parenting that many later does not touch the
+    // heap: the hand point of a figure copied in play takes its first item in a later frame.
+    void ReserveChildren(std::size_t count) { children_.reserve(count); }
     std::size_t SiblingIndex() const;
     void SetAsFirstSibling();
     void SetAsLastSibling();
