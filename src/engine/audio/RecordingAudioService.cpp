@@ -6,6 +6,7 @@ namespace pinfall {
 
 RecordingAudioService::RecordingAudioService(float masterVolume) {
     SetMasterVolume(masterVolume);
+    played_.reserve(kHistoryLimit);  // so that hearing a sound never touches the heap
 }
 
 void RecordingAudioService::Play(SoundEffect effect, float volume, float pan) {

@@ -111,6 +111,8 @@ void Cafe::OnFirstFrame() {
     _customers.reserve(seats);
     _freeSeats.reserve(seats);
     _box.reserve(static_cast<std::size_t>(_boxCount));
+    // The counter's boxes, those in flight and the one the barista holds.
+    _boxRecords.reserve(static_cast<std::size_t>(_boxCount) + 2);
     _hits.reserve(8);
 }
 

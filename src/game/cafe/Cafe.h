@@ -100,6 +100,10 @@ class Cafe : public Component {
     // Flies a handed-over box past the end of the row, then settles it onto slot `count`.
     Routine GetBox(std::shared_ptr<Box> box, int count, float time);
     void TakeBoxes();
+    // The record of a box just handed over: one no longer held anywhere else (on the
+    // counter, in flight or by the barista) is reused, so that boxes in play do not touch
+    // the heap once the cafe has had its most at once.
+    std::shared_ptr<Box> NewBox(Transform& item);
     void ShowBoxIcon();
 
     Ref<Object> _boxContainer;                    // the box shelf of this cafe
@@ -117,6 +121,7 @@ class Cafe : public Component {
     // _box and _customers: run-time state only, not scene fields. The top box is last.
     std::vector<std::shared_ptr<Box>> _box;
     std::vector<SeatEntry> _customers;
+    std::vector<std::shared_ptr<Box>> _boxRecords;  // every record made, for NewBox
 
     PhysicsWorld* _physics = nullptr;    // the scene's, found at the first frame
     std::vector<Collider*> _hits;        // the delivery volume's query, reused every frame

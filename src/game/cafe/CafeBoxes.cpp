@@ -49,10 +49,19 @@ void Cafe::TakeBoxes() {
         }
         _getBoxCooldown = true;
         Invoke(&Cafe::CooldownDone, kGetBoxCooldownSeconds);
-        StartRoutine(
-            GetBox(std::make_shared<Box>(*item, _foodsTemplates), _currentBox, kGetBoxSeconds));
+        StartRoutine(GetBox(NewBox(*item), _currentBox, kGetBoxSeconds));
         ++_currentBox;
     }
+}
+
+std::shared_ptr<Box> Cafe::NewBox(Transform& item) {
+    for (std::shared_ptr<Box>& record : _boxRecords) {
+        if (record.use_count() == 1) {
+            *record = Box(item, _foodsTemplates);
+            return record;
+        }
+    }
+    return _boxRecords.emplace_back(std::make_shared<Box>(item, _foodsTemplates));
 }
 
 void Cafe::ShowBoxIcon() {

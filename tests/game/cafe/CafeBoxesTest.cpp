@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "game/cafe/CafeScene.h"
@@ -196,6 +197,37 @@ TEST(CafeBoxes, TheUsedUpBoxIsDestroyed) {
     EXPECT_FALSE(box);
     EXPECT_EQ(cafe.BoxesCount(), 0);
     EXPECT_EQ(cafe.GetRandomFood(), nullptr) << "an empty counter serves nothing";
+}
+
+// The cafe reuses the records of boxes nobody holds any more. A used-up box still held
+// elsewhere (the barista walking with it) keeps its own when the next one comes.
+TEST(CafeBoxes, AUsedUpBoxStillHeldKeepsItsRecordWhenTheNextOneComes) {
+    CafeScene world;
+    ASSERT_TRUE(world.loaded) << world.Problems();
+    Cafe& cafe = world.TheCafe();
+    world.LandBoxes(1);
+    const std::shared_ptr<Box> held = cafe.Boxes().back();
+    const Box* dropped = nullptr;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < Box::kPortions; ++i) {
+            cafe.GetRandomFood();
+        }
+        world.Step();
+        ASSERT_EQ(cafe.BoxesCount(), 0);
+        world.LandBoxes(1);
+        ASSERT_EQ(cafe.BoxesCount(), 1);
+        const Box& fresh = *cafe.Boxes().back();
+        EXPECT_NE(&fresh, held.get()) << round;
+        EXPECT_EQ(fresh.FoodCount(), Box::kPortions) << round;
+        EXPECT_NE(fresh.Transform(), nullptr) << round;
+        if (round == 0) {
+            dropped = &fresh;  // from now on held by the cafe alone
+        } else {
+            EXPECT_EQ(&fresh, dropped) << "a record nobody holds is used again";
+        }
+    }
+    EXPECT_EQ(held->FoodCount(), 0);
+    EXPECT_EQ(held->Transform(), nullptr);
 }
 
 }  // namespace
