@@ -24,6 +24,10 @@ constexpr std::uint32_t kLarge = UINT32_MAX;               // beyond the classes
 // made once and go to the heap.
 constexpr std::size_t kSmallest = 32;
 constexpr std::uint32_t kClassCount = 10;
+// A class with no free block takes a slab of this many bytes from the heap and cuts it into
+// blocks: a strike that makes more contact pairs than any before takes one allocation, or
+// none, instead of one per block.
+constexpr std::size_t kSlabBytes = 64 * 1024;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -44,15 +48,13 @@ class Pool {
             sizeClass = kLarge;
             raw = std::malloc(total);
         } else {
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (FreeBlock* block = free_[sizeClass]) {
-                    free_[sizeClass] = block->next;
-                    raw = block;
-                }
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (free_[sizeClass] == nullptr) {
+                AddSlab(sizeClass, classSize);
             }
-            if (raw == nullptr) {
-                raw = std::malloc(classSize);
+            if (FreeBlock* block = free_[sizeClass]) {
+                free_[sizeClass] = block->next;
+                raw = block;
             }
         }
         if (raw == nullptr) {
@@ -84,6 +86,20 @@ class Pool {
     }
 
   private:
+    // Puts the blocks of a new slab on the class's free list; none when the heap is out.
+    void AddSlab(std::uint32_t sizeClass, std::size_t classSize) {
+        const std::size_t blocks = kSlabBytes / classSize;
+        auto* slab = static_cast<unsigned char*>(std::malloc(blocks * classSize));
+        if (slab == nullptr) {
+            return;
+        }
+        for (std::size_t i = blocks; i-- > 0;) {
+            auto* block = reinterpret_cast<FreeBlock*>(slab + i * classSize);
+            block->next = free_[sizeClass];
+            free_[sizeClass] = block;
+        }
+    }
+
     // Worlds may step on several threads; the lock is uncontended in a single-world run.
     std::mutex mutex_;
     std::array<FreeBlock*, kClassCount> free_{};
