@@ -111,11 +111,12 @@ Pool& ThePool() {
     return *pool;
 }
 
-void* AllocateForBullet(std::size_t size) {
+// Unused under AddressSanitizer, where Bullet keeps its own allocator.
+[[maybe_unused]] void* AllocateForBullet(std::size_t size) {
     return ThePool().Allocate(size);
 }
 
-void FreeForBullet(void* p) {
+[[maybe_unused]] void FreeForBullet(void* p) {
     ThePool().Free(p);
 }
 
