@@ -1,5 +1,6 @@
 #include "engine/core/SmallBlockPool.h"
 
+#include <algorithm>
 #include <new>
 
 #include "platform/core/Component.h"
@@ -14,6 +15,20 @@ SmallBlockPool& SmallBlockPool::Instance() {
     return *pool;
 }
 
+std::size_t SmallBlockPool::KeptBlocksOf(std::size_t sizeClass) {
+    return std::max<std::size_t>(kKeptBytesPerClass / ((sizeClass + 1) * kStep), 16);
+}
+
+SmallBlockPool::~SmallBlockPool() {
+    for (FreeBlock* block : free_) {
+        while (block != nullptr) {
+            FreeBlock* next = block->next;
+            ::operator delete(block);
+            block = next;
+        }
+    }
+}
+
 void* SmallBlockPool::Allocate(std::size_t size) {
 #if !defined(__SANITIZE_ADDRESS__)
     const std::size_t sizeClass = size == 0 ? 0 : (size - 1) / kStep;
@@ -22,6 +37,7 @@ void* SmallBlockPool::Allocate(std::size_t size) {
             std::lock_guard<std::mutex> lock(mutex_);
             if (FreeBlock* block = free_[sizeClass]) {
                 free_[sizeClass] = block->next;
+                --kept_[sizeClass];
                 return block;
             }
         }
@@ -40,9 +56,12 @@ void SmallBlockPool::Free(void* block, [[maybe_unused]] std::size_t size) noexce
     if (sizeClass < kClassCount) {
         auto* freed = static_cast<FreeBlock*>(block);
         std::lock_guard<std::mutex> lock(mutex_);
-        freed->next = free_[sizeClass];
-        free_[sizeClass] = freed;
-        return;
+        if (kept_[sizeClass] < KeptBlocksOf(sizeClass)) {
+            freed->next = free_[sizeClass];
+            free_[sizeClass] = freed;
+            ++kept_[sizeClass];
+            return;
+        }
     }
 #endif
     ::operator delete(block);

@@ -13,7 +13,14 @@ namespace pinfall {
 // sanitizer sees each one.
 class SmallBlockPool {
   public:
+    // The one behind SmallBlocks.h; never destroyed.
     static SmallBlockPool& Instance();
+
+    SmallBlockPool() = default;
+    SmallBlockPool(const SmallBlockPool&) = delete;
+    SmallBlockPool& operator=(const SmallBlockPool&) = delete;
+    // Gives every kept block back to the heap.
+    ~SmallBlockPool();
 
     void* Allocate(std::size_t size);
     // `size` is the one the block was asked with.
@@ -25,11 +32,19 @@ class SmallBlockPool {
     };
     static constexpr std::size_t kStep = 16;
     static constexpr std::size_t kClassCount = 256;  // 16 .. 4096
+    // A class keeps at most this many bytes of free blocks (and at least 16 blocks); past
+    // that, blocks go back to the heap. A whole scene going thus leaves its memory to the
+    // heap, which hands it out again in order to the next scene loaded (blocks kept from
+    // it, out of order, cost that scene's loading a fifth more at 20,000 objects), while
+    // play's comings and goings stay well inside.
+    static constexpr std::size_t kKeptBytesPerClass = 64 * 1024;
+    static std::size_t KeptBlocksOf(std::size_t sizeClass);
 
     // Scenes may be made and stepped on other threads (one scene per thread); the lock is
     // uncontended in a game.
     std::mutex mutex_;
     std::array<FreeBlock*, kClassCount> free_{};
+    std::array<std::size_t, kClassCount> kept_{};  // blocks on each list
 };
 
 }  // namespace pinfall

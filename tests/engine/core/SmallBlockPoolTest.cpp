@@ -23,7 +23,7 @@ TEST(SmallBlockPoolTest, AFreedBlockServesOnlyRequestsOfItsOwnClass) {
         {64, 16, false},     // a smaller class
         {4096, 4096, true},  // the largest class
     };
-    SmallBlockPool& pool = SmallBlockPool::Instance();
+    SmallBlockPool pool;
     for (const Case& c : cases) {
         void* freed = pool.Allocate(c.freed);
         std::memset(freed, 0xab, c.freed);
