@@ -533,6 +533,7 @@ Object& Scene::CopySubtree(const Object& original, Transform* parent,
     copy.transform_.localPosition_ = original.transform_.localPosition_;
     copy.transform_.localRotation_ = original.transform_.localRotation_;
     copy.transform_.localScale_ = original.transform_.localScale_;
+    copy.transform_.ForgetWorld();
     objectMap.emplace_back(&original, &copy);
     for (const auto& c : original.components_) {
         const ComponentType& type = c->Type();
