@@ -224,8 +224,10 @@ class Scene {
     std::vector<std::unique_ptr<SceneService>> services_;
     std::unique_ptr<Scheduler> scheduler_;
 
-    // Components that receive frame and late-frame hooks, in creation order.
-    std::vector<Component*> runList_;
+    // Components that receive frame hooks, and late-frame hooks, in creation order: only
+    // those whose class has such a hook of its own.
+    std::vector<Component*> frameList_;
+    std::vector<Component*> lateFrameList_;
     std::vector<Component*> runListAdditions_;
     bool runListDirty_ = false;
     std::vector<Component*> firstFramePending_;
