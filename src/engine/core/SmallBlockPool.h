@@ -35,9 +35,9 @@ class SmallBlockPool {
     // A class keeps at most this many bytes of free blocks (and at least 16 blocks); past
     // that, blocks go back to the heap. A whole scene going thus leaves its memory to the
     // heap, which hands it out again in order to the next scene loaded (blocks kept from
-    // it, out of order, cost that scene's loading a fifth more at 20,000 objects), while
-    // play's comings and goings stay well inside.
-    static constexpr std::size_t kKeptBytesPerClass = 64 * 1024;
+    // it, out of order, made the next load a fifth slower), while play's comings and goings
+    // stay well inside.
+    static constexpr std::size_t kKeptBytesPerClass = 16 * 1024;
     static std::size_t KeptBlocksOf(std::size_t sizeClass);
 
     // Scenes may be made and stepped on other threads (one scene per thread); the lock is
