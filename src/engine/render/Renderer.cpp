@@ -700,6 +700,7 @@ void Renderer::DrawInstances(GpuMesh& mesh, std::vector<Instance>& list) {
                      GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.data());
+    ++stats_.uploads;
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(list.size()));
     ++stats_.drawCalls;
@@ -832,7 +833,7 @@ void Renderer::DrawShadowMap(const Mat4& light) {
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
-    depth_.Use();
+    UseProgram(depth_);
     glUniformMatrix4fv(depth_.Uniform("uViewProjection"), 1, GL_FALSE, light.m);
     DrawCasters();
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -865,7 +866,7 @@ void Renderer::DrawFloorShadows(Vec3 toLight) {
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_EQUAL, 0, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-    floorShadow_.Use();
+    UseProgram(floorShadow_);
     glUniformMatrix4fv(floorShadow_.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection_.m);
     glUniform3f(floorShadow_.Uniform("uToLight"), toLight.x, toLight.y, toLight.z);
     glUniform1f(floorShadow_.Uniform("uFloorY"), floorY_);
@@ -876,7 +877,7 @@ void Renderer::DrawFloorShadows(Vec3 toLight) {
 }
 
 void Renderer::UseLit(ShaderProgram& program, const Mat4& light, Vec3 toLight) {
-    program.Use();
+    UseProgram(program);
     glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection_.m);
     glUniformMatrix4fv(program.Uniform("uLight"), 1, GL_FALSE, light.m);
     glUniform3f(program.Uniform("uToLight"), toLight.x, toLight.y, toLight.z);
@@ -888,6 +889,7 @@ void Renderer::UseLit(ShaderProgram& program, const Mat4& light, Vec3 toLight) {
 void Renderer::Draw(const Scene& scene, int width, int height,
                     const std::vector<std::string>* overlayLines) {
     stats_ = {};
+    currentProgram_ = 0;
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     const bool shadows = quality_.shadows == RenderQuality::Shadows::Map && EnsureShadowMap();
@@ -1021,11 +1023,19 @@ void Renderer::UseTexture(unsigned texture) {
     boundTexture_ = texture;
 }
 
+void Renderer::UseProgram(const ShaderProgram& program) {
+    if (program.Id() != currentProgram_) {
+        program.Use();
+        currentProgram_ = program.Id();
+        ++stats_.programChanges;
+    }
+}
+
 void Renderer::FlushUi(const ShaderProgram& program) {
     if (ui_.empty()) {
         return;
     }
-    program.Use();
+    UseProgram(program);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, boundTexture_);
     glBindVertexArray(uiVao_);
@@ -1037,6 +1047,7 @@ void Renderer::FlushUi(const ShaderProgram& program) {
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ui_.size() * sizeof(UiVertex)),
                     ui_.data());
+    ++stats_.uploads;
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui_.size()));
     ++stats_.drawCalls;
     stats_.triangles += static_cast<int>(ui_.size() / 3);
@@ -1054,7 +1065,7 @@ void Renderer::DrawWorldTexts(const Camera& camera, int height) {
     const Vec3 up = view.Up();
     const float pixelsPerUnitAtOne =
         static_cast<float>(height) / (2.0f * std::tan(camera.FieldOfView() * 0.5f * kDegToRad));
-    world_.Use();
+    UseProgram(world_);
     glUniformMatrix4fv(world_.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection_.m);
     glDisable(GL_CULL_FACE);
     for (const WorldText* text : worldTexts_) {
@@ -1314,7 +1325,7 @@ void Renderer::DrawScreen(const Scene& scene, int width, int height,
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    screen_.Use();
+    UseProgram(screen_);
     glUniform2f(screen_.Uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
     glUniform1i(screen_.Uniform("uTexture"), 0);
     ui_.clear();

@@ -44,6 +44,8 @@ struct RenderQuality {
 // What the last frame cost the GPU side: for the statistics overlay and the benchmark.
 struct RenderStats {
     int drawCalls = 0;
+    int programChanges = 0;  // shader programs made current
+    int uploads = 0;         // buffer writes (each may wait for the GL to finish with it)
     int triangles = 0;
     int instances = 0;
     int figures = 0;
@@ -158,6 +160,8 @@ class Renderer {
     void AddRing(Vec2 centre, float inner, float outer, Color color);
     void UseTexture(unsigned texture);
     void FlushUi(const ShaderProgram& program);
+    // Makes `program` current unless it already is.
+    void UseProgram(const ShaderProgram& program);
     unsigned FontTexture(int pixelSize);
     bool Visible(const Mat4& model, Vec3 halfExtent) const;
 
@@ -190,6 +194,7 @@ class Renderer {
     float pixelsPerUnit_ = 0.0f;  // on-screen pixels of one unit at distance 1
     Mat4 viewProjection_;
     RenderStats stats_;
+    unsigned currentProgram_ = 0;
     RenderQuality quality_;
     bool softwareRasteriser_ = false;  // llvmpipe and the like
     static constexpr int kShadowMapSize = 2048;
