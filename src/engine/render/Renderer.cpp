@@ -862,7 +862,10 @@ void Renderer::DrawCasters() {
 }
 
 void Renderer::DrawFloorShadows(Vec3 toLight) {
-    glDisable(GL_CULL_FACE);  // flattened, a triangle may face either way
+    // Flattened along the light, the faces turned to it cover the whole outline of a closed
+    // shape and keep their winding; the faces turned away land on the same pixels reversed,
+    // so culling them halves the triangles and leaves the shadow as it was.
+    glEnable(GL_CULL_FACE);
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_EQUAL, 0, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
@@ -873,7 +876,6 @@ void Renderer::DrawFloorShadows(Vec3 toLight) {
     glUniform1f(floorShadow_.Uniform("uLift"), kFloorShadowLift);
     DrawCasters();
     glDisable(GL_STENCIL_TEST);
-    glEnable(GL_CULL_FACE);
 }
 
 void Renderer::UseLit(ShaderProgram& program, const Mat4& light, Vec3 toLight) {
