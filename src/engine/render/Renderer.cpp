@@ -370,7 +370,7 @@ bool Renderer::Init(const char* versionLine, std::string& error) {
         !world_.Build("world text", versionLine, kWorldVertex, kUiFragment, error)) {
         return false;
     }
-    // Indexed by MeshRenderer::Shape, then the small particle.
+    // Indexed by MeshRenderer::Shape, then the coarser versions.
     Upload(meshes_[MeshIndex(MeshRenderer::Shape::Box)], MeshBuilder::Box());
     Upload(meshes_[MeshIndex(MeshRenderer::Shape::Sphere)], MeshBuilder::Sphere(16, 10));
     Upload(meshes_[MeshIndex(MeshRenderer::Shape::Cylinder)], MeshBuilder::Cylinder());
@@ -381,16 +381,43 @@ bool Renderer::Init(const char* versionLine, std::string& error) {
     Upload(meshes_[kParticleMesh], MeshBuilder::Sphere(8, 5));
     Upload(meshes_[kFigureSphereMesh], MeshBuilder::Sphere(12, 8));
     Upload(meshes_[kFigureCapsuleMesh], MeshBuilder::Capsule(10, 3));
-    std::vector<MeshBuilder::ProfilePoint> coarse;
+    Upload(meshes_[kTinySphereMesh], MeshBuilder::Sphere(6, 4));
+    Upload(meshes_[kThinCapsuleMesh], MeshBuilder::Capsule(6, 2));
     const auto& profile = MeshBuilder::PinProfile();
-    for (std::size_t i = 0; i < profile.size(); ++i) {
-        if (i % 2 == 0 || i + 1 == profile.size()) {
-            coarse.push_back(profile[i]);
+    for (const int step : {2, 3}) {
+        // Every other (every third) point of the outline, its crown kept.
+        std::vector<MeshBuilder::ProfilePoint> coarse;
+        for (std::size_t i = 0; i < profile.size(); ++i) {
+            if (i % static_cast<std::size_t>(step) == 0 || i + 1 == profile.size()) {
+                coarse.push_back(profile[i]);
+            }
         }
+        Upload(meshes_[step == 2 ? kFarPinMesh : kDistantPinMesh],
+               MeshBuilder::Lathe(coarse, step == 2 ? 8 : 6));
     }
-    Upload(meshes_[kFarPinMesh], MeshBuilder::Lathe(coarse, 8));
-    meshes_[MeshIndex(MeshRenderer::Shape::Capsule)].halfExtent = {0.5f, 1.0f, 0.5f};
-    meshes_[kFigureCapsuleMesh].halfExtent = {0.5f, 1.0f, 0.5f};
+    for (const int capsule :
+         {MeshIndex(MeshRenderer::Shape::Capsule), kFigureCapsuleMesh, kThinCapsuleMesh}) {
+        meshes_[static_cast<std::size_t>(capsule)].halfExtent = {0.5f, 1.0f, 0.5f};
+    }
+    for (int mesh = 0; mesh < kMeshCount; ++mesh) {
+        meshes_[static_cast<std::size_t>(mesh)].shadow = mesh;
+    }
+    const int sphere = MeshIndex(MeshRenderer::Shape::Sphere);
+    const int capsule = MeshIndex(MeshRenderer::Shape::Capsule);
+    const int pin = MeshIndex(MeshRenderer::Shape::Pin);
+    Chain(sphere, kFigureSphereMesh, 12);
+    Chain(kFigureSphereMesh, kParticleMesh, 8);
+    Chain(kParticleMesh, kTinySphereMesh, 6);
+    Chain(capsule, kFigureCapsuleMesh, 10);
+    Chain(kFigureCapsuleMesh, kThinCapsuleMesh, 6);
+    Chain(pin, kFarPinMesh, 8);
+    Chain(kFarPinMesh, kDistantPinMesh, 6);
+    // Shadows start from coarse versions (same unit size): that halves the triangles of a
+    // busy hall's shadows, and they step down further as they shrink.
+    meshes_[static_cast<std::size_t>(sphere)].shadow = kParticleMesh;
+    meshes_[kFigureSphereMesh].shadow = kParticleMesh;
+    meshes_[static_cast<std::size_t>(capsule)].shadow = kFigureCapsuleMesh;
+    meshes_[static_cast<std::size_t>(pin)].shadow = kFarPinMesh;
 
     glGenVertexArrays(1, &uiVao_);
     glGenBuffers(1, &uiBuffer_);
@@ -465,6 +492,22 @@ void Renderer::Upload(GpuMesh& mesh, const MeshData& data) {
     mesh.indexCount = static_cast<int>(data.indices.size());
 }
 
+void Renderer::Chain(int mesh, int coarser, int slices) {
+    GpuMesh& m = meshes_[static_cast<std::size_t>(mesh)];
+    m.coarser = coarser;
+    // A regular polygon of n sides inside a circle d pixels across strays from it by
+    // d / 2 * (1 - cos(pi / n)) at most: half a pixel at this width.
+    m.coarserBelow = 1.0f / (1.0f - std::cos(kPi / static_cast<float>(slices)));
+}
+
+int Renderer::Detail(int mesh, float pixels) const {
+    while (meshes_[static_cast<std::size_t>(mesh)].coarser >= 0 &&
+           pixels < meshes_[static_cast<std::size_t>(mesh)].coarserBelow) {
+        mesh = meshes_[static_cast<std::size_t>(mesh)].coarser;
+    }
+    return mesh;
+}
+
 bool Renderer::Visible(const Mat4& model, Vec3 halfExtent) const {
     const Vec3 centre = Column(model, 3);
     const float radius = std::sqrt(Column(model, 0).SquaredLength() * halfExtent.x * halfExtent.x +
@@ -511,11 +554,23 @@ void Renderer::AddInstance(int mesh, const Mat4& model, Color color, Look look, 
     Instance instance;
     Store(model, instance.model);
     instance.color = color;
+    // Round shapes in the detail their width on screen needs (a unit shape is one across x
+    // and z), and their shadows likewise.
+    int drawn = mesh;
+    int shadow = target.shadow;
+    if (target.coarser >= 0) {
+        const float across = std::max(Column(model, 0).Length(), Column(model, 2).Length());
+        const float pixels =
+            across * pixelsPerUnit_ / std::max(Distance(Column(model, 3), eye_), 0.01f);
+        drawn = Detail(mesh, pixels);
+        shadow = Detail(shadow, pixels);
+    }
+    GpuMesh& lit = meshes_[static_cast<std::size_t>(drawn)];
     if (color.a < 0.999f) {
-        target.transparent.push_back(instance);
+        lit.transparent.push_back(instance);
         return;
     }
-    target.opaque[static_cast<std::size_t>(look)].push_back(instance);
+    lit.opaque[static_cast<std::size_t>(look)].push_back(instance);
     // Floors, lanes, pits and other flat or sunken things only receive shadows, and walls
     // would shade whole rooms (or, flattened, the street outside): none of them casts.
     const float tall = Column(model, 1).Length() * target.halfExtent.y * 2.0f;
@@ -525,7 +580,7 @@ void Renderer::AddInstance(int mesh, const Mat4& model, Color color, Look look, 
     const float top = Column(model, 3).y + tall * 0.5f;
     if (mayCast && tall >= kLeastCasterHeight && wide <= kLongestCaster &&
         top > floorY_ + kFloorShadowLift) {
-        target.casters.push_back(instance);
+        meshes_[static_cast<std::size_t>(shadow)].casters.push_back(instance);
     }
 }
 
@@ -670,15 +725,7 @@ void Renderer::Collect(const Scene& scene) {
                 const float bob = kArrowBob * std::sin(static_cast<float>(time) * kArrowBobRate);
                 model = Mat4::TRS({0, bob, 0}, Quat::Identity(), Vec3::One()) * model;
             }
-            int mesh = MeshIndex(shape);
-            if (shape == MeshRenderer::Shape::Pin) {
-                const float height = Column(model, 1).Length();
-                const float distance = Distance(Column(model, 3), eye_);
-                if (height * pixelsPerUnit_ < kFarPinPixels * std::max(distance, 0.01f)) {
-                    mesh = kFarPinMesh;
-                }
-            }
-            AddInstance(mesh, model, visual->GetColor(), LookOf(*visual));
+            AddInstance(MeshIndex(shape), model, visual->GetColor(), LookOf(*visual));
         }
     }
     std::stable_sort(
@@ -840,24 +887,8 @@ void Renderer::DrawShadowMap(const Mat4& light) {
 }
 
 void Renderer::DrawCasters() {
-    // A shadow shows the outline only: round shapes and pins cast through their coarse
-    // versions (same unit size), which halves the triangles of a busy hall.
-    const auto coarse = [](int mesh) {
-        switch (mesh) {
-            case MeshIndex(MeshRenderer::Shape::Sphere):
-            case kFigureSphereMesh:
-                return kParticleMesh;
-            case MeshIndex(MeshRenderer::Shape::Capsule):
-                return kFigureCapsuleMesh;
-            case MeshIndex(MeshRenderer::Shape::Pin):
-                return kFarPinMesh;
-            default:
-                return mesh;
-        }
-    };
-    for (int mesh = 0; mesh < kMeshCount; ++mesh) {
-        DrawInstances(meshes_[static_cast<std::size_t>(coarse(mesh))],
-                      meshes_[static_cast<std::size_t>(mesh)].casters);
+    for (GpuMesh& mesh : meshes_) {
+        DrawInstances(mesh, mesh.casters);
     }
 }
 

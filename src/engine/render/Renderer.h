@@ -99,6 +99,13 @@ class Renderer {
         std::size_t instanceCapacity = 0;
         int indexCount = 0;
         Vec3 halfExtent{0.5f, 0.5f, 0.5f};
+        // A round shape's next coarser mesh (-1: none) and the width on screen, in pixels,
+        // below which it serves: there its outline strays from this one's by under half a
+        // pixel.
+        int coarser = -1;
+        float coarserBelow = 0.0f;
+        // The mesh its shadow is cast with: the outline is all a shadow shows.
+        int shadow = 0;
         std::array<std::vector<Instance>, kLookCount> opaque;  // by Look
         std::vector<Instance> transparent;
         std::vector<Instance> casters;  // the opaque ones that cast shadows
@@ -117,20 +124,27 @@ class Renderer {
         bool isText;
     };
 
-    // The seven shapes, then coarser spheres and capsules for figures' parts and particles:
-    // figures are small on screen and many, so their parts need few triangles.
-    // Far pins, a few pixels tall, use a coarser pin.
-    static constexpr int kMeshCount = 11;
-    static constexpr int kParticleMesh = 7;
-    static constexpr int kFigureSphereMesh = 8;
-    static constexpr int kFigureCapsuleMesh = 9;
-    static constexpr int kFarPinMesh = 10;
-    // A pin shorter than this on screen is drawn with the coarse pin.
-    static constexpr float kFarPinPixels = 48.0f;
+    // The seven shapes, then coarser spheres, capsules and pins: figures' parts, particles,
+    // balls and pins are small on screen and many, and facets finer than a pixel cost the GL
+    // without showing. Each round shape steps down its chain of coarser meshes as it
+    // shrinks on screen (see GpuMesh::coarser).
+    static constexpr int kMeshCount = 14;
+    static constexpr int kParticleMesh = 7;       // sphere of 8 slices
+    static constexpr int kFigureSphereMesh = 8;   // sphere of 12 slices
+    static constexpr int kFigureCapsuleMesh = 9;  // capsule of 10 slices
+    static constexpr int kFarPinMesh = 10;        // pin of 8 slices, every other profile point
+    static constexpr int kTinySphereMesh = 11;    // sphere of 6 slices
+    static constexpr int kThinCapsuleMesh = 12;   // capsule of 6 slices
+    static constexpr int kDistantPinMesh = 13;    // pin of 6 slices, every third profile point
 
     Renderer() = default;
     bool Init(const char* versionLine, std::string& error);
     void Upload(GpuMesh& mesh, const MeshData& data);
+    // Makes `coarser`, of `slices` slices, the next step down from `mesh`.
+    void Chain(int mesh, int coarser, int slices);
+    // The coarsest of `mesh` and the meshes down its chain that still serves a shape
+    // `pixels` wide on screen.
+    int Detail(int mesh, float pixels) const;
     void Collect(const Scene& scene);
     void AddInstance(int mesh, const Mat4& model, Color color, Look look = Look::Plain,
                      bool mayCast = true);
