@@ -221,31 +221,40 @@ void Scene::RefreshActivation(Object& object) {
 void Scene::RefreshActivation(Object& root, bool parentActive, bool parentInTemplate) {
     // First settle every flag of the subtree, then run the hooks, so that a hook sees the
     // whole subtree in its new state.
-    std::vector<Object*> changed;
+    const std::size_t changedFrom = activationChanged_.size();
     auto settle = [&](auto& self, Object& o, bool active, bool inTemplate) -> void {
         o.inTemplate_ = o.templateRoot_ || inTemplate;
         bool now = !o.inTemplate_ && active && o.activeSelf_;
         if (now != o.activeInHierarchy_) {
             o.activeInHierarchy_ = now;
-            changed.push_back(&o);
+            activationChanged_.push_back(&o);
         }
         for (Transform* child : o.transform_.children_) {
             self(self, child->GetObject(), now, o.inTemplate_);
         }
     };
     settle(settle, root, parentActive, parentInTemplate);
-    for (Object* o : changed) {
+    for (std::size_t i = changedFrom; i < activationChanged_.size(); ++i) {
+        const Object* o = activationChanged_[i];
         for (const auto& c : o->components_) {
             NoteTypeIndexChange(*c, c->enabled_ && o->activeInHierarchy_);
         }
     }
     ApplyTypeIndexChanges();
     if (building_) {
+        activationChanged_.resize(changedFrom);
         return;
     }
-    std::vector<Ref<Object>> order(changed.begin(), changed.end());
-    for (const Ref<Object>& ref : order) {
-        Object* o = ref.Get();
+    // Checked references: a hook may destroy an object further down the list.
+    const std::size_t orderFrom = activationOrder_.size();
+    activationOrder_.insert(activationOrder_.end(), activationChanged_.begin() + changedFrom,
+                            activationChanged_.end());
+    activationChanged_.resize(changedFrom);
+    // Indices, not iterators: a nested call appends above this call's entries (and may move
+    // them), and takes its own off again before it returns.
+    const std::size_t orderTo = activationOrder_.size();
+    for (std::size_t i = orderFrom; i < orderTo; ++i) {
+        Object* o = activationOrder_[i].Get();
         if (o == nullptr) {
             continue;
         }
@@ -260,6 +269,7 @@ void Scene::RefreshActivation(Object& root, bool parentActive, bool parentInTemp
             }
         }
     }
+    activationOrder_.resize(orderFrom);
 }
 
 const Scene::TypeList& Scene::MakeTypeList(const std::type_info& type,

@@ -237,6 +237,10 @@ class Scene {
     std::vector<Object*> flushDoomed_;
     std::vector<Component*> flushLone_;
     std::vector<Component*> flushDying_;
+    // RefreshActivation's working lists, kept between calls and used as stacks: an enable
+    // hook may activate more objects, and each nested call works above its caller's entries.
+    std::vector<Object*> activationChanged_;
+    std::vector<Ref<Object>> activationOrder_;
 
     // The type index, by the searched type's typeid (a second type_info for the same type,
     // from another library, would only give it a second list, as correct as the first).
