@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/QuickRun.h"
+#include "engine/input/PointerTimeline.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/RenderFixture.h"
 #include "engine/render/Renderer.h"
@@ -20,8 +21,8 @@
 #include "platform/core/FrameLoop.h"
 #include "platform/ui/Screen.h"
 #include "scene/FolderAssetStore.h"
-#include "support/BusyAlley.h"
-#include "support/GameTestScene.h"
+#include "scene/SceneLoader.h"
+#include "support/Catalogs.h"
 
 namespace pinfall {
 namespace {
@@ -153,9 +154,10 @@ BENCHMARK(BM_DrawHall)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(bench::QuickRun() ? 0.05 : 3.0);
 
-// The eight-lane alley as the game shows it at the phone's 540 x 960: lanes in play, the
-// customers bowling and queueing, the view following the player between the till and the
-// lanes, with floor shadows as on llvmpipe.
+// The hall of bench/scenes/eight-lanes.json as the game shows it at the phone's 540 x 960,
+// with floor shadows as on llvmpipe: eight upgraded lanes with their queues, the helpers and
+// the cafe busy, the view on the player between the tills. After a warm-up that fills the
+// hall with customers, each frame is played and drawn.
 void BM_DrawEightLanes(benchmark::State& state) {
     const int width = 540;
     const int height = 960;
@@ -163,25 +165,31 @@ void BM_DrawEightLanes(benchmark::State& state) {
     if (!context.Open(state, width, height, RenderQuality::Shadows::Floor)) {
         return;
     }
-    test::GameTestScene world(test::EightLaneAlley(), true);
-    if (!world.loaded) {
-        state.SkipWithError(("the eight-lane alley does not load: " + world.Problems()).c_str());
+    const Catalog catalog = test::GameCatalog();
+    SceneLoadResult loaded =
+        SceneLoader::LoadFile(std::string(PINFALL_SOURCE_DIR) + "/bench/scenes/eight-lanes.json",
+                              EngineLoadOptions(catalog, 1));
+    if (loaded.scene == nullptr) {
+        std::string problems;
+        for (const std::string& line : loaded.problems) {
+            problems += line + "\n";
+        }
+        state.SkipWithError(problems.c_str());
         return;
     }
-    world.scene.Service<Screen>().SetSize(width, height);
-    world.Start();
-    world.Step();
-    test::AlleyKeeper keeper(world);
-    // A minute of play first, so that customers have come in and the lanes are busy.
-    for (int frame = 0; frame < (bench::QuickRun() ? 60 : 60 * 60); ++frame) {
-        keeper.Tend();
-        world.Step();
+    Scene& scene = *loaded.scene;
+    scene.Service<Screen>().SetSize(width, height);
+    scene.Start();
+    PointerTimeline noInput;
+    FrameLoop loop(scene);
+    loop.SetPointerSource(&noInput);
+    for (int frame = 0; frame < (bench::QuickRun() ? 60 * 20 : 60 * 150); ++frame) {
+        loop.Step(kHeadlessFrameSeconds);
     }
     FrameTimes times;
     for (auto _ : state) {
-        keeper.Tend();
-        world.Step();
-        times.Time(state, [&] { context.renderer->Draw(world.scene, width, height); });
+        loop.Step(kHeadlessFrameSeconds);
+        times.Time(state, [&] { context.renderer->Draw(scene, width, height); });
     }
     times.Report(state, context.renderer->Stats());
 }
