@@ -27,6 +27,9 @@ constexpr float kPi = 3.14159265f;
 // Objects less tall than this, or longer than that (units), cast no shadow.
 constexpr float kLeastCasterHeight = 0.15f;
 constexpr float kLongestCaster = 3.0f;
+// A floor shadow is a see-through dark tone: its outline may stray from the shape's by a
+// pixel, where a lit surface's strays by half a pixel at most.
+constexpr float kShadowDetail = 0.5f;
 // Floor shadows lie this far above the floor: over the lane beds (0.1 high) and gutters on
 // it, so pins and rolling balls shade their lane too.
 constexpr float kFloorShadowLift = 0.11f;
@@ -383,6 +386,7 @@ bool Renderer::Init(const char* versionLine, std::string& error) {
     Upload(meshes_[kFigureCapsuleMesh], MeshBuilder::Capsule(10, 3));
     Upload(meshes_[kTinySphereMesh], MeshBuilder::Sphere(6, 4));
     Upload(meshes_[kThinCapsuleMesh], MeshBuilder::Capsule(6, 2));
+    Upload(meshes_[kSlimCapsuleMesh], MeshBuilder::Capsule(8, 2));
     const auto& profile = MeshBuilder::PinProfile();
     for (const int step : {2, 3}) {
         // Every other (every third) point of the outline, its crown kept.
@@ -395,8 +399,8 @@ bool Renderer::Init(const char* versionLine, std::string& error) {
         Upload(meshes_[step == 2 ? kFarPinMesh : kDistantPinMesh],
                MeshBuilder::Lathe(coarse, step == 2 ? 8 : 6));
     }
-    for (const int capsule :
-         {MeshIndex(MeshRenderer::Shape::Capsule), kFigureCapsuleMesh, kThinCapsuleMesh}) {
+    for (const int capsule : {MeshIndex(MeshRenderer::Shape::Capsule), kFigureCapsuleMesh,
+                              kSlimCapsuleMesh, kThinCapsuleMesh}) {
         meshes_[static_cast<std::size_t>(capsule)].halfExtent = {0.5f, 1.0f, 0.5f};
     }
     for (int mesh = 0; mesh < kMeshCount; ++mesh) {
@@ -409,7 +413,8 @@ bool Renderer::Init(const char* versionLine, std::string& error) {
     Chain(kFigureSphereMesh, kParticleMesh, 8);
     Chain(kParticleMesh, kTinySphereMesh, 6);
     Chain(capsule, kFigureCapsuleMesh, 10);
-    Chain(kFigureCapsuleMesh, kThinCapsuleMesh, 6);
+    Chain(kFigureCapsuleMesh, kSlimCapsuleMesh, 8);
+    Chain(kSlimCapsuleMesh, kThinCapsuleMesh, 6);
     Chain(pin, kFarPinMesh, 8);
     Chain(kFarPinMesh, kDistantPinMesh, 6);
     // Shadows start from coarse versions (same unit size): that halves the triangles of a
@@ -563,7 +568,7 @@ void Renderer::AddInstance(int mesh, const Mat4& model, Color color, Look look, 
         const float pixels =
             across * pixelsPerUnit_ / std::max(Distance(Column(model, 3), eye_), 0.01f);
         drawn = Detail(mesh, pixels);
-        shadow = Detail(shadow, pixels);
+        shadow = Detail(shadow, pixels * kShadowDetail);
     }
     GpuMesh& lit = meshes_[static_cast<std::size_t>(drawn)];
     if (color.a < 0.999f) {
