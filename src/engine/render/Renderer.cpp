@@ -387,20 +387,23 @@ bool Renderer::Init(const char* versionLine, std::string& error) {
     Upload(meshes_[kTinySphereMesh], MeshBuilder::Sphere(6, 4));
     Upload(meshes_[kThinCapsuleMesh], MeshBuilder::Capsule(6, 2));
     Upload(meshes_[kSlimCapsuleMesh], MeshBuilder::Capsule(8, 2));
+    Upload(meshes_[kSpeckSphereMesh], MeshBuilder::Sphere(4, 2));
+    Upload(meshes_[kSpeckCapsuleMesh], MeshBuilder::Capsule(4, 1));
     const auto& profile = MeshBuilder::PinProfile();
-    for (const int step : {2, 3}) {
-        // Every other (every third) point of the outline, its crown kept.
+    for (const auto& [mesh, step, slices] :
+         {std::array<int, 3>{kFarPinMesh, 2, 8}, std::array<int, 3>{kDistantPinMesh, 3, 6},
+          std::array<int, 3>{kSpeckPinMesh, 4, 4}}) {
+        // Every other (third, fourth) point of the outline, its crown kept.
         std::vector<MeshBuilder::ProfilePoint> coarse;
         for (std::size_t i = 0; i < profile.size(); ++i) {
             if (i % static_cast<std::size_t>(step) == 0 || i + 1 == profile.size()) {
                 coarse.push_back(profile[i]);
             }
         }
-        Upload(meshes_[step == 2 ? kFarPinMesh : kDistantPinMesh],
-               MeshBuilder::Lathe(coarse, step == 2 ? 8 : 6));
+        Upload(meshes_[static_cast<std::size_t>(mesh)], MeshBuilder::Lathe(coarse, slices));
     }
     for (const int capsule : {MeshIndex(MeshRenderer::Shape::Capsule), kFigureCapsuleMesh,
-                              kSlimCapsuleMesh, kThinCapsuleMesh}) {
+                              kSlimCapsuleMesh, kThinCapsuleMesh, kSpeckCapsuleMesh}) {
         meshes_[static_cast<std::size_t>(capsule)].halfExtent = {0.5f, 1.0f, 0.5f};
     }
     for (int mesh = 0; mesh < kMeshCount; ++mesh) {
@@ -412,11 +415,14 @@ bool Renderer::Init(const char* versionLine, std::string& error) {
     Chain(sphere, kFigureSphereMesh, 12);
     Chain(kFigureSphereMesh, kParticleMesh, 8);
     Chain(kParticleMesh, kTinySphereMesh, 6);
+    Chain(kTinySphereMesh, kSpeckSphereMesh, 4);
     Chain(capsule, kFigureCapsuleMesh, 10);
     Chain(kFigureCapsuleMesh, kSlimCapsuleMesh, 8);
     Chain(kSlimCapsuleMesh, kThinCapsuleMesh, 6);
+    Chain(kThinCapsuleMesh, kSpeckCapsuleMesh, 4);
     Chain(pin, kFarPinMesh, 8);
     Chain(kFarPinMesh, kDistantPinMesh, 6);
+    Chain(kDistantPinMesh, kSpeckPinMesh, 4);
     // Shadows start from coarse versions (same unit size): that halves the triangles of a
     // busy hall's shadows, and they step down further as they shrink.
     meshes_[static_cast<std::size_t>(sphere)].shadow = kParticleMesh;

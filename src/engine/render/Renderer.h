@@ -128,7 +128,7 @@ class Renderer {
     // balls and pins are small on screen and many, and facets finer than a pixel cost the GL
     // without showing. Each round shape steps down its chain of coarser meshes as it
     // shrinks on screen (see GpuMesh::coarser).
-    static constexpr int kMeshCount = 15;
+    static constexpr int kMeshCount = 18;
     static constexpr int kParticleMesh = 7;       // sphere of 8 slices
     static constexpr int kFigureSphereMesh = 8;   // sphere of 12 slices
     static constexpr int kFigureCapsuleMesh = 9;  // capsule of 10 slices
@@ -137,6 +137,9 @@ class Renderer {
     static constexpr int kThinCapsuleMesh = 12;   // capsule of 6 slices
     static constexpr int kDistantPinMesh = 13;    // pin of 6 slices, every third profile point
     static constexpr int kSlimCapsuleMesh = 14;   // capsule of 8 slices
+    static constexpr int kSpeckSphereMesh = 15;   // sphere of 4 slices
+    static constexpr int kSpeckCapsuleMesh = 16;  // capsule of 4 slices
+    static constexpr int kSpeckPinMesh = 17;      // pin of 4 slices, every fourth profile point
 
     Renderer() = default;
     bool Init(const char* versionLine, std::string& error);
