@@ -1,7 +1,10 @@
-// The renderer's cost per frame for a full hall at the phone's 540 x 960, waited out with
-// glFinish so a software GL (llvmpipe under xvfb-run) shows its real drawing time. Run with
+// The renderer's cost per frame at the phone's 540 x 960, for halls built in code and for
+// the eight-lane hall's scene file in play, waited out with glFinish so a software GL
+// (llvmpipe under xvfb-run) shows its real drawing time. Run with
 // `xvfb-run -a -s "-screen 0 1280x1024x24" pinfall_bench_render`; LP_NUM_THREADS=2 gives a
-// two-core machine's figure. Reports the median and 99th percentile as counters.
+// two-core machine's figure. Reports the median and 99th percentile as counters, with the
+// whole process's CPU time a frame (the GL's threads included), the draw calls, program
+// changes, buffer writes and triangles of the last frame.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
