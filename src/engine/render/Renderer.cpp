@@ -581,7 +581,6 @@ void Renderer::AddInstance(int mesh, const Mat4& model, Color color, Look look, 
         lit.transparent.push_back(instance);
         return;
     }
-    lit.opaque[static_cast<std::size_t>(look)].push_back(instance);
     // Floors, lanes, pits and other flat or sunken things only receive shadows, and walls
     // would shade whole rooms (or, flattened, the street outside): none of them casts.
     const float tall = Column(model, 1).Length() * target.halfExtent.y * 2.0f;
@@ -589,6 +588,17 @@ void Renderer::AddInstance(int mesh, const Mat4& model, Color color, Look look, 
                                 Column(model, 2).Length() * target.halfExtent.z) *
                        2.0f;
     const float top = Column(model, 3).y + tall * 0.5f;
+    if (wide > kLongestCaster) {
+        // Large things go after the rest, the largest last, so what stands on or in front
+        // of a floor or a street hides it from the depth test before it is shaded there.
+        const float a = Column(model, 0).Length() * target.halfExtent.x;
+        const float b = Column(model, 1).Length() * target.halfExtent.y;
+        const float c = Column(model, 2).Length() * target.halfExtent.z;
+        const float face = std::max({a * b, b * c, a * c});
+        large_.push_back({face, drawn, look, instance});
+        return;
+    }
+    lit.opaque[static_cast<std::size_t>(look)].push_back(instance);
     if (mayCast && tall >= kLeastCasterHeight && wide <= kLongestCaster &&
         top > floorY_ + kFloorShadowLift) {
         meshes_[static_cast<std::size_t>(shadow)].casters.push_back(instance);
@@ -644,6 +654,7 @@ void Renderer::Collect(const Scene& scene) {
     }
     screenElements_.clear();
     worldTexts_.clear();
+    large_.clear();
 
     const ComponentType& meshType = MeshRenderer::StaticType();
     const ComponentType& animatorType = Animator::StaticType();
@@ -897,6 +908,24 @@ void Renderer::DrawShadowMap(const Mat4& light) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+void Renderer::DrawLarge(const Mat4& light, Vec3 toLight, bool shadows) {
+    std::sort(large_.begin(), large_.end(),
+              [](const LargeInstance& x, const LargeInstance& y) { return x.face < y.face; });
+    // In runs of one mesh and look: each run is one draw.
+    for (std::size_t i = 0; i < large_.size();) {
+        const int mesh = large_[i].mesh;
+        const Look look = large_[i].look;
+        run_.clear();
+        for (; i < large_.size() && large_[i].mesh == mesh && large_[i].look == look; ++i) {
+            run_.push_back(large_[i].instance);
+        }
+        if (Lit(look, shadows).Id() != currentProgram_) {
+            UseLit(Lit(look, shadows), light, toLight);
+        }
+        DrawInstances(meshes_[static_cast<std::size_t>(mesh)], run_);
+    }
+}
+
 void Renderer::DrawCasters() {
     for (GpuMesh& mesh : meshes_) {
         DrawInstances(mesh, mesh.casters);
@@ -1012,6 +1041,7 @@ void Renderer::Draw(const Scene& scene, int width, int height,
                 DrawInstances(mesh, list);
             }
         }
+        DrawLarge(light, toLight, shadows);
 
         // Floor shadows and see-through things blend over the opaque scene without hiding it.
         glEnable(GL_BLEND);

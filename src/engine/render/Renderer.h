@@ -110,6 +110,14 @@ class Renderer {
         std::vector<Instance> transparent;
         std::vector<Instance> casters;  // the opaque ones that cast shadows
     };
+    // An opaque instance too large to cast a shadow, drawn after the rest in order of its
+    // largest face's area.
+    struct LargeInstance {
+        float face;
+        int mesh;
+        Look look;
+        Instance instance;
+    };
     // One vertex of the screen canvas and of world texts.
     struct UiVertex {
         float x, y, z;
@@ -161,6 +169,8 @@ class Renderer {
     void AddFigure(const Object& object, const Animator& animator, const MeshRenderer* visual,
                    double time);
     void DrawFloorShadows(Vec3 toLight);
+    // The large opaque instances, smallest first (see LargeInstance).
+    void DrawLarge(const Mat4& light, Vec3 toLight, bool shadows);
     // Every mesh's casters, for the floor shadows or the shadow map.
     void DrawCasters();
     void DrawInstances(GpuMesh& mesh, std::vector<Instance>& list);
@@ -204,6 +214,8 @@ class Renderer {
     std::vector<UiVertex> ui_;
     std::vector<GlyphQuad> glyphs_;
     std::vector<FigurePart> parts_;
+    std::vector<LargeInstance> large_;
+    std::vector<Instance> run_;
     std::vector<ScreenElement> screenElements_;
     std::vector<const WorldText*> worldTexts_;
     std::array<float, 24> frustum_{};  // six planes a x + b y + c z + d >= 0
