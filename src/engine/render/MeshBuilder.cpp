@@ -175,11 +175,24 @@ MeshData MeshBuilder::Lathe(const std::vector<ProfilePoint>& profile, int slices
         }
     }
     for (std::size_t r = 0; r + 1 < rings; ++r) {
+        // A ring of radius 0 is a pole: the band's triangle with two corners there would have
+        // no area, and the GL would still transform and set it up. A profile point given twice
+        // (a sharp corner, each side with its own normals) makes a band of no area at all.
+        const bool poleBelow = profile[r].radius == 0.0f;
+        const bool poleAbove = profile[r + 1].radius == 0.0f;
+        if (profile[r].radius == profile[r + 1].radius &&
+            profile[r].height == profile[r + 1].height) {
+            continue;
+        }
         for (std::size_t s = 0; s < static_cast<std::size_t>(slices); ++s) {
             const std::size_t a = r * ringSize + s;
             const std::size_t b = a + ringSize;
-            mesh.indices.insert(mesh.indices.end(), {Index(a), Index(a + 1), Index(b), Index(a + 1),
-                                                     Index(b + 1), Index(b)});
+            if (!poleBelow) {
+                mesh.indices.insert(mesh.indices.end(), {Index(a), Index(a + 1), Index(b)});
+            }
+            if (!poleAbove) {
+                mesh.indices.insert(mesh.indices.end(), {Index(a + 1), Index(b + 1), Index(b)});
+            }
         }
     }
     return mesh;

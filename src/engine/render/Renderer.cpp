@@ -27,6 +27,9 @@ constexpr float kPi = 3.14159265f;
 // Objects less tall than this, or longer than that (units), cast no shadow.
 constexpr float kLeastCasterHeight = 0.15f;
 constexpr float kLongestCaster = 3.0f;
+// A floor shadow is a see-through dark tone: its outline may stray from the shape's by a
+// pixel, where a lit surface's strays by half a pixel at most.
+constexpr float kShadowDetail = 0.5f;
 // Floor shadows lie this far above the floor: over the lane beds (0.1 high) and gutters on
 // it, so pins and rolling balls shade their lane too.
 constexpr float kFloorShadowLift = 0.11f;
@@ -370,7 +373,7 @@ bool Renderer::Init(const char* versionLine, std::string& error) {
         !world_.Build("world text", versionLine, kWorldVertex, kUiFragment, error)) {
         return false;
     }
-    // Indexed by MeshRenderer::Shape, then the small particle.
+    // Indexed by MeshRenderer::Shape, then the coarser versions.
     Upload(meshes_[MeshIndex(MeshRenderer::Shape::Box)], MeshBuilder::Box());
     Upload(meshes_[MeshIndex(MeshRenderer::Shape::Sphere)], MeshBuilder::Sphere(16, 10));
     Upload(meshes_[MeshIndex(MeshRenderer::Shape::Cylinder)], MeshBuilder::Cylinder());
@@ -381,16 +384,51 @@ bool Renderer::Init(const char* versionLine, std::string& error) {
     Upload(meshes_[kParticleMesh], MeshBuilder::Sphere(8, 5));
     Upload(meshes_[kFigureSphereMesh], MeshBuilder::Sphere(12, 8));
     Upload(meshes_[kFigureCapsuleMesh], MeshBuilder::Capsule(10, 3));
-    std::vector<MeshBuilder::ProfilePoint> coarse;
+    Upload(meshes_[kTinySphereMesh], MeshBuilder::Sphere(6, 4));
+    Upload(meshes_[kThinCapsuleMesh], MeshBuilder::Capsule(6, 2));
+    Upload(meshes_[kSlimCapsuleMesh], MeshBuilder::Capsule(8, 2));
+    Upload(meshes_[kSpeckSphereMesh], MeshBuilder::Sphere(4, 2));
+    Upload(meshes_[kSpeckCapsuleMesh], MeshBuilder::Capsule(4, 1));
     const auto& profile = MeshBuilder::PinProfile();
-    for (std::size_t i = 0; i < profile.size(); ++i) {
-        if (i % 2 == 0 || i + 1 == profile.size()) {
-            coarse.push_back(profile[i]);
+    for (const auto& [mesh, step, slices] :
+         {std::array<int, 3>{kFarPinMesh, 2, 8}, std::array<int, 3>{kDistantPinMesh, 3, 6},
+          std::array<int, 3>{kSpeckPinMesh, 4, 4}}) {
+        // Every other (third, fourth) point of the outline, its crown kept.
+        std::vector<MeshBuilder::ProfilePoint> coarse;
+        for (std::size_t i = 0; i < profile.size(); ++i) {
+            if (i % static_cast<std::size_t>(step) == 0 || i + 1 == profile.size()) {
+                coarse.push_back(profile[i]);
+            }
         }
+        Upload(meshes_[static_cast<std::size_t>(mesh)], MeshBuilder::Lathe(coarse, slices));
     }
-    Upload(meshes_[kFarPinMesh], MeshBuilder::Lathe(coarse, 8));
-    meshes_[MeshIndex(MeshRenderer::Shape::Capsule)].halfExtent = {0.5f, 1.0f, 0.5f};
-    meshes_[kFigureCapsuleMesh].halfExtent = {0.5f, 1.0f, 0.5f};
+    for (const int capsule : {MeshIndex(MeshRenderer::Shape::Capsule), kFigureCapsuleMesh,
+                              kSlimCapsuleMesh, kThinCapsuleMesh, kSpeckCapsuleMesh}) {
+        meshes_[static_cast<std::size_t>(capsule)].halfExtent = {0.5f, 1.0f, 0.5f};
+    }
+    for (int mesh = 0; mesh < kMeshCount; ++mesh) {
+        meshes_[static_cast<std::size_t>(mesh)].shadow = mesh;
+    }
+    const int sphere = MeshIndex(MeshRenderer::Shape::Sphere);
+    const int capsule = MeshIndex(MeshRenderer::Shape::Capsule);
+    const int pin = MeshIndex(MeshRenderer::Shape::Pin);
+    Chain(sphere, kFigureSphereMesh, 12);
+    Chain(kFigureSphereMesh, kParticleMesh, 8);
+    Chain(kParticleMesh, kTinySphereMesh, 6);
+    Chain(kTinySphereMesh, kSpeckSphereMesh, 4);
+    Chain(capsule, kFigureCapsuleMesh, 10);
+    Chain(kFigureCapsuleMesh, kSlimCapsuleMesh, 8);
+    Chain(kSlimCapsuleMesh, kThinCapsuleMesh, 6);
+    Chain(kThinCapsuleMesh, kSpeckCapsuleMesh, 4);
+    Chain(pin, kFarPinMesh, 8);
+    Chain(kFarPinMesh, kDistantPinMesh, 6);
+    Chain(kDistantPinMesh, kSpeckPinMesh, 4);
+    // Shadows start from coarse versions (same unit size): that halves the triangles of a
+    // busy hall's shadows, and they step down further as they shrink.
+    meshes_[static_cast<std::size_t>(sphere)].shadow = kParticleMesh;
+    meshes_[kFigureSphereMesh].shadow = kParticleMesh;
+    meshes_[static_cast<std::size_t>(capsule)].shadow = kFigureCapsuleMesh;
+    meshes_[static_cast<std::size_t>(pin)].shadow = kFarPinMesh;
 
     glGenVertexArrays(1, &uiVao_);
     glGenBuffers(1, &uiBuffer_);
@@ -465,6 +503,22 @@ void Renderer::Upload(GpuMesh& mesh, const MeshData& data) {
     mesh.indexCount = static_cast<int>(data.indices.size());
 }
 
+void Renderer::Chain(int mesh, int coarser, int slices) {
+    GpuMesh& m = meshes_[static_cast<std::size_t>(mesh)];
+    m.coarser = coarser;
+    // A regular polygon of n sides inside a circle d pixels across strays from it by
+    // d / 2 * (1 - cos(pi / n)) at most: half a pixel at this width.
+    m.coarserBelow = 1.0f / (1.0f - std::cos(kPi / static_cast<float>(slices)));
+}
+
+int Renderer::Detail(int mesh, float pixels) const {
+    while (meshes_[static_cast<std::size_t>(mesh)].coarser >= 0 &&
+           pixels < meshes_[static_cast<std::size_t>(mesh)].coarserBelow) {
+        mesh = meshes_[static_cast<std::size_t>(mesh)].coarser;
+    }
+    return mesh;
+}
+
 bool Renderer::Visible(const Mat4& model, Vec3 halfExtent) const {
     const Vec3 centre = Column(model, 3);
     const float radius = std::sqrt(Column(model, 0).SquaredLength() * halfExtent.x * halfExtent.x +
@@ -511,11 +565,22 @@ void Renderer::AddInstance(int mesh, const Mat4& model, Color color, Look look, 
     Instance instance;
     Store(model, instance.model);
     instance.color = color;
+    // Round shapes in the detail their width on screen needs (a unit shape is one across x
+    // and z), and their shadows likewise.
+    int drawn = mesh;
+    int shadow = target.shadow;
+    if (target.coarser >= 0) {
+        const float across = std::max(Column(model, 0).Length(), Column(model, 2).Length());
+        const float pixels =
+            across * pixelsPerUnit_ / std::max(Distance(Column(model, 3), eye_), 0.01f);
+        drawn = Detail(mesh, pixels);
+        shadow = Detail(shadow, pixels * kShadowDetail);
+    }
+    GpuMesh& lit = meshes_[static_cast<std::size_t>(drawn)];
     if (color.a < 0.999f) {
-        target.transparent.push_back(instance);
+        lit.transparent.push_back(instance);
         return;
     }
-    target.opaque[static_cast<std::size_t>(look)].push_back(instance);
     // Floors, lanes, pits and other flat or sunken things only receive shadows, and walls
     // would shade whole rooms (or, flattened, the street outside): none of them casts.
     const float tall = Column(model, 1).Length() * target.halfExtent.y * 2.0f;
@@ -523,9 +588,20 @@ void Renderer::AddInstance(int mesh, const Mat4& model, Color color, Look look, 
                                 Column(model, 2).Length() * target.halfExtent.z) *
                        2.0f;
     const float top = Column(model, 3).y + tall * 0.5f;
+    if (wide > kLongestCaster) {
+        // Large things go after the rest, the largest last, so what stands on or in front
+        // of a floor or a street hides it from the depth test before it is shaded there.
+        const float a = Column(model, 0).Length() * target.halfExtent.x;
+        const float b = Column(model, 1).Length() * target.halfExtent.y;
+        const float c = Column(model, 2).Length() * target.halfExtent.z;
+        const float face = std::max({a * b, b * c, a * c});
+        large_.push_back({face, drawn, look, instance});
+        return;
+    }
+    lit.opaque[static_cast<std::size_t>(look)].push_back(instance);
     if (mayCast && tall >= kLeastCasterHeight && wide <= kLongestCaster &&
         top > floorY_ + kFloorShadowLift) {
-        target.casters.push_back(instance);
+        meshes_[static_cast<std::size_t>(shadow)].casters.push_back(instance);
     }
 }
 
@@ -578,6 +654,7 @@ void Renderer::Collect(const Scene& scene) {
     }
     screenElements_.clear();
     worldTexts_.clear();
+    large_.clear();
 
     const ComponentType& meshType = MeshRenderer::StaticType();
     const ComponentType& animatorType = Animator::StaticType();
@@ -670,15 +747,7 @@ void Renderer::Collect(const Scene& scene) {
                 const float bob = kArrowBob * std::sin(static_cast<float>(time) * kArrowBobRate);
                 model = Mat4::TRS({0, bob, 0}, Quat::Identity(), Vec3::One()) * model;
             }
-            int mesh = MeshIndex(shape);
-            if (shape == MeshRenderer::Shape::Pin) {
-                const float height = Column(model, 1).Length();
-                const float distance = Distance(Column(model, 3), eye_);
-                if (height * pixelsPerUnit_ < kFarPinPixels * std::max(distance, 0.01f)) {
-                    mesh = kFarPinMesh;
-                }
-            }
-            AddInstance(mesh, model, visual->GetColor(), LookOf(*visual));
+            AddInstance(MeshIndex(shape), model, visual->GetColor(), LookOf(*visual));
         }
     }
     std::stable_sort(
@@ -700,6 +769,7 @@ void Renderer::DrawInstances(GpuMesh& mesh, std::vector<Instance>& list) {
                      GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.data());
+    ++stats_.uploads;
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(list.size()));
     ++stats_.drawCalls;
@@ -832,51 +902,55 @@ void Renderer::DrawShadowMap(const Mat4& light) {
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
-    depth_.Use();
+    UseProgram(depth_);
     glUniformMatrix4fv(depth_.Uniform("uViewProjection"), 1, GL_FALSE, light.m);
     DrawCasters();
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void Renderer::DrawCasters() {
-    // A shadow shows the outline only: round shapes and pins cast through their coarse
-    // versions (same unit size), which halves the triangles of a busy hall.
-    const auto coarse = [](int mesh) {
-        switch (mesh) {
-            case MeshIndex(MeshRenderer::Shape::Sphere):
-            case kFigureSphereMesh:
-                return kParticleMesh;
-            case MeshIndex(MeshRenderer::Shape::Capsule):
-                return kFigureCapsuleMesh;
-            case MeshIndex(MeshRenderer::Shape::Pin):
-                return kFarPinMesh;
-            default:
-                return mesh;
+void Renderer::DrawLarge(const Mat4& light, Vec3 toLight, bool shadows) {
+    std::sort(large_.begin(), large_.end(),
+              [](const LargeInstance& x, const LargeInstance& y) { return x.face < y.face; });
+    // In runs of one mesh and look: each run is one draw.
+    for (std::size_t i = 0; i < large_.size();) {
+        const int mesh = large_[i].mesh;
+        const Look look = large_[i].look;
+        run_.clear();
+        for (; i < large_.size() && large_[i].mesh == mesh && large_[i].look == look; ++i) {
+            run_.push_back(large_[i].instance);
         }
-    };
-    for (int mesh = 0; mesh < kMeshCount; ++mesh) {
-        DrawInstances(meshes_[static_cast<std::size_t>(coarse(mesh))],
-                      meshes_[static_cast<std::size_t>(mesh)].casters);
+        if (Lit(look, shadows).Id() != currentProgram_) {
+            UseLit(Lit(look, shadows), light, toLight);
+        }
+        DrawInstances(meshes_[static_cast<std::size_t>(mesh)], run_);
+    }
+}
+
+void Renderer::DrawCasters() {
+    for (GpuMesh& mesh : meshes_) {
+        DrawInstances(mesh, mesh.casters);
     }
 }
 
 void Renderer::DrawFloorShadows(Vec3 toLight) {
-    glDisable(GL_CULL_FACE);  // flattened, a triangle may face either way
+    // Flattened along the light, the faces turned to it cover the whole outline of a closed
+    // shape and keep their winding; the faces turned away land on the same pixels reversed,
+    // so culling them halves the triangles and leaves the shadow as it was.
+    glEnable(GL_CULL_FACE);
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_EQUAL, 0, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-    floorShadow_.Use();
+    UseProgram(floorShadow_);
     glUniformMatrix4fv(floorShadow_.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection_.m);
     glUniform3f(floorShadow_.Uniform("uToLight"), toLight.x, toLight.y, toLight.z);
     glUniform1f(floorShadow_.Uniform("uFloorY"), floorY_);
     glUniform1f(floorShadow_.Uniform("uLift"), kFloorShadowLift);
     DrawCasters();
     glDisable(GL_STENCIL_TEST);
-    glEnable(GL_CULL_FACE);
 }
 
 void Renderer::UseLit(ShaderProgram& program, const Mat4& light, Vec3 toLight) {
-    program.Use();
+    UseProgram(program);
     glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection_.m);
     glUniformMatrix4fv(program.Uniform("uLight"), 1, GL_FALSE, light.m);
     glUniform3f(program.Uniform("uToLight"), toLight.x, toLight.y, toLight.z);
@@ -888,6 +962,7 @@ void Renderer::UseLit(ShaderProgram& program, const Mat4& light, Vec3 toLight) {
 void Renderer::Draw(const Scene& scene, int width, int height,
                     const std::vector<std::string>* overlayLines) {
     stats_ = {};
+    currentProgram_ = 0;
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     const bool shadows = quality_.shadows == RenderQuality::Shadows::Map && EnsureShadowMap();
@@ -966,6 +1041,7 @@ void Renderer::Draw(const Scene& scene, int width, int height,
                 DrawInstances(mesh, list);
             }
         }
+        DrawLarge(light, toLight, shadows);
 
         // Floor shadows and see-through things blend over the opaque scene without hiding it.
         glEnable(GL_BLEND);
@@ -1021,11 +1097,19 @@ void Renderer::UseTexture(unsigned texture) {
     boundTexture_ = texture;
 }
 
+void Renderer::UseProgram(const ShaderProgram& program) {
+    if (program.Id() != currentProgram_) {
+        program.Use();
+        currentProgram_ = program.Id();
+        ++stats_.programChanges;
+    }
+}
+
 void Renderer::FlushUi(const ShaderProgram& program) {
     if (ui_.empty()) {
         return;
     }
-    program.Use();
+    UseProgram(program);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, boundTexture_);
     glBindVertexArray(uiVao_);
@@ -1037,6 +1121,7 @@ void Renderer::FlushUi(const ShaderProgram& program) {
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ui_.size() * sizeof(UiVertex)),
                     ui_.data());
+    ++stats_.uploads;
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui_.size()));
     ++stats_.drawCalls;
     stats_.triangles += static_cast<int>(ui_.size() / 3);
@@ -1054,7 +1139,7 @@ void Renderer::DrawWorldTexts(const Camera& camera, int height) {
     const Vec3 up = view.Up();
     const float pixelsPerUnitAtOne =
         static_cast<float>(height) / (2.0f * std::tan(camera.FieldOfView() * 0.5f * kDegToRad));
-    world_.Use();
+    UseProgram(world_);
     glUniformMatrix4fv(world_.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection_.m);
     glDisable(GL_CULL_FACE);
     for (const WorldText* text : worldTexts_) {
@@ -1314,7 +1399,7 @@ void Renderer::DrawScreen(const Scene& scene, int width, int height,
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    screen_.Use();
+    UseProgram(screen_);
     glUniform2f(screen_.Uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
     glUniform1i(screen_.Uniform("uTexture"), 0);
     ui_.clear();

@@ -44,6 +44,8 @@ struct RenderQuality {
 // What the last frame cost the GPU side: for the statistics overlay and the benchmark.
 struct RenderStats {
     int drawCalls = 0;
+    int programChanges = 0;  // shader programs made current
+    int uploads = 0;         // buffer writes (each may wait for the GL to finish with it)
     int triangles = 0;
     int instances = 0;
     int figures = 0;
@@ -97,9 +99,24 @@ class Renderer {
         std::size_t instanceCapacity = 0;
         int indexCount = 0;
         Vec3 halfExtent{0.5f, 0.5f, 0.5f};
+        // A round shape's next coarser mesh (-1: none) and the width on screen, in pixels,
+        // below which it serves: there its outline strays from this one's by under half a
+        // pixel.
+        int coarser = -1;
+        float coarserBelow = 0.0f;
+        // The mesh its shadow is cast with: the outline is all a shadow shows.
+        int shadow = 0;
         std::array<std::vector<Instance>, kLookCount> opaque;  // by Look
         std::vector<Instance> transparent;
         std::vector<Instance> casters;  // the opaque ones that cast shadows
+    };
+    // An opaque instance too large to cast a shadow, drawn after the rest in order of its
+    // largest face's area.
+    struct LargeInstance {
+        float face;
+        int mesh;
+        Look look;
+        Instance instance;
     };
     // One vertex of the screen canvas and of world texts.
     struct UiVertex {
@@ -115,20 +132,31 @@ class Renderer {
         bool isText;
     };
 
-    // The seven shapes, then coarser spheres and capsules for figures' parts and particles:
-    // figures are small on screen and many, so their parts need few triangles.
-    // Far pins, a few pixels tall, use a coarser pin.
-    static constexpr int kMeshCount = 11;
-    static constexpr int kParticleMesh = 7;
-    static constexpr int kFigureSphereMesh = 8;
-    static constexpr int kFigureCapsuleMesh = 9;
-    static constexpr int kFarPinMesh = 10;
-    // A pin shorter than this on screen is drawn with the coarse pin.
-    static constexpr float kFarPinPixels = 48.0f;
+    // The seven shapes, then coarser spheres, capsules and pins: figures' parts, particles,
+    // balls and pins are small on screen and many, and facets finer than a pixel cost the GL
+    // without showing. Each round shape steps down its chain of coarser meshes as it
+    // shrinks on screen (see GpuMesh::coarser).
+    static constexpr int kMeshCount = 18;
+    static constexpr int kParticleMesh = 7;       // sphere of 8 slices
+    static constexpr int kFigureSphereMesh = 8;   // sphere of 12 slices
+    static constexpr int kFigureCapsuleMesh = 9;  // capsule of 10 slices
+    static constexpr int kFarPinMesh = 10;        // pin of 8 slices, every other profile point
+    static constexpr int kTinySphereMesh = 11;    // sphere of 6 slices
+    static constexpr int kThinCapsuleMesh = 12;   // capsule of 6 slices
+    static constexpr int kDistantPinMesh = 13;    // pin of 6 slices, every third profile point
+    static constexpr int kSlimCapsuleMesh = 14;   // capsule of 8 slices
+    static constexpr int kSpeckSphereMesh = 15;   // sphere of 4 slices
+    static constexpr int kSpeckCapsuleMesh = 16;  // capsule of 4 slices
+    static constexpr int kSpeckPinMesh = 17;      // pin of 4 slices, every fourth profile point
 
     Renderer() = default;
     bool Init(const char* versionLine, std::string& error);
     void Upload(GpuMesh& mesh, const MeshData& data);
+    // Makes `coarser`, of `slices` slices, the next step down from `mesh`.
+    void Chain(int mesh, int coarser, int slices);
+    // The coarsest of `mesh` and the meshes down its chain that still serves a shape
+    // `pixels` wide on screen.
+    int Detail(int mesh, float pixels) const;
     void Collect(const Scene& scene);
     void AddInstance(int mesh, const Mat4& model, Color color, Look look = Look::Plain,
                      bool mayCast = true);
@@ -141,6 +169,8 @@ class Renderer {
     void AddFigure(const Object& object, const Animator& animator, const MeshRenderer* visual,
                    double time);
     void DrawFloorShadows(Vec3 toLight);
+    // The large opaque instances, smallest first (see LargeInstance).
+    void DrawLarge(const Mat4& light, Vec3 toLight, bool shadows);
     // Every mesh's casters, for the floor shadows or the shadow map.
     void DrawCasters();
     void DrawInstances(GpuMesh& mesh, std::vector<Instance>& list);
@@ -158,6 +188,8 @@ class Renderer {
     void AddRing(Vec2 centre, float inner, float outer, Color color);
     void UseTexture(unsigned texture);
     void FlushUi(const ShaderProgram& program);
+    // Makes `program` current unless it already is.
+    void UseProgram(const ShaderProgram& program);
     unsigned FontTexture(int pixelSize);
     bool Visible(const Mat4& model, Vec3 halfExtent) const;
 
@@ -182,6 +214,8 @@ class Renderer {
     std::vector<UiVertex> ui_;
     std::vector<GlyphQuad> glyphs_;
     std::vector<FigurePart> parts_;
+    std::vector<LargeInstance> large_;
+    std::vector<Instance> run_;
     std::vector<ScreenElement> screenElements_;
     std::vector<const WorldText*> worldTexts_;
     std::array<float, 24> frustum_{};  // six planes a x + b y + c z + d >= 0
@@ -190,6 +224,7 @@ class Renderer {
     float pixelsPerUnit_ = 0.0f;  // on-screen pixels of one unit at distance 1
     Mat4 viewProjection_;
     RenderStats stats_;
+    unsigned currentProgram_ = 0;
     RenderQuality quality_;
     bool softwareRasteriser_ = false;  // llvmpipe and the like
     static constexpr int kShadowMapSize = 2048;

@@ -52,9 +52,8 @@ TEST_P(MeshShapes, FillTheirUnitBoxWithOutwardFacingTriangles) {
         const MeshVertex& b = mesh.vertices[mesh.indices[i + 1]];
         const MeshVertex& c = mesh.vertices[mesh.indices[i + 2]];
         const Vec3 face = Cross(b.position - a.position, c.position - a.position);
-        if (face.Length() < 1e-7f) {
-            continue;  // the pole of a lathe: a point, not a face
-        }
+        // A triangle without area draws nothing and still costs the GL its set-up.
+        ASSERT_GT(face.Length(), 1e-7f) << shape.name << " triangle " << i / 3;
         EXPECT_GT(Dot(face, a.normal + b.normal + c.normal), 0.0f)
             << shape.name << " triangle " << i / 3;
     }
