@@ -254,6 +254,18 @@ struct PhysicsWorld::State {
         }
     }
 
+    // Bullet puts a body to sleep once its rest clock passes its global wait; this world's
+    // shorter wait runs the clocks of the bodies at rest faster by `restClockGain` a step.
+    void AdvanceRestClocks(btScalar restClockGain) {
+        for (BodyProxy* bp : bodies) {
+            btRigidBody& body = *bp->body;
+            const btScalar resting = body.getDeactivationTime();
+            if (resting > 0 && body.getActivationState() == ACTIVE_TAG) {
+                body.setDeactivationTime(resting + restClockGain);
+            }
+        }
+    }
+
     void NoteVelocities() {
         for (BodyProxy* bp : bodies) {
             bp->velocityBeforeStep = bp->body->getLinearVelocity();
@@ -493,10 +505,13 @@ PhysicsWorld::PhysicsWorld(Settings settings)
           InstallBulletMemory();
           return std::make_unique<State>();
       }()) {
-    if (!(settings_.fixedStep > 0.0f) || settings_.maxStepsPerFrame < 1) {
+    if (!(settings_.fixedStep > 0.0f) || settings_.maxStepsPerFrame < 1 ||
+        settings_.solverIterations < 1 || !(settings_.sleepAfterSeconds >= 0.0f)) {
         throw std::invalid_argument(
-            "physics needs a fixed step above 0 and at least one step per frame");
+            "physics needs a fixed step above 0, at least one step per frame and one solver "
+            "pass, and a wait before sleep of 0 or more");
     }
+    state_->world.getSolverInfo().m_numIterations = settings_.solverIterations;
     // Sleeping bodies and unmoved fixed colliders keep their bounds; moves update them.
     state_->world.setForceUpdateAllAabbs(false);
     state_->world.setGravity(ToBullet(settings_.gravity));
@@ -733,6 +748,10 @@ void PhysicsWorld::StepPhysics(const Time& time) {
     }
     const bool reporting = contactReportSpeed_ > 0.0f;
     s.step = settings_.fixedStep;
+    const btScalar restClockGain =
+        settings_.sleepAfterSeconds > 0.0f && settings_.sleepAfterSeconds < gDeactivationTime
+            ? settings_.fixedStep * (gDeactivationTime / settings_.sleepAfterSeconds - 1.0f)
+            : 0.0f;
     for (int i = 0; i < steps; ++i) {
         if (i > 0) {
             for (ColliderProxy* p : s.movedThisFrame) {
@@ -744,6 +763,9 @@ void PhysicsWorld::StepPhysics(const Time& time) {
         }
         s.world.stepSimulation(settings_.fixedStep, 0, settings_.fixedStep);
         ++stepCount_;
+        if (restClockGain > 0) {
+            s.AdvanceRestClocks(restClockGain);
+        }
         if (reporting) {
             s.GatherContacts(contactReportSpeed_);
         }

@@ -46,6 +46,15 @@ class PhysicsWorld : public SceneService {
         // Steps at most per frame; frame time beyond that is dropped, so a long stall does
         // not snowball. Time short of a whole step is carried to the next frame.
         int maxStepsPerFrame = 8;
+        // A body that has moved slower than Bullet's sleeping speeds (0.8 units/s, 1 rad/s)
+        // for this long falls asleep, with what it touches; 2 s or more, or 0, leaves
+        // Bullet's own wait of 2 s. Pins stood again then cost a quarter as long as with
+        // Bullet's wait before they sleep.
+        float sleepAfterSeconds = 0.5f;
+        // The contact solver's passes a step, Bullet's default. Fewer (6 to 8) save up to a
+        // tenth of the physics and keep the pin counts, but send some struck pins along
+        // other paths, one of them through a thin back wall (compound pins are not swept).
+        int solverIterations = 10;
     };
 
     PhysicsWorld();

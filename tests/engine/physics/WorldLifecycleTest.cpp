@@ -124,6 +124,38 @@ TEST(WorldLifecycleTest, RestingBodiesSleepAndAWalkingCarrierWakesThem) {
     EXPECT_GT(Distance(pin.GetTransform().Position(), rest), 0.1f);
 }
 
+// The world's wait before sleep is a quarter of Bullet's: a body set down at rest sleeps
+// within it, while one let go in the air or tossed gently up (slow at the top of its rise)
+// falls to the floor before it sleeps.
+TEST(WorldLifecycleTest, BodiesSleepSoonAfterRestingButNeverInMidAir) {
+    struct Case {
+        const char* what;
+        float height;  // of the box's bottom above the floor
+        float upward;  // starting speed, units per second
+    };
+    const Case cases[] = {
+        {"set down on the floor", 0.0f, 0.0f},
+        {"let go two units up", 2.0f, 0.0f},
+        {"tossed up slowly from one unit", 1.0f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhysicsTestWorld world;
+        world.AddFloor();
+        Object& box = world.scene.CreateObject("box");
+        box.GetTransform().SetPosition({0.0f, 0.25f + c.height, 0.0f});
+        box.AddComponent<BoxCollider>().SetSize({0.5f, 0.5f, 0.5f});
+        Rigidbody& body = box.AddComponent<Rigidbody>();
+        body.SetVelocity({0.0f, c.upward, 0.0f});
+        world.Start();
+        // Time to land (at most 0.7 s), then the wait of 0.5 s, with a little to spare;
+        // Bullet's own wait alone would be 2 s.
+        world.RunSeconds(1.5);
+        EXPECT_TRUE(body.IsSleeping());
+        EXPECT_NEAR(box.GetTransform().Position().y, 0.25f, 0.02f);
+    }
+}
+
 TEST(WorldLifecycleTest, BodyOfTwoCollidersRestsOnBothAndQueriesTellThemApart) {
     PhysicsTestWorld world;
     world.AddFloor();
