@@ -28,8 +28,8 @@ float FlatDistance(Vec3 a, Vec3 b) {
     return std::sqrt(dx * dx + dz * dz);
 }
 
-// How many piles' worth waits at a till before a trip there beats other work.
-constexpr float kCashTripWorth = 20.0f;
+// So much cash waiting at a till is worth a trip even when it buys nothing yet.
+constexpr float kCashHoard = 150.0f;
 // A fetch that has waited this long at an empty source leaves with what it has.
 constexpr double kFetchPatience = 3.0;
 // Paid zones take money only while the figure stands within a unit of their point.
@@ -100,7 +100,9 @@ Autopilot::Goal Autopilot::Choose(const Player& player) {
     if (ChooseSpending(player, goal)) {
         return goal;
     }
-    if (ChooseCash(player, kCashTripWorth, goal)) {
+    // Cash matters when it buys the next thing; until then keeping the lanes going earns more
+    // than a walk to a till for every payment.
+    if (ChooseCash(player, CashTripWorth(player), goal)) {
         return goal;
     }
     if (ChooseDelivery(player, goal)) {
@@ -190,6 +192,32 @@ bool Autopilot::ChooseSpending(const Player& player, Goal& goal) {
     return false;
 }
 
+float Autopilot::CashTripWorth(const Player& player) const {
+    // A trip under way goes on while there is anything left to pick up.
+    if (task_ == Task::CollectCash) {
+        return 0.5f;
+    }
+    const float cash = player.Cash();
+    float cheapest = kCashHoard;
+    const auto consider = [&](float cost) {
+        if (cost > cash) {
+            cheapest = std::min(cheapest, cost - cash);
+        }
+    };
+    for (const UnlockZone* zone : zones_) {
+        consider(zone->Cost());
+    }
+    for (const Upgrade* upgrade : upgrades_) {
+        consider(upgrade->Cost());
+    }
+    for (const SpawnHelper* hire : hiring_) {
+        if (hire->Limit() > 0) {
+            consider(hire->Cost());
+        }
+    }
+    return std::max(cheapest, 0.5f);
+}
+
 bool Autopilot::ChooseCash(const Player& player, float atLeast, Goal& goal) {
     Cashier* best = nullptr;
     float bestWorth = 0.0f;
@@ -206,7 +234,7 @@ bool Autopilot::ChooseCash(const Player& player, float atLeast, Goal& goal) {
     if (best == nullptr) {
         return false;
     }
-    (void)player;
+    (void)player;  // the worth is all that counts; the walk goes round anything between
     goal.task = Task::CollectCash;
     goal.point = best->CashPlace()->Position();
     // Collection reaches 2 units; a little inside that keeps it going.
@@ -218,13 +246,24 @@ bool Autopilot::ChooseCash(const Player& player, float atLeast, Goal& goal) {
 bool Autopilot::ChooseDelivery(const Player& player, Goal& goal) {
     const CarriedStack& carried = player.Carried();
     if (!carried.OfKind(PickableType::Ball).empty()) {
+        // A dry rack with customers queueing stops a lane outright; then the most room, and
+        // of equals the nearest.
+        const Vec3 at = player.GetTransform().Position();
         Track* best = nullptr;
-        int bestRoom = 0;
+        int bestRank = 0;
+        float bestDistance = 0.0f;
         for (Track* lane : lanes_) {
             const int room = lane->BallCountMax() - lane->BallCount();
-            if (room > bestRoom) {
+            if (room <= 0) {
+                continue;
+            }
+            const bool stalled = lane->BallCount() == 0 && lane->OrderCount() > 0;
+            const int rank = room + (stalled ? 1000 : 0);
+            const float distance = FlatDistance(at, lane->GoTopUpBall());
+            if (rank > bestRank || (rank == bestRank && distance < bestDistance)) {
                 best = lane;
-                bestRoom = room;
+                bestRank = rank;
+                bestDistance = distance;
             }
         }
         if (best != nullptr) {

@@ -74,6 +74,9 @@ class Autopilot : public PointerSource {
     bool ChooseDelivery(const Player& player, Goal& goal);
     bool ChooseFetch(const Player& player, Goal& goal);
     bool ChooseCash(const Player& player, float atLeast, Goal& goal);
+    // How much cash must wait at a till before a trip there beats keeping the lanes going:
+    // what the next purchase still lacks, or a hoard worth fetching anyway.
+    float CashTripWorth(const Player& player) const;
     // Whether an idle goal names a place to wait at.
     static bool HasPlace(const Goal& goal);
     void Drive(const Player& player, const Goal& goal, Pointer& pointer);

@@ -138,7 +138,12 @@ int RunAutopilotHeadless(const CommandLine& options) {
                 static_cast<unsigned long long>(scene->GetTime().frameCount), scene->GetTime().time,
                 run.wallSeconds);
     if (options.soak) {
-        if (kResidentMeaningful) {
+        if (kResidentMeaningful && books.ResidentAtTen() == 0) {
+            std::printf(
+                "soak: ok, %.0f game minutes; resident memory %zu KiB at most (the check "
+                "starts at ten minutes); objects at most %zu\n",
+                books.Time() / 60.0, books.ResidentPeak() / 1024, books.ObjectPeak());
+        } else if (kResidentMeaningful) {
             std::printf(
                 "soak: ok, %.0f game minutes; resident memory %zu KiB at ten minutes, %zu "
                 "KiB at most; objects at most %zu\n",

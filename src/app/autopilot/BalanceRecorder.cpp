@@ -6,8 +6,13 @@
 #include <cstdlib>
 
 #include "game/cafe/Cafe.h"
+#include "game/cafe/CustomerCafe.h"
 #include "game/customers/Customer.h"
+#include "game/customers/CustomerBowling.h"
 #include "game/customers/CustomerController.h"
+#include "game/customers/CustomerEnter.h"
+#include "game/customers/CustomerExit.h"
+#include "game/customers/CustomerFree.h"
 #include "game/economy/Cashier.h"
 #include "game/economy/CashierPeople.h"
 #include "game/economy/SpawnHelper.h"
@@ -23,6 +28,42 @@
 namespace pinfall {
 
 namespace {
+
+// What a customer is doing, in a designer's words, for the stuck-customer message.
+const char* ModeLabel(const CustomerMode* mode) {
+    if (mode == nullptr) {
+        return "no mode";
+    }
+    if (const auto* bowling = dynamic_cast<const CustomerBowling*>(mode)) {
+        switch (bowling->Step()) {
+            case CustomerBowling::GameType::Prepare:
+                return "bowling, choosing a lane";
+            case CustomerBowling::GameType::Order:
+                return "bowling, in a lane's queue";
+            case CustomerBowling::GameType::GetBall:
+                return "bowling, fetching a ball";
+            case CustomerBowling::GameType::PrepareGame:
+                return "bowling, going to throw";
+            case CustomerBowling::GameType::Game:
+                return "bowling, throwing";
+            case CustomerBowling::GameType::Cashier:
+                return "bowling, going to pay";
+        }
+    }
+    if (dynamic_cast<const CustomerCafe*>(mode) != nullptr) {
+        return "at the cafe";
+    }
+    if (dynamic_cast<const CustomerEnter*>(mode) != nullptr) {
+        return "entering";
+    }
+    if (dynamic_cast<const CustomerExit*>(mode) != nullptr) {
+        return "leaving";
+    }
+    if (dynamic_cast<const CustomerFree*>(mode) != nullptr) {
+        return "wandering";
+    }
+    return "in a mode of its own";
+}
 
 // "+5$" → 5; anything else is not a lane's reward text.
 bool RewardAmount(const std::string& text, double& amount) {
@@ -450,9 +491,9 @@ void BalanceRecorder::CheckMinute(std::size_t residentBytes) {
             now_ - v.spotSince > kStuckSeconds) {
             char line[200];
             std::snprintf(line, sizeof line,
-                          "stuck customer: '%s' has stood in one mode at (%.1f, %.1f) for %.0f s",
+                          "stuck customer: '%s' has stood at (%.1f, %.1f) for %.0f s, %s",
                           v.customer->GetObject().Name().c_str(), v.spot.x, v.spot.z,
-                          now_ - std::max(v.modeSince, v.spotSince));
+                          now_ - std::max(v.modeSince, v.spotSince), ModeLabel(v.mode));
             Fail(line);
         }
     }

@@ -39,6 +39,20 @@ const Vec3 kSearchHalfExtents{2.0f, 4.0f, 2.0f};
 // Crowd steering modes an agent switches between by the priorities around it.
 constexpr int kModeLead = 0;   // walks its path; less important agents give way
 constexpr int kModeYield = 1;  // steers around its neighbours
+// Walks through its neighbours, who step aside: for a figure that has gained no ground for
+// a while. Figures bound for one spot (customers paying at a till) or meeting head on
+// where there is no room to step aside would otherwise hold each other there for good.
+constexpr int kModePassThrough = 2;
+// Seconds without coming closer to its destination after which a walking figure passes
+// through; closer means by this much.
+constexpr float kStuckSeconds = 1.5f;
+constexpr float kHeadway = 0.1f;
+// Passing through lasts until the figure has come this much closer, or has a new destination.
+constexpr float kPassThroughHeadway = 1.0f;
+// Nearer than this a figure stands at its destination: nothing left to gain.
+constexpr float kAtDestination = 0.05f;
+// The neighbour range of a figure passing through: nobody is that close but on top of it.
+constexpr float kPassThroughQueryRange = 0.001f;
 // An agent this close to its destination is arriving there.
 constexpr float kArrivingDistance = 2.0f;
 
@@ -933,7 +947,8 @@ void NavigationCore::ApplyParams(NavAgent& agent, int mode) {
     params.height = agent._height;
     params.maxAcceleration = agent._acceleration;
     params.maxSpeed = agent._speed;
-    params.collisionQueryRange = agent._radius * 8.0f;
+    params.collisionQueryRange =
+        mode == kModePassThrough ? kPassThroughQueryRange : agent._radius * 8.0f;
     params.pathOptimizationRange = agent._radius * 30.0f;
     // No separation push: it reaches as far as the avoidance range and would hold a figure
     // short of a destination that lies toward a neighbour.
@@ -1055,7 +1070,44 @@ bool NavigationCore::AgentSetDestination(NavAgent& agent, Vec3 target) {
     agent.hasDestination_ = true;
     agent.arrived_ = false;
     agent.targetDirty_ = true;
+    ResetHeadway(agent);
     return true;
+}
+
+void NavigationCore::ResetHeadway(NavAgent& agent) {
+    agent.closestApproach_ = std::numeric_limits<float>::max();
+    agent.withoutHeadway_ = 0.0f;
+    agent.passingThrough_ = false;
+}
+
+void NavigationCore::TrackHeadway(NavAgent& agent, float deltaTime) {
+    const bool walking =
+        agent.hasDestination_ && !agent.arrived_ && !agent._isStopped && agent.onMesh_;
+    const float left = Distance(agent.position_, agent.destination_);
+    if (!walking || left < kAtDestination) {
+        agent.withoutHeadway_ = 0.0f;
+        agent.passingThrough_ = false;
+        agent.closestApproach_ = std::min(agent.closestApproach_, left);
+        return;
+    }
+    if (agent.passingThrough_) {
+        if (left <= agent.passThroughUntil_) {
+            agent.passingThrough_ = false;
+            agent.closestApproach_ = left;
+            agent.withoutHeadway_ = 0.0f;
+        }
+        return;
+    }
+    if (left < agent.closestApproach_ - kHeadway || agent.closestApproach_ > 1e30f) {
+        agent.closestApproach_ = left;
+        agent.withoutHeadway_ = 0.0f;
+        return;
+    }
+    agent.withoutHeadway_ += deltaTime;
+    if (agent.withoutHeadway_ >= kStuckSeconds) {
+        agent.passingThrough_ = true;
+        agent.passThroughUntil_ = std::max(0.0f, left - kPassThroughHeadway);
+    }
 }
 
 void NavigationCore::AgentSetNextPosition(NavAgent& agent, Vec3 position) {
@@ -1188,7 +1240,9 @@ void NavigationCore::PrepareAgent(NavAgent& agent, dtCrowdAgent& crowdAgent, flo
             }
         }
     }
-    const int mode = agent._isStopped ? kModeLead : AvoidanceModeFor(agent, crowdAgent);
+    const int mode = agent._isStopped        ? kModeLead
+                     : agent.passingThrough_ ? kModePassThrough
+                                             : AvoidanceModeFor(agent, crowdAgent);
     if (agent.paramsDirty_ || mode != agent.avoidanceMode_) {
         ApplyParams(agent, mode);
     }
@@ -1235,6 +1289,7 @@ void NavigationCore::FinishAgent(NavAgent& agent, dtCrowdAgent& crowdAgent, floa
     }
     agent.position_ = ToVec3(crowdAgent.npos);
     agent.onMesh_ = crowdAgent.state == DT_CROWDAGENT_STATE_WALKING;
+    TrackHeadway(agent, deltaTime);
 
     if (!agent._isStopped && agent.hasDestination_ && !agent.arrived_ &&
         agent._stoppingDistance > 0.0f &&

@@ -154,6 +154,10 @@ class NavigationCore {
                       float deltaTime);
     void WriteObject(NavAgent& agent, Vec3 position);
     int AvoidanceModeFor(const NavAgent& agent, const dtCrowdAgent& crowdAgent) const;
+    // How close a walking figure has come to its destination, and whether it has stood
+    // without gaining ground long enough to pass through the others.
+    static void ResetHeadway(NavAgent& agent);
+    static void TrackHeadway(NavAgent& agent, float deltaTime);
 
     Scene& scene_;
     NavMeshSettings settings_;

@@ -161,6 +161,15 @@ Routine Cashier::GetCashToPlayer(CashStack stack) {
         co_await NextFrame{};
         t += scene.GetTime().deltaTime;
     }
+#ifdef PINFALL_PLANTED_FAULT_DROP_PILE
+    // A build made to prove that the soak's books catch lost money: the first pile any
+    // player takes never reaches the wallet. Never part of the game itself.
+    static bool dropped = false;
+    if (!dropped) {
+        dropped = true;
+        stack.Money = 0.0f;
+    }
+#endif
     if (_player) {
         _player->AddCash(stack.Money);
     }

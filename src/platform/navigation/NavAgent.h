@@ -123,6 +123,10 @@ class NavAgent : public Component {
     bool arrived_ = false;  // stopped by the stopping distance until the next destination
     bool snapObject_ = false;
     int avoidanceMode_ = -1;
+    bool passingThrough_ = false;      // walks through the crowd until passThroughUntil_ is left
+    float closestApproach_ = 3.4e38f;  // to the destination, since it was given
+    float withoutHeadway_ = 0.0f;      // seconds without coming closer
+    float passThroughUntil_ = 0.0f;
     Vec3 destination_;
     Vec3 position_;
     Vec3 velocity_;
