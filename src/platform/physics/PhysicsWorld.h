@@ -51,9 +51,9 @@ class PhysicsWorld : public SceneService {
         // Bullet's own wait of 2 s. Pins stood again then cost a quarter as long as with
         // Bullet's wait before they sleep.
         float sleepAfterSeconds = 0.5f;
-        // The contact solver's passes a step, Bullet's default. Fewer (6 to 8) save up to a
-        // tenth of the physics and keep the pin counts, but send some struck pins along
-        // other paths, one of them through a thin back wall (compound pins are not swept).
+        // The contact solver's passes a step, Bullet's default. Fewer save a few per cent
+        // and knock down as many pins, but let a heavy ball now and then press a pin
+        // through a floor (docs/performance.md).
         int solverIterations = 10;
     };
 
