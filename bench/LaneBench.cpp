@@ -1,24 +1,34 @@
 // Costs of the lanes: one frame of the shipped alley while lane 1 scores a throw (the ball
 // rolling, ten pins awake, three customers), beside the bare physics step of the same
-// frames and the lane's own hooks alone; and one frame of eight lanes in play with their
-// customers, with the heap allocations its frames make.
+// frames and the lane's own hooks alone; one frame of eight lanes in play with their
+// customers, made in code from the shipped alley and kept busy by the benchmark; and one
+// frame of the eight-lane hall of bench/scenes, which keeps itself busy. The whole frames
+// count the heap allocations their frames make.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "common/AllocationCounter.h"
+#include "common/FrameRecorder.h"
 #include "common/QuickRun.h"
+#include "engine/audio/RecordingAudioService.h"
+#include "engine/audio/SoundObserver.h"
+#include "engine/input/PointerTimeline.h"
 #include "game/customers/Customer.h"
 #include "game/customers/CustomerController.h"
 #include "game/economy/CashierPeople.h"
 #include "game/lane/Track.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/navigation/NavAgent.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "scene/SceneLoader.h"
 #include "support/BusyAlley.h"
+#include "support/Catalogs.h"
 #include "support/GameTestScene.h"
 
 namespace pinfall {
@@ -171,78 +181,94 @@ void EightLanesWholeFrame(benchmark::State& state) {
     }
     // Frames in which the game's rules copied objects (balls, texts, piles, icons, customers)
     // are counted apart: every other frame should allocate nothing.
-    std::size_t steadyAllocations = 0;
-    std::size_t steadyFrames = 0;
-    std::size_t steadyFramesWithAllocations = 0;
-    std::size_t copyAllocations = 0;
-    std::uint64_t copies = 0;
+    bench::FrameRecorder recorder(1 << 16);
     int scoring = 0;
-    // Each frame's whole time and its stages, in seconds.
-    std::vector<double> whole;
-    std::vector<FrameStageTimes> stages;
-    whole.reserve(1 << 16);
-    stages.reserve(1 << 16);
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const std::size_t before = bench::AllocationCount();
-        const std::uint64_t copiesBefore = alley.world.scene.CopiesMade();
+        recorder.Begin(alley.world.scene);
         alley.Tend(false);
         alley.world.Step();
-        const std::size_t made = bench::AllocationCount() - before;
-        const std::uint64_t copied = alley.world.scene.CopiesMade() - copiesBefore;
-        if (whole.size() < whole.capacity()) {
-            whole.push_back(
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            stages.push_back(alley.world.loop.LastStageTimes());
-        }
-        if (copied == 0) {
-            ++steadyFrames;
-            steadyAllocations += made;
-            steadyFramesWithAllocations += made > 0 ? 1 : 0;
-        } else {
-            copies += copied;
-            copyAllocations += made;
-        }
+        recorder.End(alley.world.scene, alley.world.loop.LastStageTimes());
         scoring += alley.AnyScoring() ? 1 : 0;
     }
-    const double frames = static_cast<double>(state.iterations());
-    // Mean and 99th percentile of the frame and of each stage, in milliseconds.
-    auto report = [&](const char* name, auto pick) {
-        std::vector<double> values;
-        values.reserve(whole.size());
-        for (std::size_t i = 0; i < whole.size(); ++i) {
-            values.push_back(pick(i) * 1e3);
-        }
-        if (values.empty()) {
-            return;
-        }
-        double sum = 0.0;
-        for (double v : values) {
-            sum += v;
-        }
-        std::sort(values.begin(), values.end());
-        state.counters[std::string(name) + "_mean_ms"] = sum / static_cast<double>(values.size());
-        state.counters[std::string(name) + "_p99_ms"] =
-            values[std::min(values.size() - 1, values.size() * 99 / 100)];
-    };
-    report("frame", [&](std::size_t i) { return whole[i]; });
-    report("physics", [&](std::size_t i) { return stages[i].physics; });
-    report("navigation", [&](std::size_t i) { return stages[i].navigation; });
-    report("hooks", [&](std::size_t i) { return stages[i].Logic(); });
-    report("animation", [&](std::size_t i) { return stages[i].animation; });
-    state.counters["steady_allocs_per_frame"] =
-        steadyFrames > 0 ? static_cast<double>(steadyAllocations) / steadyFrames : 0.0;
-    state.counters["steady_frames_with_allocs_pct"] =
-        steadyFrames > 0 ? 100.0 * static_cast<double>(steadyFramesWithAllocations) / steadyFrames
-                         : 0.0;
-    state.counters["allocs_per_copy"] =
-        copies > 0 ? static_cast<double>(copyAllocations) / static_cast<double>(copies) : 0.0;
-    state.counters["copies_per_frame"] = static_cast<double>(copies) / frames;
-    state.counters["scoring_pct"] = 100.0 * scoring / frames;
+    recorder.Report(state);
+    state.counters["scoring_pct"] = 100.0 * scoring / static_cast<double>(state.iterations());
     state.counters["customers"] =
         static_cast<double>(alley.world.scene.FindFirst<CustomerController>()->Bots().size());
 }
 BENCHMARK(EightLanesWholeFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The hall of bench/scenes/eight-lanes.json playing by itself, loaded and run as
+// `pinfall --headless --scene` runs it (the program's catalog, the sound observer after each
+// frame): eight upgraded lanes with queues of eight, ball and box helpers keeping the racks
+// and the cafe supplied, and the player standing between the two tills collecting. After a
+// warm-up that fills the hall with customers, a fixed number of frames is measured.
+void EightLaneSceneWholeFrame(benchmark::State& state) {
+    const Catalog catalog = test::GameCatalog();
+    SceneLoadResult loaded =
+        SceneLoader::LoadFile(std::string(PINFALL_SOURCE_DIR) + "/bench/scenes/eight-lanes.json",
+                              EngineLoadOptions(catalog, 1));
+    if (loaded.scene == nullptr) {
+        std::string problems;
+        for (const std::string& line : loaded.problems) {
+            problems += line + "\n";
+        }
+        state.SkipWithError(problems.c_str());
+        return;
+    }
+    Scene& scene = *loaded.scene;
+    RecordingAudioService audio;
+    scene.Start();
+    SoundObserver observer(scene, audio);
+    PointerTimeline noInput;
+    FrameLoop loop(scene);
+    loop.SetPointerSource(&noInput);
+    const CustomerController& spawner = *scene.FindFirst<CustomerController>();
+
+    // Walking: on the mesh and moving faster than a shuffle.
+    const auto countCustomers = [&](int& walking) {
+        walking = 0;
+        for (const Ref<Customer>& customer : spawner.Bots()) {
+            const NavAgent* agent = customer ? customer->Agent() : nullptr;
+            if (agent != nullptr && agent->Enabled() && agent->Velocity().Length() > 0.5f) {
+                ++walking;
+            }
+        }
+        return static_cast<int>(spawner.Bots().size());
+    };
+    // Until the spawner has filled the hall (at most two and a half minutes).
+    const int warmUpFrames = bench::QuickRun() ? 60 * 20 : 60 * 150;
+    for (int frame = 0; frame < warmUpFrames; ++frame) {
+        loop.Step(kHeadlessFrameSeconds);
+        observer.Observe();
+    }
+
+    bench::FrameRecorder recorder(static_cast<std::size_t>(state.max_iterations));
+    int fewest = std::numeric_limits<int>::max();
+    double present = 0.0;
+    double walkingSum = 0.0;
+    int mostWalking = 0;
+    for (auto _ : state) {
+        recorder.Begin(scene);
+        loop.Step(kHeadlessFrameSeconds);
+        observer.Observe();
+        recorder.End(scene, loop.LastStageTimes());
+        int walking = 0;
+        const int customers = countCustomers(walking);
+        fewest = std::min(fewest, customers);
+        present += customers;
+        walkingSum += walking;
+        mostWalking = std::max(mostWalking, walking);
+    }
+    recorder.Report(state);
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["customers_fewest"] = fewest;
+    state.counters["customers_mean"] = present / frames;
+    state.counters["customers_walking_mean"] = walkingSum / frames;
+    state.counters["customers_walking_most"] = mostWalking;
+}
+BENCHMARK(EightLaneSceneWholeFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::QuickRun() ? 600 : 60 * 120);
 
 // Ten thousand seeded throws down lane 1 with real physics, each from the bowling spot with
 // the bowler's push (18 to 20 forward, 1 down, up to 2 sideways), the pins stood again

@@ -18,6 +18,7 @@
 #include "game/economy/Upgrade.h"
 #include "game/helpers/Helper.h"
 #include "game/player/Player.h"
+#include "platform/core/FrameLoop.h"
 #include "support/GameTestScene.h"
 
 namespace pinfall {
@@ -76,21 +77,29 @@ struct OpenedAlley {
     }
 };
 
-// The whole headless frame of the opened alley. Counters: the game-logic stages, the
-// customers present and the heap allocations per frame (copies the game makes included:
-// customers, balls, cash piles, floating texts).
+// The whole headless frame of the opened alley. Counters: the stages (the game's logic being
+// the hooks and scheduled calls), the customers present and the heap allocations per frame (copies
+// the game makes included: customers, balls, cash piles, floating texts).
 void OpenedAlleyWholeFrame(benchmark::State& state) {
     OpenedAlley bench;
-    double logic = 0.0;
+    FrameStageTimes sum;
     std::size_t allocations = 0;
     for (auto _ : state) {
         const std::size_t before = bench::AllocationCount();
         bench.world.Step();
         allocations += bench::AllocationCount() - before;
-        logic += bench.world.loop.LastStageTimes().Logic();
+        const FrameStageTimes& stages = bench.world.loop.LastStageTimes();
+        sum.physics += stages.physics;
+        sum.hooks += stages.hooks;
+        sum.scheduled += stages.scheduled;
+        sum.navigation += stages.navigation;
+        sum.animation += stages.animation;
     }
     const double frames = static_cast<double>(state.iterations());
-    state.counters["logic_ms"] = logic / frames * 1e3;
+    state.counters["logic_ms"] = sum.Logic() / frames * 1e3;
+    state.counters["physics_ms"] = sum.physics / frames * 1e3;
+    state.counters["navigation_ms"] = sum.navigation / frames * 1e3;
+    state.counters["animation_ms"] = sum.animation / frames * 1e3;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
     state.counters["max_customers"] =
         bench.world.scene.FindFirst<CustomerController>()->MaxCustomers();

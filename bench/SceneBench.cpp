@@ -45,8 +45,9 @@ void BM_PlayAlleyAsTheRunFuzzerDoes(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayAlleyAsTheRunFuzzerDoes)->Unit(benchmark::kMillisecond);
 
-// A generated scene of N objects with visuals, colliders and references between them
-// (target: 20,000 in 1 s, linear in N).
+// A generated scene of N objects with visuals and colliders, loaded and freed again
+// (target: 20,000 in 1 s, linear in N: an object's share at 20,000 within 10 % of its
+// share at 2,500).
 void BM_LoadGenerated(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     std::string text = R"({"materials": [{"name": "m", "color": [1, 0, 0, 1]}], "objects": [)";
@@ -71,6 +72,9 @@ void BM_LoadGenerated(benchmark::State& state) {
         benchmark::DoNotOptimize(result.scene.get());
     }
     state.SetComplexityN(count);
+    // The CPU time of one object's share, so that the sizes side by side show the curve.
+    state.counters["per_object"] = benchmark::Counter(
+        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LoadGenerated)
     ->Arg(2500)

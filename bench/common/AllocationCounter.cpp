@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 // The C library's own allocator under its internal names; the definitions below take over
 // the public ones for the whole program, count, and hand on.
@@ -17,9 +19,22 @@ namespace {
 
 // Relaxed: a count for measuring, and another thread (audio) may allocate too.
 std::atomic<std::size_t> g_count{0};
+std::atomic<bool> g_trapArmed{false};
+
+}  // namespace
+
+// Where a debugger stops for each allocation while the trap is armed.
+extern "C" __attribute__((noinline)) void pinfall_allocation_trap() {
+    asm volatile("");
+}
+
+namespace {
 
 void Count() {
     g_count.fetch_add(1, std::memory_order_relaxed);
+    if (g_trapArmed.load(std::memory_order_relaxed)) {
+        pinfall_allocation_trap();
+    }
 }
 
 }  // namespace
@@ -67,6 +82,15 @@ namespace pinfall::bench {
 
 std::size_t AllocationCount() {
     return g_count.load(std::memory_order_relaxed);
+}
+
+void ArmAllocationTrap(bool armed) {
+    g_trapArmed.store(armed, std::memory_order_relaxed);
+}
+
+bool AllocationTrapWanted() {
+    const char* wanted = std::getenv("PINFALL_BENCH_ALLOCATION_TRAP");
+    return wanted != nullptr && std::strcmp(wanted, "1") == 0;
 }
 
 }  // namespace pinfall::bench

@@ -58,6 +58,11 @@ std::string LimitText(const FieldLimits& limits) {
     return "";
 }
 
+// A text of the document (kept in its arena) as a plain string, for messages.
+std::string Text(std::string_view text) {
+    return std::string(text);
+}
+
 bool IsRefKind(FieldKind kind) {
     return kind == FieldKind::ObjectRef || kind == FieldKind::TransformRef ||
            kind == FieldKind::ComponentRef;
@@ -86,6 +91,70 @@ std::string PathOf(const std::vector<ParseFrame>& frames) {
     return path.empty() ? "(top level)" : path;
 }
 
+// The nodes by id: open addressing in one array, which grows by rereading only itself, where
+// a node-based map would take a block per id and chase them all through a large file.
+class IdIndex {
+  public:
+    // The node with this id, or -1.
+    int Find(std::string_view id) const {
+        if (slots_.empty()) {
+            return -1;
+        }
+        const std::size_t hash = std::hash<std::string_view>{}(id);
+        for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
+            const Slot& slot = slots_[i];
+            if (slot.node < 0) {
+                return -1;
+            }
+            if (slot.hash == hash && slot.id == id) {
+                return slot.node;
+            }
+        }
+    }
+    // Files `node` under `id`, unless a node has the id already: then that node, else -1.
+    int Insert(std::string_view id, int node) {
+        if ((count_ + 1) * 4 > slots_.size() * 3) {
+            Grow();
+        }
+        const std::size_t hash = std::hash<std::string_view>{}(id);
+        for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
+            Slot& slot = slots_[i];
+            if (slot.node < 0) {
+                slot = Slot{hash, node, std::string(id)};
+                ++count_;
+                return -1;
+            }
+            if (slot.hash == hash && slot.id == id) {
+                return slot.node;
+            }
+        }
+    }
+
+  private:
+    struct Slot {
+        std::size_t hash = 0;
+        int node = -1;  // -1: empty
+        std::string id;
+    };
+    std::size_t Mask() const { return slots_.size() - 1; }
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_ = std::vector<Slot>(std::max<std::size_t>(64, old.size() * 2));
+        for (Slot& slot : old) {
+            if (slot.node >= 0) {
+                std::size_t i = slot.hash & Mask();
+                while (slots_[i].node >= 0) {
+                    i = (i + 1) & Mask();
+                }
+                slots_[i] = std::move(slot);
+            }
+        }
+    }
+
+    std::vector<Slot> slots_;  // a power of two long, at most three quarters full
+    std::size_t count_ = 0;
+};
+
 // What the file says about a node beyond the node itself: a template to copy and which
 // of its own properties override the template's.
 struct NodeExtra {
@@ -93,6 +162,9 @@ struct NodeExtra {
     std::string copyPath;
     int copyTarget = -1;
     bool expanded = false;
+    // Some field of the node names an object by id: the passes that resolve references
+    // look at these nodes only, not through every field of a large file.
+    bool namesIds = false;
     bool nameGiven = false, tagGiven = false, layerGiven = false, activeGiven = false;
     bool positionGiven = false, rotationGiven = false, scaleGiven = false;
 };
@@ -106,10 +178,35 @@ class Reader {
     bool Parse(std::string_view text, Json& root);
     void ReadRoot(const Json& root);
 
+    // The top-level sections in the order they are read: materials first, since objects
+    // name them, then the placed objects, then the templates.
+    static constexpr const char* kSections[] = {"materials", "objects", "templates"};
+    // While parsing: whether the elements of the top-level array under `key` can be read
+    // one by one as the parser finishes each, because every section read before it is
+    // already read. An element read so is dropped from the parsed tree at once, so that a
+    // large file never holds its whole tree and its objects' tree stays in the cache.
+    bool ReadsElementsOf(const std::string& key) const;
+    void SectionElement(const std::string& key, std::size_t index, const Json& element);
+    // While parsing: a top-level value is complete (only the first of a repeated key).
+    void TopLevelValue(const std::string& key, const Json& value);
+
   private:
-    void Problem(const std::string& path, const std::string& what) {
-        problems_.Add(file_ + ": " + path + ": " + what);
+    void Problem(std::string_view path, const std::string& what) {
+        Add(file_ + ": " + Text(path) + ": " + what);
     }
+    // Problems found while parsing wait until the parse has succeeded and the top level's
+    // own problems are reported, so that they come in the same order as from the whole
+    // tree; a file that does not parse reports only why.
+    void Add(std::string line) {
+        if (parsing_) {
+            pending_.push_back(std::move(line));
+        } else {
+            problems_.Add(std::move(line));
+        }
+    }
+    static int SectionIndex(const std::string& key);
+    void ReadSection(int section, const Json& value);
+    void ReadSectionNode(int section, std::size_t index, const Json& element);
 
     void ReadMaterials(const Json& list);
     int ReadNode(const Json& j, const std::string& path, int parent, bool inTemplate,
@@ -142,11 +239,17 @@ class Reader {
     SceneDocument& doc_;
     ProblemList& problems_;
     std::vector<NodeExtra> extras_;
-    std::unordered_map<std::string, int> ids_;
+    IdIndex ids_;
     std::unordered_map<std::string, int> materials_;
     std::unordered_map<const ComponentType*, std::unique_ptr<Component>> prototypes_;
     std::vector<char> templateState_;
     bool tooMany_ = false;
+    int readingNode_ = -1;    // the node whose keys are being read
+    bool anyCopies_ = false;  // some node copies a template
+    bool parsing_ = false;
+    std::vector<std::string> pending_;
+    // The sections read while parsing, in kSections order: the first this many.
+    int sectionsRead_ = 0;
 };
 
 // Builds the document from the parser's events, watching the nesting depth and repeated
@@ -159,8 +262,8 @@ class DomBuilder {
     using string_t = Json::string_t;
     using binary_t = Json::binary_t;
 
-    explicit DomBuilder(std::function<void(const std::string& path)> duplicateKey)
-        : duplicateKey_(std::move(duplicateKey)) {}
+    DomBuilder(Reader& reader, std::function<void(const std::string& path)> duplicateKey)
+        : reader_(reader), duplicateKey_(std::move(duplicateKey)) {}
 
     bool null() { return Scalar(Json(nullptr)); }
     bool boolean(bool v) { return Scalar(Json(v)); }
@@ -174,8 +277,12 @@ class DomBuilder {
     bool key(string_t& k) {
         ParseFrame& frame = frames_.back();
         frame.key = k;
-        if (!frame.keys.insert(k).second) {
+        const bool first = frame.keys.insert(k).second;
+        if (!first) {
             duplicateKey_(PathOf(frames_));
+        }
+        if (frames_.size() == 1) {
+            topLevelFirst_ = first;
         }
         return true;
     }
@@ -221,6 +328,9 @@ class DomBuilder {
             tooDeep = PathOf(frames_);
             return false;
         }
+        if (array && frames_.size() == 1 && !frames_[0].array && topLevelFirst_) {
+            streaming_ = reader_.ReadsElementsOf(frames_[0].key);
+        }
         Json* slot = Place(std::move(value));
         stack_.push_back(slot);
         frames_.push_back(ParseFrame{array});
@@ -232,27 +342,51 @@ class DomBuilder {
         Advance();
         return true;
     }
-    // After a value inside an array, the next one has the next index.
+    // After a value: the reader takes what it reads during the parse; inside an array,
+    // the next value has the next index.
     void Advance() {
-        if (!frames_.empty() && frames_.back().array) {
+        if (frames_.empty()) {
+            return;
+        }
+        if (frames_.size() == 2 && streaming_) {
+            auto& elements = stack_.back()->get_ref<Json::array_t&>();
+            reader_.SectionElement(frames_[0].key, frames_[1].index, elements.back());
+            elements.pop_back();
+        } else if (frames_.size() == 1 && !frames_[0].array) {
+            if (topLevelFirst_) {
+                reader_.TopLevelValue(frames_[0].key,
+                                      stack_.back()->get_ref<Json::object_t&>().back().second);
+            }
+            streaming_ = false;
+        }
+        if (frames_.back().array) {
             ++frames_.back().index;
         }
     }
 
+    Reader& reader_;
+    // The last top-level key was the first of its name; whether the top-level array now
+    // being parsed goes to the reader element by element.
+    bool topLevelFirst_ = false;
+    bool streaming_ = false;
     std::function<void(const std::string&)> duplicateKey_;
     std::vector<Json*> stack_;
     std::vector<ParseFrame> frames_;
 };
 
 bool Reader::Parse(std::string_view text, Json& root) {
-    DomBuilder builder([this](const std::string& path) {
-        Problem(path, "duplicate key; each key may appear only once in an object");
+    DomBuilder builder(*this, [this](const std::string& path) {
+        problems_.Add(file_ + ": " + path +
+                      ": duplicate key; each key may appear only once in an object");
     });
+    parsing_ = true;
     const bool ok = Json::sax_parse(text.begin(), text.end(), &builder);
+    parsing_ = false;
     if (ok) {
         root = std::move(builder.root);
         return true;
     }
+    pending_.clear();
     if (!builder.tooDeep.empty()) {
         problems_.Add(file_ + ": " + builder.tooDeep + ": nesting deeper than " +
                       std::to_string(SceneDocument::kMaxNesting) +
@@ -289,30 +423,17 @@ void Reader::ReadRoot(const Json& root) {
         return;
     }
     for (const auto& [key, value] : root.items()) {
-        if (key != "materials" && key != "objects" && key != "templates") {
+        if (SectionIndex(key) < 0) {
             Problem(key, "unknown key; the top level has materials, objects and templates");
         }
     }
-    // Materials first: objects name them.
-    if (auto it = root.find("materials"); it != root.end()) {
-        ReadMaterials(*it);
+    for (std::string& line : pending_) {
+        problems_.Add(std::move(line));
     }
-    for (const char* section : {"objects", "templates"}) {
-        auto it = root.find(section);
-        if (it == root.end()) {
-            continue;
-        }
-        const bool templates = std::string_view(section) == "templates";
-        if (!it->is_array()) {
-            Problem(section, "expected an array of objects, found " + Describe(*it));
-            continue;
-        }
-        for (std::size_t i = 0; i < it->size() && !tooMany_; ++i) {
-            int node = ReadNode((*it)[i], std::string(section) + "[" + std::to_string(i) + "]", -1,
-                                templates, templates);
-            if (node >= 0) {
-                (templates ? doc_.templateRoots : doc_.roots).push_back(node);
-            }
+    pending_.clear();
+    for (int section = sectionsRead_; section < 3; ++section) {
+        if (auto it = root.find(kSections[section]); it != root.end()) {
+            ReadSection(section, *it);
         }
     }
     if (tooMany_) {
@@ -322,6 +443,60 @@ void Reader::ReadRoot(const Json& root) {
     ExpandCopies();
     if (!tooMany_) {
         ResolveComponentRefs();
+    }
+}
+
+int Reader::SectionIndex(const std::string& key) {
+    for (int section = 0; section < 3; ++section) {
+        if (key == kSections[section]) {
+            return section;
+        }
+    }
+    return -1;
+}
+
+bool Reader::ReadsElementsOf(const std::string& key) const {
+    const int section = SectionIndex(key);
+    return section > 0 && section == sectionsRead_;
+}
+
+void Reader::SectionElement(const std::string& key, std::size_t index, const Json& element) {
+    ReadSectionNode(SectionIndex(key), index, element);
+}
+
+void Reader::TopLevelValue(const std::string& key, const Json& value) {
+    // Read now only in order: a section read before an earlier one would number its
+    // objects and report its problems out of turn. The rest is read from the whole tree.
+    if (const int section = SectionIndex(key); section >= 0 && section == sectionsRead_) {
+        ReadSection(section, value);  // what is left of it: nothing once read element-wise
+        ++sectionsRead_;
+    }
+}
+
+void Reader::ReadSection(int section, const Json& value) {
+    if (section == 0) {
+        ReadMaterials(value);
+        return;
+    }
+    if (!value.is_array()) {
+        Problem(kSections[section], "expected an array of objects, found " + Describe(value));
+        return;
+    }
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        ReadSectionNode(section, i, value[i]);
+    }
+}
+
+void Reader::ReadSectionNode(int section, std::size_t index, const Json& element) {
+    if (tooMany_) {
+        return;
+    }
+    const bool templates = section == 2;
+    int node =
+        ReadNode(element, std::string(kSections[section]) + "[" + std::to_string(index) + "]", -1,
+                 templates, templates);
+    if (node >= 0) {
+        (templates ? doc_.templateRoots : doc_.roots).push_back(node);
     }
 }
 
@@ -385,9 +560,8 @@ int Reader::ReadNode(const Json& j, const std::string& path, int parent, bool in
         return -1;
     }
     if (doc_.nodes.size() >= SceneDocument::kMaxObjects) {
-        problems_.Add(file_ + ": " + path + ": more than " +
-                      std::to_string(SceneDocument::kMaxObjects) +
-                      " objects; a scene this large is refused");
+        Add(file_ + ": " + path + ": more than " + std::to_string(SceneDocument::kMaxObjects) +
+            " objects; a scene this large is refused");
         tooMany_ = true;
         return -1;
     }
@@ -408,10 +582,11 @@ int Reader::ReadNode(const Json& j, const std::string& path, int parent, bool in
         node.parent = parent;
         node.inTemplate = inTemplate;
         node.templateRoot = templateRoot;
-        node.path = path;
+        node.path = doc_.Keep(path);
     }
     // Children are read after the node's own keys (the vector may grow under them).
     const Json* children = nullptr;
+    readingNode_ = index;  // the children are read after all of the node's own keys
     for (const auto& [key, value] : j.items()) {
         const std::string at = path + "." + key;
         SceneDocument::Node& node = doc_.nodes[index];
@@ -432,10 +607,9 @@ int Reader::ReadNode(const Json& j, const std::string& path, int parent, bool in
                 continue;
             }
             node.id = value.get<std::string>();
-            auto [it, inserted] = ids_.emplace(node.id, index);
-            if (!inserted) {
-                Problem(at, "duplicate id \"" + node.id + "\"; also used by " +
-                                doc_.nodes[it->second].path);
+            if (const int other = ids_.Insert(node.id, index); other >= 0) {
+                Problem(at, "duplicate id \"" + Text(node.id) + "\"; also used by " +
+                                Text(doc_.nodes[other].path));
             }
         } else if (key == "layer") {
             if (!value.is_number_integer() || value.get<long long>() < 0 ||
@@ -496,7 +670,7 @@ int Reader::ReadNode(const Json& j, const std::string& path, int parent, bool in
                 Problem(at, "a visual and a MeshRenderer component on one object; keep one");
                 continue;
             }
-            SceneDocument::ComponentEntry entry;
+            SceneDocument::ComponentEntry entry(doc_.Arena());
             if (ReadComponent(value, *renderer, "MeshRenderer", at, entry)) {
                 doc_.nodes[index].components.push_back(std::move(entry));
             }
@@ -538,6 +712,8 @@ void Reader::ReadComponents(const Json& j, const std::string& path, int node) {
         Problem(path, "expected an object of components by class name, found " + Describe(j));
         return;
     }
+    auto& components = doc_.nodes[node].components;
+    components.reserve(components.size() + j.size());
     for (const auto& [key, value] : j.items()) {
         const std::string at = path + "." + key;
         const std::string className = key.substr(0, key.find('#'));
@@ -557,7 +733,7 @@ void Reader::ReadComponents(const Json& j, const std::string& path, int node) {
         }
         bool twice = false;
         for (const auto& existing : doc_.nodes[node].components) {
-            if (existing.key == key && !twice) {
+            if (std::string_view(existing.key) == key && !twice) {
                 twice = true;
                 Problem(at, "a second \"" + key +
                                 "\" on this object (a visual is a MeshRenderer); give the "
@@ -568,7 +744,7 @@ void Reader::ReadComponents(const Json& j, const std::string& path, int node) {
         if (twice) {
             continue;
         }
-        SceneDocument::ComponentEntry entry;
+        SceneDocument::ComponentEntry entry(doc_.Arena());
         if (ReadComponent(value, *type, key, at, entry)) {
             doc_.nodes[node].components.push_back(std::move(entry));
         }
@@ -579,7 +755,8 @@ bool Reader::ReadComponent(const Json& j, const ComponentType& type, const std::
                            const std::string& path, SceneDocument::ComponentEntry& out) {
     out.type = &type;
     out.key = key;
-    out.path = path;
+    out.path = doc_.Keep(path);
+    out.fields.reserve(j.size());  // exactly: the arena keeps what a growing list leaves
     bool ok = true;
     for (const auto& [name, value] : j.items()) {
         const std::string at = path + "." + name;
@@ -604,7 +781,8 @@ bool Reader::ReadComponent(const Json& j, const ComponentType& type, const std::
             ok = false;
             continue;
         }
-        SceneDocument::FieldEntry entry;
+        SceneDocument::FieldEntry entry(doc_.Arena());
+        entry.block = out.path;
         if (ReadField(value, *field, at, entry)) {
             out.fields.push_back(std::move(entry));
         } else {
@@ -617,7 +795,6 @@ bool Reader::ReadComponent(const Json& j, const ComponentType& type, const std::
 bool Reader::ReadField(const Json& j, const FieldInfo& field, const std::string& path,
                        SceneDocument::FieldEntry& out) {
     out.field = &field;
-    out.path = path;
     if (!field.list) {
         out.values.emplace_back();
         return ReadScalar(j, field, path, out.values.back());
@@ -782,6 +959,7 @@ bool Reader::ReadScalar(const Json& j, const FieldInfo& field, const std::string
             }
             out.scalar = j.get<std::string>();  // resolved once every id is known
             out.ref = -2;
+            extras_[readingNode_].namesIds = true;
             return true;
         }
     }
@@ -792,17 +970,21 @@ void Reader::ResolveIds() {
     for (std::size_t n = 0; n < doc_.nodes.size(); ++n) {
         NodeExtra& extra = extras_[n];
         if (!extra.copyId.empty()) {
-            auto it = ids_.find(extra.copyId);
-            if (it == ids_.end()) {
+            const int target = ids_.Find(extra.copyId);
+            if (target < 0) {
                 Problem(extra.copyPath, "no object has the id \"" + extra.copyId + "\"");
-            } else if (!doc_.nodes[it->second].templateRoot) {
+            } else if (!doc_.nodes[target].templateRoot) {
                 Problem(extra.copyPath,
                         "expected the id of a template (an object listed under "
                         "\"templates\"), but \"" +
-                            extra.copyId + "\" is " + doc_.nodes[it->second].path);
+                            extra.copyId + "\" is " + Text(doc_.nodes[target].path));
             } else {
-                extra.copyTarget = it->second;
+                extra.copyTarget = target;
+                anyCopies_ = true;
             }
+        }
+        if (!extra.namesIds) {
+            continue;
         }
         for (auto& component : doc_.nodes[n].components) {
             for (auto& field : component.fields) {
@@ -815,14 +997,14 @@ void Reader::ResolveIds() {
                         continue;
                     }
                     const std::string& id = std::get<std::string>(value.scalar);
-                    auto it = ids_.find(id);
-                    if (it == ids_.end()) {
-                        Problem(field.field->list ? field.path + "[" + std::to_string(i) + "]"
-                                                  : field.path,
+                    const int target = ids_.Find(id);
+                    if (target < 0) {
+                        Problem(field.field->list ? field.Path() + "[" + std::to_string(i) + "]"
+                                                  : field.Path(),
                                 "no object has the id \"" + id + "\"");
                         value.ref = -1;
                     } else {
-                        value.ref = it->second;
+                        value.ref = target;
                     }
                 }
             }
@@ -840,6 +1022,9 @@ void Reader::CollectCopies(int node, std::vector<int>& out) const {
 }
 
 void Reader::ExpandCopies() {
+    if (!anyCopies_) {
+        return;  // nothing to expand, no cycle possible
+    }
     std::vector<int> stack;
     for (int root : doc_.templateRoots) {
         if (!ExpandTemplate(root, stack) || tooMany_) {
@@ -879,7 +1064,7 @@ bool Reader::ExpandTemplate(int root, std::vector<int>& stack) {
             }
         }
         Problem(doc_.nodes[root].path,
-                "templates copy each other in a cycle: " + chain + doc_.nodes[root].id);
+                "templates copy each other in a cycle: " + chain + Text(doc_.nodes[root].id));
         return false;
     }
     if (stack.size() >= SceneDocument::kMaxNesting) {
@@ -917,7 +1102,7 @@ int Reader::CloneSubtree(int original, int parent, std::unordered_map<int, int>&
     }
     if (doc_.nodes.size() >= SceneDocument::kMaxObjects) {
         if (!tooMany_) {
-            problems_.Add(file_ + ": " + doc_.nodes[original].path + ": more than " +
+            problems_.Add(file_ + ": " + Text(doc_.nodes[original].path) + ": more than " +
                           std::to_string(SceneDocument::kMaxObjects) +
                           " objects once template copies are made; a scene this large is "
                           "refused");
@@ -926,17 +1111,20 @@ int Reader::CloneSubtree(int original, int parent, std::unordered_map<int, int>&
         return -1;
     }
     const int index = static_cast<int>(doc_.nodes.size());
-    SceneDocument::Node copy = doc_.nodes[original];
+    SceneDocument::Node copy(doc_.nodes[original], doc_.Arena());
     copy.id.clear();
     copy.templateRoot = false;
     copy.inTemplate = doc_.nodes[parent].inTemplate;
     copy.parent = parent;
     copy.children.clear();
     doc_.nodes.push_back(std::move(copy));
+    const bool namesIds = extras_[original].namesIds;
     extras_.emplace_back();
     extras_.back().expanded = true;
+    extras_.back().namesIds = namesIds;
     map[original] = index;
-    const std::vector<int> children = doc_.nodes[original].children;
+    const std::vector<int> children(doc_.nodes[original].children.begin(),
+                                    doc_.nodes[original].children.end());
     for (int child : children) {
         int made = CloneSubtree(child, index, map, depth + 1);
         if (made < 0) {
@@ -956,8 +1144,9 @@ void Reader::ExpandCopy(int node) {
     std::unordered_map<int, int> map;
     map[source] = node;
 
+    extra.namesIds = extra.namesIds || extras_[source].namesIds;  // it takes the template's fields
     SceneDocument::Node own = std::move(doc_.nodes[node]);
-    SceneDocument::Node merged = doc_.nodes[source];
+    SceneDocument::Node merged(doc_.nodes[source], doc_.Arena());
     merged.id = own.id;
     merged.parent = own.parent;
     merged.templateRoot = own.templateRoot;
@@ -984,8 +1173,9 @@ void Reader::ExpandCopy(int node) {
     for (int p = doc_.nodes[node].parent; p >= 0; p = doc_.nodes[p].parent) {
         ++depth;
     }
-    const std::vector<int> templateChildren = doc_.nodes[source].children;
-    std::vector<int> children;
+    const std::vector<int> templateChildren(doc_.nodes[source].children.begin(),
+                                            doc_.nodes[source].children.end());
+    std::pmr::vector<int> children(doc_.Arena());
     for (int child : templateChildren) {
         int made = CloneSubtree(child, node, map, depth + 1);
         if (made < 0) {
@@ -1051,8 +1241,11 @@ const Component* Reader::Prototype(const ComponentType& type) {
 }
 
 void Reader::ResolveComponentRefs() {
-    for (auto& node : doc_.nodes) {
-        for (auto& component : node.components) {
+    for (std::size_t n = 0; n < doc_.nodes.size(); ++n) {
+        if (!extras_[n].namesIds) {
+            continue;
+        }
+        for (auto& component : doc_.nodes[n].components) {
             for (auto& field : component.fields) {
                 if (field.field->kind != FieldKind::ComponentRef) {
                     continue;
@@ -1081,8 +1274,8 @@ void Reader::ResolveComponentRefs() {
                         for (const auto& c : candidates) {
                             has += (has.empty() ? "" : ", ") + c.type->name;
                         }
-                        Problem(field.field->list ? field.path + "[" + std::to_string(i) + "]"
-                                                  : field.path,
+                        Problem(field.field->list ? field.Path() + "[" + std::to_string(i) + "]"
+                                                  : field.Path(),
                                 "expected the id of an object with a " + target + " component; \"" +
                                     std::get<std::string>(value.scalar) + "\" has " +
                                     (has.empty() ? "no components" : has));
@@ -1095,9 +1288,28 @@ void Reader::ResolveComponentRefs() {
 
 }  // namespace
 
+std::string SceneDocument::FieldEntry::Path() const {
+    return std::string(block) + "." + field->name;
+}
+
+std::string_view SceneDocument::Keep(std::string_view text) {
+    char* kept = static_cast<char*>(arena_.allocate(text.size(), 1));
+    text.copy(kept, text.size());
+    return {kept, text.size()};
+}
+
+void SceneDocument::Clear() {
+    materials.clear();
+    nodes.clear();
+    nodes.shrink_to_fit();
+    roots.clear();
+    templateRoots.clear();
+    arena_.release();
+}
+
 bool SceneDocument::Read(std::string_view text, std::string_view fileName, const Catalog& catalog,
                          SceneDocument& out, ProblemList& problems) {
-    out = SceneDocument{};
+    out.Clear();
     const std::size_t before = problems.Total();
     if (text.size() > kMaxBytes) {
         problems.Add(std::string(fileName) + ": the file is " + std::to_string(text.size()) +
@@ -1107,6 +1319,7 @@ bool SceneDocument::Read(std::string_view text, std::string_view fileName, const
     Reader reader(fileName, catalog, out, problems);
     Json root;
     if (!reader.Parse(text, root)) {
+        out.Clear();  // whatever was read before the parse failed
         return false;
     }
     reader.ReadRoot(root);

@@ -18,10 +18,10 @@ namespace {
 void CreateNode(Scene& scene, const SceneDocument& doc, int index, Transform* parent,
                 std::vector<Object*>& made) {
     const SceneDocument::Node& node = doc.nodes[index];
-    Object& object =
-        node.templateRoot ? scene.CreateTemplate(node.name) : scene.CreateObject(node.name, parent);
+    Object& object = node.templateRoot ? scene.CreateTemplate(std::string(node.name))
+                                       : scene.CreateObject(std::string(node.name), parent);
     made[index] = &object;
-    object.SetTag(node.tag);
+    object.SetTag(std::string(node.tag));
     object.SetLayer(node.layer);
     Transform& t = object.GetTransform();
     t.SetLocalPosition(node.position);
@@ -65,12 +65,12 @@ void CheckWorldPoses(const SceneDocument& doc, const std::vector<Object*>& made,
         const Vec3 scale = t.LossyScale();
         if (!within(t.Position(), -kMaxWorldCoordinate, kMaxWorldCoordinate)) {
             out[n] = 1;
-            problems.Add(file + ": " + doc.nodes[n].path +
+            problems.Add(file + ": " + std::string(doc.nodes[n].path) +
                          ": the object's world position lies beyond 100000 units of the "
                          "origin (positions and scales multiply down the tree)");
         } else if (!within(scale, -kMaxWorldScale, kMaxWorldScale)) {
             out[n] = 1;
-            problems.Add(file + ": " + doc.nodes[n].path +
+            problems.Add(file + ": " + std::string(doc.nodes[n].path) +
                          ": the object's world scale is beyond 10000 (scales multiply down "
                          "the tree)");
         }
@@ -153,7 +153,7 @@ bool SceneLoader::Build(Scene& fresh, const SceneDocument& doc, std::string_view
                 try {
                     field.field->set(component, value);
                 } catch (const std::exception& e) {
-                    problems.Add(file + ": " + field.path + ": " + e.what());
+                    problems.Add(file + ": " + field.Path() + ": " + e.what());
                 }
             }
         }
@@ -173,7 +173,7 @@ bool SceneLoader::Build(Scene& fresh, const SceneDocument& doc, std::string_view
                 lines.push_back(e.what());
             }
             for (const std::string& line : lines) {
-                problems.Add(file + ": " + entries[k].path + ": " + line);
+                problems.Add(file + ": " + std::string(entries[k].path) + ": " + line);
             }
         }
     }

@@ -8,6 +8,7 @@
 
 #include "app/autopilot/Autopilot.h"
 #include "autopilot/AlleyWorld.h"
+#include "game/economy/CashierPeople.h"
 #include "game/economy/UnlockZone.h"
 #include "game/items/BallContainer.h"
 #include "game/lane/Track.h"
@@ -57,6 +58,15 @@ Vec3 FirstLeg(AlleyWorld& world, Vec3 from, Vec3 goal) {
     return corners.size() > 1 ? corners[1] : goal;
 }
 
+Vec3 StaffedTill(AlleyWorld& world) {
+    return world.scene.FindFirst<CashierPeople>()->CashPlace()->Position();
+}
+
+// A customer's payment of `money` at the staffed till, left lying there as piles.
+void PayAtTheTill(AlleyWorld& w, float money) {
+    w.scene.FindFirst<CashierPeople>()->AddCash(w.Named("Spawn point").GetTransform(), money);
+}
+
 // Empty hands: what the first second at the shelf picked up goes in the bin.
 void DropEverything(AlleyWorld& w) {
     while (Transform* item = w.ThePlayer().GetItem()) {
@@ -86,6 +96,22 @@ const Situation kSituations[] = {
          }
      },
      Autopilot::Task::FillRack, FirstRack, true},
+    // Cash is worth a walk to the till when it pays for the next zone (lane 2, 30)...
+    {"CollectCashThatBuysTheNextZone",
+     [](AlleyWorld& w) {
+         DropEverything(w);
+         w.Teleport({3.0f, 0.0f, -3.0f});
+         PayAtTheTill(w, 30.0f);
+     },
+     Autopilot::Task::CollectCash, StaffedTill, true},
+    // ...and until then the racks come first.
+    {"LeaveCashThatBuysNothingYetForTheShelf",
+     [](AlleyWorld& w) {
+         DropEverything(w);
+         w.Teleport({3.0f, 0.0f, -3.0f});
+         PayAtTheTill(w, 25.0f);
+     },
+     Autopilot::Task::FetchBalls, Shelf, true},
 };
 
 class AutopilotSituationTest : public ::testing::TestWithParam<Situation> {};

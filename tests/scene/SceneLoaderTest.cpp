@@ -1,12 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Scene.h"
 #include "platform/core/SceneRules.h"
 #include "platform/ui/MeshRenderer.h"
 #include "scene/SceneDocument.h"
+#include "scene/SceneDump.h"
 #include "scene/SceneLoader.h"
 #include "scene/TestComponents.h"
 
@@ -136,6 +138,90 @@ TEST_F(SceneLoaderTest, ReportsSeveralProblemsTogetherUpToALimit) {
     SceneLoadResult limited = Load(many + "]}");
     ASSERT_EQ(limited.problems.size(), 21u);
     EXPECT_EQ(limited.problems.back(), "\xE2\x80\xA6 and 10 more");
+}
+
+// Materials are read first, then the placed objects, then the templates, in whatever order
+// the file has them: the problems come in that order and the objects are numbered so.
+TEST_F(SceneLoaderTest, TheSectionsReadAlikeInAnyOrderInTheFile) {
+    const std::vector<std::string> broken = {
+        R"("extra": 1)",
+        R"("materials": [{"name": "m", "color": [1, 0, 0]}, {"name": "bad", "color": [2, 0, 0]}])",
+        R"("objects": [{"id": "a", "layer": 99},
+                       {"components": {"Probe": {"_material": "m", "_target": "nobody"}}},
+                       {"copy": "t"}])",
+        R"("templates": [{"id": "t", "layer": 98, "children": [{"id": "a"}]}])",
+    };
+    const std::vector<std::string> expected = {
+        "t.json: extra: unknown key; the top level has materials, objects and templates",
+        "t.json: materials[1].color[0]: expected a number from 0 to 1, found the number 2",
+        "t.json: objects[0].layer: expected a physics layer from 0 to 31, found the number 99",
+        "t.json: templates[0].layer: expected a physics layer from 0 to 31, found the number 98",
+        "t.json: templates[0].children[0].id: duplicate id \"a\"; also used by objects[0]",
+        "t.json: objects[1].components.Probe._target: no object has the id \"nobody\"",
+    };
+    std::vector<std::size_t> order = {0, 1, 2, 3};
+    do {
+        std::string text = "{";
+        for (std::size_t k : order) {
+            text += (text.size() > 1 ? ", " : "") + broken[k];
+        }
+        SCOPED_TRACE(text);
+        SceneLoadResult result = Load(text + "}");
+        EXPECT_EQ(result.scene, nullptr);
+        EXPECT_EQ(result.problems, expected);
+        // A file that does not parse reports only that, not what was read before the fault.
+        EXPECT_EQ(Load(text + ", ]").problems.size(), 1u);
+    } while (std::next_permutation(order.begin(), order.end()));
+
+    const std::vector<std::string> sound = {
+        R"("materials": [{"name": "m", "color": [1, 0, 0]}])",
+        R"("objects": [{"id": "a", "name": "a"},
+                       {"name": "b", "components": {"Probe": {"_material": "m", "_target": "a"}}},
+                       {"copy": "t", "name": "c"}])",
+        R"("templates": [{"id": "t", "name": "t", "children": [{"name": "tc"}]}])",
+    };
+    std::string first;
+    order = {0, 1, 2};
+    do {
+        std::string text = "{";
+        for (std::size_t k : order) {
+            text += (text.size() > 1 ? ", " : "") + sound[k];
+        }
+        SCOPED_TRACE(text);
+        SceneLoadResult result = Load(text + "}");
+        ASSERT_NE(result.scene, nullptr) << Problems(result);
+        const std::string dumped = DumpScene(*result.scene);
+        EXPECT_EQ(dumped, first.empty() ? dumped : first);
+        first = dumped;
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// Enough ids that their index grows several times, each looked up from another object,
+// and a repeated one still found as the first.
+TEST_F(SceneLoaderTest, EveryIdOfALargeFileFindsItsObject) {
+    constexpr int kCount = 500;
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < kCount; ++i) {
+        const int target = (i * 7 + 3) % kCount;
+        text +=
+            std::string(i ? "," : "") + R"({"name": "n)" + std::to_string(i) +
+            R"(", "id": "an id long enough to leave the string's own room )" + std::to_string(i) +
+            R"(", "components": {"Probe": {"_target": "an id long enough to leave the string's own room )" +
+            std::to_string(target) + R"("}}})";
+    }
+    SceneLoadResult result = Load(text + "]}");
+    ASSERT_NE(result.scene, nullptr) << Problems(result);
+    for (int i = 0; i < kCount; ++i) {
+        const Probe* probe = Named(*result.scene, "n" + std::to_string(i)).GetComponent<Probe>();
+        ASSERT_NE(probe->_target.Get(), nullptr);
+        EXPECT_EQ(probe->_target->Name(), "n" + std::to_string((i * 7 + 3) % kCount));
+    }
+
+    SceneLoadResult twice =
+        Load(text + R"(, {"id": "an id long enough to leave the string's own room 321"}]})");
+    EXPECT_THAT(Problems(twice), HasSubstr("objects[500].id: duplicate id \"an id long enough to "
+                                           "leave the string's own room 321\"; also used by "
+                                           "objects[321]"));
 }
 
 TEST_F(SceneLoaderTest, RefusesFilesBeyondTheSizeLimits) {
@@ -273,6 +359,30 @@ TEST_F(SceneLoaderTest, TemplateCopiesAreStoredAndCopyLikeTheOriginal) {
     EXPECT_EQ(copied._point.Get(), &runCopy.GetTransform().Child(0));
     EXPECT_EQ(copied._target.Get(), original._target.Get());
     EXPECT_EQ(runCopy.GetTransform().LocalPosition(), (Vec3{0, 0, 5}));
+}
+
+// Component references inside templates, on a copy's root, on its copied children and
+// through a copy inside a template, each point into its own copy.
+TEST_F(SceneLoaderTest, ComponentReferencesFollowEveryLevelOfCopies) {
+    SceneLoadResult result = Load(R"({
+      "objects": [{"name": "placed", "copy": "outer"}],
+      "templates": [
+        {"name": "inner", "id": "inner", "components": {"Probe": {"_partner": "innerMate"}},
+         "children": [{"name": "innerMate", "id": "innerMate", "components": {"Probe": {}}}]},
+        {"name": "outer", "id": "outer", "components": {"Probe": {"_partner": "outerMate"}},
+         "children": [{"name": "outerMate", "id": "outerMate",
+                       "components": {"Probe": {"_partner": "innerCopy"}}},
+                      {"name": "innerCopy", "id": "innerCopy", "copy": "inner"}]}]})");
+    ASSERT_NE(result.scene, nullptr) << Problems(result);
+    const Transform& placed = Named(*result.scene, "placed").GetTransform();
+    ASSERT_EQ(placed.ChildCount(), 2u);
+    const Transform& outerMate = placed.Child(0);
+    const Transform& innerCopy = placed.Child(1);
+    ASSERT_EQ(innerCopy.ChildCount(), 1u);
+    auto probe = [](const Transform& t) { return t.GetObject().GetComponent<Probe>(); };
+    EXPECT_EQ(probe(placed)->_partner.Get(), probe(outerMate));
+    EXPECT_EQ(probe(outerMate)->_partner.Get(), probe(innerCopy));
+    EXPECT_EQ(probe(innerCopy)->_partner.Get(), probe(innerCopy.Child(0)));
 }
 
 TEST_F(SceneLoaderTest, SceneRulesRefuseABuiltSceneThatBreaksThem) {

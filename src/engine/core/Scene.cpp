@@ -169,9 +169,54 @@ void Scene::DeactivateComponent(Component& c) {
     UpdateRunList(c);
 }
 
+namespace {
+
+bool RunsFrameHook(const Component& c) {
+    return c.Type().frameHook;
+}
+
+bool RunsLateFrameHook(const Component& c) {
+    return c.Type().lateFrameHook;
+}
+
+// Merges the `additions` (in creation order) that `runs` into `list` (in creation order),
+// from the back into the grown list: std::inplace_merge would take a buffer from the heap
+// each time.
+template <class Runs>
+void MergeInCreationOrder(std::vector<Component*>& list, const std::vector<Component*>& additions,
+                          Runs runs) {
+    std::size_t added = 0;
+    for (const Component* c : additions) {
+        added += runs(*c) ? 1 : 0;
+    }
+    if (added == 0) {
+        return;
+    }
+    std::size_t kept = list.size();
+    std::size_t from = additions.size();
+    list.resize(kept + added);
+    for (std::size_t to = list.size(); added > 0;) {
+        Component* next = additions[from - 1];
+        if (!runs(*next)) {
+            --from;
+        } else if (kept > 0 && next->Sequence() < list[kept - 1]->Sequence()) {
+            list[--to] = list[--kept];
+        } else {
+            list[--to] = next;
+            --from;
+            --added;
+        }
+    }
+}
+
+}  // namespace
+
 void Scene::UpdateRunList(Component& c) {
     bool runs = c.started_ && c.enableCalled_;
     if (runs && !c.inRunList_) {
+        if (!RunsFrameHook(c) && !RunsLateFrameHook(c)) {
+            return;  // nothing to call each frame
+        }
         c.inRunList_ = true;
         runListAdditions_.push_back(&c);
     } else if (!runs && c.inRunList_) {
@@ -180,33 +225,24 @@ void Scene::UpdateRunList(Component& c) {
 }
 
 void Scene::FlushRunList() {
-    auto bySequence = [](const Component* a, const Component* b) {
-        return a->sequence_ < b->sequence_;
-    };
     if (runListDirty_) {
-        std::erase_if(runList_, [](Component* c) {
+        auto stopped = [](Component* c) {
             if (c->started_ && c->enableCalled_) {
                 return false;
             }
             c->inRunList_ = false;
             return true;
-        });
+        };
+        std::erase_if(frameList_, stopped);
+        std::erase_if(lateFrameList_, stopped);
         runListDirty_ = false;
     }
     if (!runListAdditions_.empty()) {
-        std::sort(runListAdditions_.begin(), runListAdditions_.end(), bySequence);
-        // Merged from the back into the grown list: std::inplace_merge would take a buffer
-        // from the heap each time.
-        std::size_t kept = runList_.size();
-        std::size_t added = runListAdditions_.size();
-        runList_.resize(kept + added);
-        for (std::size_t to = runList_.size(); added > 0;) {
-            if (kept > 0 && bySequence(runListAdditions_[added - 1], runList_[kept - 1])) {
-                runList_[--to] = runList_[--kept];
-            } else {
-                runList_[--to] = runListAdditions_[--added];
-            }
-        }
+        std::sort(
+            runListAdditions_.begin(), runListAdditions_.end(),
+            [](const Component* a, const Component* b) { return a->sequence_ < b->sequence_; });
+        MergeInCreationOrder(frameList_, runListAdditions_, RunsFrameHook);
+        MergeInCreationOrder(lateFrameList_, runListAdditions_, RunsLateFrameHook);
         runListAdditions_.clear();
     }
 }
@@ -221,31 +257,40 @@ void Scene::RefreshActivation(Object& object) {
 void Scene::RefreshActivation(Object& root, bool parentActive, bool parentInTemplate) {
     // First settle every flag of the subtree, then run the hooks, so that a hook sees the
     // whole subtree in its new state.
-    std::vector<Object*> changed;
+    const std::size_t changedFrom = activationChanged_.size();
     auto settle = [&](auto& self, Object& o, bool active, bool inTemplate) -> void {
         o.inTemplate_ = o.templateRoot_ || inTemplate;
         bool now = !o.inTemplate_ && active && o.activeSelf_;
         if (now != o.activeInHierarchy_) {
             o.activeInHierarchy_ = now;
-            changed.push_back(&o);
+            activationChanged_.push_back(&o);
         }
         for (Transform* child : o.transform_.children_) {
             self(self, child->GetObject(), now, o.inTemplate_);
         }
     };
     settle(settle, root, parentActive, parentInTemplate);
-    for (Object* o : changed) {
+    for (std::size_t i = changedFrom; i < activationChanged_.size(); ++i) {
+        const Object* o = activationChanged_[i];
         for (const auto& c : o->components_) {
             NoteTypeIndexChange(*c, c->enabled_ && o->activeInHierarchy_);
         }
     }
     ApplyTypeIndexChanges();
     if (building_) {
+        activationChanged_.resize(changedFrom);
         return;
     }
-    std::vector<Ref<Object>> order(changed.begin(), changed.end());
-    for (const Ref<Object>& ref : order) {
-        Object* o = ref.Get();
+    // Checked references: a hook may destroy an object further down the list.
+    const std::size_t orderFrom = activationOrder_.size();
+    activationOrder_.insert(activationOrder_.end(), activationChanged_.begin() + changedFrom,
+                            activationChanged_.end());
+    activationChanged_.resize(changedFrom);
+    // Indices, not iterators: a nested call appends above this call's entries (and may move
+    // them), and takes its own off again before it returns.
+    const std::size_t orderTo = activationOrder_.size();
+    for (std::size_t i = orderFrom; i < orderTo; ++i) {
+        Object* o = activationOrder_[i].Get();
         if (o == nullptr) {
             continue;
         }
@@ -260,6 +305,7 @@ void Scene::RefreshActivation(Object& root, bool parentActive, bool parentInTemp
             }
         }
     }
+    activationOrder_.resize(orderFrom);
 }
 
 const Scene::TypeList& Scene::MakeTypeList(const std::type_info& type,
@@ -388,9 +434,9 @@ void Scene::RunFirstFrameHooks() {
 
 void Scene::RunFrameHooks() {
     FlushRunList();
-    const std::size_t count = runList_.size();
+    const std::size_t count = frameList_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = runList_[i];
+        Component* c = frameList_[i];
         if (c->enableCalled_) {
             GuardHook(*c, "frame hook", [c] { c->OnFrame(); });
         }
@@ -399,9 +445,9 @@ void Scene::RunFrameHooks() {
 
 void Scene::RunLateFrameHooks() {
     FlushRunList();
-    const std::size_t count = runList_.size();
+    const std::size_t count = lateFrameList_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = runList_[i];
+        Component* c = lateFrameList_[i];
         if (c->enableCalled_) {
             GuardHook(*c, "late-frame hook", [c] { c->OnLateFrame(); });
         }
@@ -498,7 +544,8 @@ void Scene::FlushDestruction() {
         }
         ApplyTypeIndexChanges();
         auto dead = [](Component* c) { return !c->life_->alive; };
-        std::erase_if(runList_, dead);
+        std::erase_if(frameList_, dead);
+        std::erase_if(lateFrameList_, dead);
         std::erase_if(runListAdditions_, dead);
         std::erase_if(firstFramePending_, dead);
 
@@ -533,6 +580,7 @@ Object& Scene::CopySubtree(const Object& original, Transform* parent,
     copy.transform_.localPosition_ = original.transform_.localPosition_;
     copy.transform_.localRotation_ = original.transform_.localRotation_;
     copy.transform_.localScale_ = original.transform_.localScale_;
+    copy.transform_.ForgetWorld();
     objectMap.emplace_back(&original, &copy);
     for (const auto& c : original.components_) {
         const ComponentType& type = c->Type();

@@ -25,17 +25,51 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     return {divide(p.x, localScale_.x), divide(p.y, localScale_.y), divide(p.z, localScale_.z)};
 }
 
+void Transform::UpdateWorld() const {
+    if (parent_ == nullptr) {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    } else {
+        if (!parent_->worldKnown_) {
+            parent_->UpdateWorld();
+        }
+        worldPosition_ = parent_->TransformPoint(localPosition_);
+        worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
+        worldScale_ = Scale(parent_->worldScale_, localScale_);
+    }
+    worldKnown_ = true;
+}
+
+void Transform::ForgetWorld() {
+    if (!worldKnown_) {
+        return;  // nothing under it is known either
+    }
+    worldKnown_ = false;
+    for (Transform* child : children_) {
+        child->ForgetWorld();
+    }
+}
+
 Vec3 Transform::Position() const {
-    return parent_ != nullptr ? parent_->TransformPoint(localPosition_) : localPosition_;
+    if (!worldKnown_) {
+        UpdateWorld();
+    }
+    return worldPosition_;
 }
 
 Quat Transform::Rotation() const {
-    return parent_ != nullptr ? (parent_->Rotation() * localRotation_).Normalized()
-                              : localRotation_;
+    if (!worldKnown_) {
+        UpdateWorld();
+    }
+    return worldRotation_;
 }
 
 Vec3 Transform::LossyScale() const {
-    return parent_ != nullptr ? Scale(parent_->LossyScale(), localScale_) : localScale_;
+    if (!worldKnown_) {
+        UpdateWorld();
+    }
+    return worldScale_;
 }
 
 Mat4 Transform::LocalToWorld() const {
@@ -49,6 +83,7 @@ void Transform::SetLocalPosition(Vec3 p) {
         return;
     }
     localPosition_ = p;
+    ForgetWorld();
     ++object_.GetScene().poseChanges_;
 }
 
@@ -59,6 +94,7 @@ void Transform::SetLocalRotation(Quat r) {
         return;
     }
     localRotation_ = r;
+    ForgetWorld();
     ++object_.GetScene().poseChanges_;
 }
 
@@ -68,6 +104,7 @@ void Transform::SetLocalScale(Vec3 s) {
         return;
     }
     localScale_ = s;
+    ForgetWorld();
     ++object_.GetScene().poseChanges_;
 }
 
@@ -163,6 +200,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
 
     DetachFromParent();
     parent_ = parent;
+    ForgetWorld();
     ++object_.GetScene().poseChanges_;
     if (parent != nullptr) {
         parent->children_.push_back(this);

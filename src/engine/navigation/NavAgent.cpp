@@ -22,7 +22,11 @@ const ComponentType& NavAgent::StaticType() {
 }
 
 NavigationCore* NavAgent::Core() const {
-    return &GetScene().Service<NavigationWorld>().Core();
+    // Services stay for the scene's life; finding one walks the scene's list of them.
+    if (core_ == nullptr) {
+        core_ = &GetScene().Service<NavigationWorld>().Core();
+    }
+    return core_;
 }
 
 Vec3 NavAgent::Destination() const {

@@ -379,6 +379,7 @@ void NavigationCore::Build() {
         }
     }
     built_ = true;
+    ++meshChanges_;
 
     for (const auto& object : scene_.Objects()) {
         if (object == nullptr || object->IsTemplate() || !object->ActiveInHierarchy()) {
@@ -489,6 +490,7 @@ void NavigationCore::CutGroundTile(int tx, int tz, std::vector<LayerData>& layer
 }
 
 void NavigationCore::ReplaceGroundTile(int tx, int tz) {
+    ++meshChanges_;
     std::vector<LayerData> layers;
     CutGroundTile(tx, tz, layers);
     dtCompressedTileRef old[kMaxLayers];
@@ -819,6 +821,7 @@ void NavigationCore::RunObstacleWork(int maxBuilds) {
             return;
         }
         bool upToDate = false;
+        ++meshChanges_;
         tileCache_->update(0.0f, navMesh_, &upToDate);
         ++builds;
         tileCacheIdle_ = upToDate;
@@ -1059,10 +1062,19 @@ bool NavigationCore::AgentSetDestination(NavAgent& agent, Vec3 target) {
         agent.destinationPending_ = true;
         return true;
     }
+    // Figures ask for their destination every frame: the same target on the same mesh
+    // lands on the same mesh point.
+    if (agent.hasDestination_ && agent.askedValid_ && agent.askedMeshChanges_ == meshChanges_ &&
+        target == agent.askedTarget_) {
+        return true;
+    }
     const std::optional<Vec3> onMesh = ClosestPoint(target, kSearchHalfExtents);
     if (!onMesh) {
         return false;
     }
+    agent.askedValid_ = true;
+    agent.askedMeshChanges_ = meshChanges_;
+    agent.askedTarget_ = target;
     if (agent.hasDestination_ && (*onMesh - agent.destination_).SquaredLength() < 1e-10f) {
         return true;  // the same walk: keep the path already planned
     }

@@ -169,6 +169,9 @@ class NavigationCore {
     dtNavMeshQuery* query_ = nullptr;
     dtQueryFilter filter_;
     bool built_ = false;
+    // Bumped whenever tiles of the mesh may have changed: a point's nearest mesh point may
+    // have moved.
+    std::uint64_t meshChanges_ = 0;
 
     // The grid of tiles, fixed at build: it covers every placed surface, active or not.
     float origin_[3] = {};

@@ -28,13 +28,14 @@ void Cafe::TakeBoxes() {
     if (!_boxPoint || _physics == nullptr) {
         return;
     }
+    // Read once: two carriers in the volume in the same frame each hand over a box. While
+    // cooling down or full the cafe takes nothing, so it does not look.
+    if (_getBoxCooldown || _currentBox >= _boxCount) {
+        return;
+    }
     const BoxCollider& volume = *_boxPoint;
     _physics->OverlapBox(volume.WorldBounds().center, volume.Size() * 0.5f,
                          volume.GetTransform().Rotation(), LayerMaskOf(kCarrierLayer), _hits);
-    // Read once: two carriers in the volume in the same frame each hand over a box.
-    if (_getBoxCooldown) {
-        return;
-    }
     for (Collider* collider : _hits) {
         if (_currentBox >= _boxCount) {
             continue;

@@ -18,14 +18,21 @@ CustomerCafe::CustomerCafe(Customer& customer, float foodTime)
 
 void CustomerCafe::Init() {
     _cafe = nullptr;
-    GetScene().FindAll(_cafes);
-    std::erase_if(_cafes, [](const Cafe* cafe) { return !cafe->IsHaveFreePlace(); });
-    if (_cafes.empty()) {
+    // The cafes with a free seat are counted and one is picked by its place among them,
+    // without a list: customers draw while the game plays.
+    const Scene& scene = GetScene();
+    int open = 0;
+    scene.FindFirstWhere<Cafe>([&open](const Cafe& cafe) {
+        open += cafe.IsHaveFreePlace() ? 1 : 0;
+        return false;
+    });
+    if (open == 0) {
         _customer.SwitchMode<CustomerFree>();
         return;
     }
-    const int drawn = GetScene().GetRandom().Range(0, static_cast<int>(_cafes.size()));
-    _cafe = _cafes[static_cast<std::size_t>(drawn)];
+    int drawn = GetScene().GetRandom().Range(0, open);
+    _cafe = scene.FindFirstWhere<Cafe>(
+        [&drawn](const Cafe& cafe) { return cafe.IsHaveFreePlace() && drawn-- == 0; });
     _isEating = false;
     _food = nullptr;
     _target = nullptr;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "game/customers/CustomerMode.h"
 #include "game/customers/IEvent.h"
 #include "platform/core/Ref.h"
@@ -62,8 +60,6 @@ class CustomerCafe : public CustomerMode, public IEvent {
   private:
     void WalkToPay();
     void FaceBarista();
-
-    std::vector<Cafe*> _cafes;  // reused by Init's search
 };
 
 }  // namespace pinfall

@@ -38,25 +38,32 @@ float CustomerBowling::DistanceToDestination() const {
 }
 
 void CustomerBowling::Init() {
-    const std::vector<Track*> lanes = GetScene().FindAll<Track>();
-    if (lanes.empty()) {
+    // The lanes are counted and picked by their place in the scene's order, without a list:
+    // customers draw while the game plays.
+    const Scene& scene = GetScene();
+    int count = 0;
+    bool anyRoom = false;
+    scene.FindFirstWhere<Track>([&](const Track& candidate) {
+        ++count;
+        anyRoom = anyRoom || candidate.IsHavePlace();
+        return false;
+    });
+    if (count == 0) {
         _customer.SwitchMode<CustomerFree>();
         return;
     }
+    const auto laneAt = [&scene](int index) {
+        return scene.FindFirstWhere<Track>([&index](const Track&) { return index-- == 0; });
+    };
     Random& random = GetScene().GetRandom();
-    const int count = static_cast<int>(lanes.size());
-    Track* lane = lanes[static_cast<std::size_t>(random.Range(0, count))];
-    bool anyRoom = false;
-    for (const Track* candidate : lanes) {
-        anyRoom = anyRoom || candidate->IsHavePlace();
-    }
+    Track* lane = laneAt(random.Range(0, count));
     if (!anyRoom) {
         _customer.SwitchMode<CustomerFree>();
         return;
     }
     // Drawing again until the lane has room leaves it uniform among the lanes with room.
     while (!lane->IsHavePlace()) {
-        lane = lanes[static_cast<std::size_t>(random.Range(0, count))];
+        lane = laneAt(random.Range(0, count));
     }
     _track = lane;
     _isPlay = false;

@@ -31,12 +31,9 @@ const ComponentType& Door::StaticType() {
 }
 
 Door* Door::FindMain(const Scene& scene) {
-    for (Door* door : scene.FindAll<Door>()) {
-        if (door->Kind() == DoorType::Main) {
-            return door;
-        }
-    }
-    return nullptr;
+    // Every customer asks, twice, when it starts: the search makes no list.
+    return scene.FindFirstWhere<Door>(
+        [](const Door& door) { return door.Kind() == DoorType::Main; });
 }
 
 Door& Door::RequireMain(const Scene& scene, const char* who) {

@@ -131,9 +131,6 @@ void Track::RaycastResetPins() {
     if (!_pointResetPins || _physics == nullptr) {
         return;
     }
-    const BoxCollider& box = *_pointResetPins;
-    _physics->OverlapBox(box.WorldBounds().center, box.Size() * 0.5f, box.GetTransform().Rotation(),
-                         kCarrierMask, _hits);
     if (_readyPinsCount >= PinCount() || _isPlay) {
         return;
     }
@@ -143,6 +140,10 @@ void Track::RaycastResetPins() {
         }
         return;
     }
+    // Only a carrier standing at the reset point sets the pins up by hand.
+    const BoxCollider& box = *_pointResetPins;
+    _physics->OverlapBox(box.WorldBounds().center, box.Size() * 0.5f, box.GetTransform().Rotation(),
+                         kCarrierMask, _hits);
     if (_hits.empty()) {
         return;
     }

@@ -34,12 +34,13 @@ void Track::RaycastGetBall() {
     if (!_pointBall || _physics == nullptr) {
         return;
     }
+    // Nothing to take while cooling down or full: no query then (one a frame per lane).
+    if (_getBallCooldown || BallCount() >= _ballLimit) {
+        return;
+    }
     const BoxCollider& box = *_pointBall;
     _physics->OverlapBox(box.WorldBounds().center, box.Size() * 0.5f, box.GetTransform().Rotation(),
                          kCarrierMask, _hits);
-    if (_getBallCooldown) {
-        return;
-    }
     // The cooldown is tested once: several carriers in the box in one frame may each hand
     // over a ball while the rack has room.
     for (Collider* hit : _hits) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -126,13 +127,22 @@ class Component {
 }  // namespace pinfall
 
 // Declares the class's field and operation table; define StaticType() in the .cpp file with
-// ComponentTypeBuilder. Leaves the class body in private access.
-#define PINFALL_COMPONENT(ClassName)                        \
-  public:                                                   \
-    using Self = ClassName;                                 \
-    static const ::pinfall::ComponentType& StaticType();    \
-    const ::pinfall::ComponentType& Type() const override { \
-        return StaticType();                                \
-    }                                                       \
-                                                            \
+// ComponentTypeBuilder. Also tells the table whether the class (or a base of it) has frame
+// and late-frame hooks of its own: the scene calls those hooks only on such classes. Leaves
+// the class body in private access.
+#define PINFALL_COMPONENT(ClassName)                                                             \
+  public:                                                                                        \
+    using Self = ClassName;                                                                      \
+    static const ::pinfall::ComponentType& StaticType();                                         \
+    const ::pinfall::ComponentType& Type() const override {                                      \
+        return StaticType();                                                                     \
+    }                                                                                            \
+    static constexpr bool HasOwnFrameHook() {                                                    \
+        return !std::is_same_v<decltype(&ClassName::OnFrame), void (::pinfall::Component::*)()>; \
+    }                                                                                            \
+    static constexpr bool HasOwnLateFrameHook() {                                                \
+        return !std::is_same_v<decltype(&ClassName::OnLateFrame),                                \
+                               void (::pinfall::Component::*)()>;                                \
+    }                                                                                            \
+                                                                                                 \
   private:

@@ -261,6 +261,10 @@ struct ComponentType {
     bool singleton = false;
     // The class's own checks beyond the declared ones, the base's first.
     std::vector<ComponentCheck> checks;
+    // Whether the class has frame and late-frame hooks of its own (or a base's): the scene
+    // calls them only then. A class declared without PINFALL_COMPONENT gets both.
+    bool frameHook = true;
+    bool lateFrameHook = true;
 
     const FieldInfo* FindField(std::string_view fieldName) const;
     const OperationInfo* FindOperation(std::string_view operationName) const;
@@ -402,6 +406,10 @@ class ComponentTypeBuilder {
         }
         if constexpr (!std::is_abstract_v<C>) {
             type_.create = [] { return std::unique_ptr<Component>(new C()); };
+        }
+        if constexpr (requires { requires std::is_same_v<typename C::Self, C>; }) {
+            type_.frameHook = C::HasOwnFrameHook();
+            type_.lateFrameHook = C::HasOwnLateFrameHook();
         }
     }
 

@@ -224,8 +224,10 @@ class Scene {
     std::vector<std::unique_ptr<SceneService>> services_;
     std::unique_ptr<Scheduler> scheduler_;
 
-    // Components that receive frame and late-frame hooks, in creation order.
-    std::vector<Component*> runList_;
+    // Components that receive frame hooks, and late-frame hooks, in creation order: only
+    // those whose class has such a hook of its own.
+    std::vector<Component*> frameList_;
+    std::vector<Component*> lateFrameList_;
     std::vector<Component*> runListAdditions_;
     bool runListDirty_ = false;
     std::vector<Component*> firstFramePending_;
@@ -237,6 +239,10 @@ class Scene {
     std::vector<Object*> flushDoomed_;
     std::vector<Component*> flushLone_;
     std::vector<Component*> flushDying_;
+    // RefreshActivation's working lists, kept between calls and used as stacks: an enable
+    // hook may activate more objects, and each nested call works above its caller's entries.
+    std::vector<Object*> activationChanged_;
+    std::vector<Ref<Object>> activationOrder_;
 
     // The type index, by the searched type's typeid (a second type_info for the same type,
     // from another library, would only give it a second list, as correct as the first).

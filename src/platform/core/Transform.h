@@ -11,7 +11,9 @@ namespace pinfall {
 class Object;
 
 // Where an object is: local position, rotation and scale under its parent, and the tree of
-// parents and children. World values are computed through every ancestor on request.
+// parents and children. World values are computed through every ancestor when first asked
+// for and kept until this transform or an ancestor changes (so they are read on the game's
+// thread only).
 class Transform {
   public:
     explicit Transform(Object& owner) : object_(owner) {}
@@ -72,6 +74,10 @@ class Transform {
   private:
     friend class Scene;
     void DetachFromParent();
+    // Computes the world pose kept below, the parent's first.
+    void UpdateWorld() const;
+    // Drops the kept world pose of this transform and everything under it.
+    void ForgetWorld();
 
     Object& object_;
     Vec3 localPosition_;
@@ -79,6 +85,12 @@ class Transform {
     Vec3 localScale_ = Vec3::One();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    // The world pose as last computed, valid while `worldKnown_`. A transform's pose is known
+    // only while its parent's is, so forgetting stops at a transform already forgotten.
+    mutable Vec3 worldPosition_;
+    mutable Quat worldRotation_;
+    mutable Vec3 worldScale_ = Vec3::One();
+    mutable bool worldKnown_ = false;
 };
 
 }  // namespace pinfall

@@ -123,6 +123,12 @@ class NavAgent : public Component {
     bool arrived_ = false;  // stopped by the stopping distance until the next destination
     bool snapObject_ = false;
     int avoidanceMode_ = -1;
+    // The target last asked for and the mesh it was placed on: asking for it again on the
+    // same mesh is the same walk, with no new search for the nearest mesh point.
+    bool askedValid_ = false;
+    std::uint64_t askedMeshChanges_ = 0;
+    Vec3 askedTarget_;
+    mutable NavigationCore* core_ = nullptr;
     bool passingThrough_ = false;      // walks through the crowd until passThroughUntil_ is left
     float closestApproach_ = 3.4e38f;  // to the destination, since it was given
     float withoutHeadway_ = 0.0f;      // seconds without coming closer

@@ -178,5 +178,72 @@ TEST(Hooks, TemplatesNeverRunHooksButTheirCopiesDo) {
     EXPECT_EQ(log.Take(), (Log{"ball:Create", "ball:Enable"}));
 }
 
+// Classes with only some of the per-frame hooks, by their own body or a base's.
+std::vector<std::string>* kindLog = nullptr;
+void WriteKind(const Component& c, const char* hook) {
+    kindLog->push_back(c.GetObject().Name() + ":" + hook);
+}
+class FrameOnly : public Component {
+    PINFALL_COMPONENT(FrameOnly)
+  protected:
+    void OnFrame() override { WriteKind(*this, "Frame"); }
+};
+class LateOnly : public Component {
+    PINFALL_COMPONENT(LateOnly)
+  protected:
+    void OnLateFrame() override { WriteKind(*this, "LateFrame"); }
+};
+class NoFrameHooks : public Component {
+    PINFALL_COMPONENT(NoFrameHooks)
+};
+// Its own table; the frame hook is its base's.
+class FrameOnlyHeir : public FrameOnly {
+    PINFALL_COMPONENT(FrameOnlyHeir)
+};
+const ComponentType& FrameOnly::StaticType() {
+    static const ComponentType type = ComponentTypeBuilder<FrameOnly>("FrameOnly").Build();
+    return type;
+}
+const ComponentType& LateOnly::StaticType() {
+    static const ComponentType type = ComponentTypeBuilder<LateOnly>("LateOnly").Build();
+    return type;
+}
+const ComponentType& NoFrameHooks::StaticType() {
+    static const ComponentType type = ComponentTypeBuilder<NoFrameHooks>("NoFrameHooks").Build();
+    return type;
+}
+const ComponentType& FrameOnlyHeir::StaticType() {
+    static const ComponentType type =
+        ComponentTypeBuilder<FrameOnlyHeir>("FrameOnlyHeir", &FrameOnly::StaticType()).Build();
+    return type;
+}
+
+TEST(Hooks, EachClassGetsTheFrameHooksItHasInCreationOrder) {
+    Log log;
+    kindLog = &log;
+    TestWorld world;
+    world.scene.CreateObject("a").AddComponent<FrameOnly>();
+    world.scene.CreateObject("b").AddComponent<LateOnly>();
+    world.scene.CreateObject("c").AddComponent<NoFrameHooks>();
+    FrameOnlyHeir& heir = world.scene.CreateObject("d").AddComponent<FrameOnlyHeir>();
+    FrameOnly& joiner = world.scene.CreateObject("e").AddComponent<FrameOnly>();
+    joiner.SetEnabled(false);
+    world.Start();
+    world.Step();
+    EXPECT_EQ(log, (Log{"a:Frame", "d:Frame", "b:LateFrame"}));
+
+    // Out of the hooks and back: each comes back in its creation place.
+    heir.SetEnabled(false);
+    joiner.SetEnabled(true);
+    log.clear();
+    world.Step();
+    EXPECT_EQ(log, (Log{"a:Frame", "e:Frame", "b:LateFrame"}));
+    heir.SetEnabled(true);
+    log.clear();
+    world.Step();
+    EXPECT_EQ(log, (Log{"a:Frame", "d:Frame", "e:Frame", "b:LateFrame"}));
+    kindLog = nullptr;
+}
+
 }  // namespace
 }  // namespace pinfall::test

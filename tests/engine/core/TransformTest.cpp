@@ -36,6 +36,89 @@ TEST(Transform, WorldPoseComposesThroughEveryParent) {
                {1, 2, 3});
 }
 
+// World poses are kept between reads: each change above a transform read before must show in
+// its next read. The reference walks the local values up the tree.
+TEST(Transform, AWorldPoseReadBeforeFollowsEveryChangeAbove) {
+    struct Chain {
+        Object* a;
+        Object* b;
+        Object* c;
+        Object* other;
+    };
+    struct Case {
+        const char* change;
+        void (*apply)(TestWorld&, Chain&);
+    };
+    const Case cases[] = {
+        {"top moved",
+         [](TestWorld&, Chain& t) {
+             t.a->GetTransform().SetLocalPosition({4, 5, 6});
+         }},
+        {"top turned",
+         [](TestWorld&, Chain& t) {
+             t.a->GetTransform().SetLocalRotation(Quat::FromEuler(10, 20, 30));
+         }},
+        {"top scaled",
+         [](TestWorld&, Chain& t) {
+             t.a->GetTransform().SetLocalScale({3, 1, 2});
+         }},
+        {"middle moved in world",
+         [](TestWorld&, Chain& t) {
+             t.b->GetTransform().SetPosition({-1, 0, 7});
+         }},
+        {"middle under another parent",
+         [](TestWorld&, Chain& t) {
+             t.b->GetTransform().SetParent(&t.other->GetTransform(), false);
+         }},
+        {"middle's new parent moved after the move",
+         [](TestWorld&, Chain& t) {
+             t.b->GetTransform().SetParent(&t.other->GetTransform(), false);
+             (void)t.c->GetTransform().Position();
+             t.other->GetTransform().SetLocalRotation(Quat::FromEuler(0, 45, 0));
+         }},
+        {"copy of the top, then the copy moved",
+         [](TestWorld& world, Chain& t) {
+             Object& copy = world.scene.Copy(*t.a);
+             t.c = &copy.GetTransform().Child(0).Child(0).GetObject();
+             (void)t.c->GetTransform().Position();
+             copy.GetTransform().SetLocalPosition({0, 9, 0});
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.change);
+        TestWorld world;
+        Chain t{&world.scene.CreateObject("a"), nullptr, nullptr,
+                &world.scene.CreateObject("other")};
+        t.b = &world.scene.CreateObject("b", &t.a->GetTransform());
+        t.c = &world.scene.CreateObject("c", &t.b->GetTransform());
+        t.a->GetTransform().SetLocalPosition({10, 0, 0});
+        t.a->GetTransform().SetLocalRotation(Quat::FromEuler(0, 90, 0));
+        t.b->GetTransform().SetLocalPosition({0, 0, 1});
+        t.b->GetTransform().SetLocalScale({2, 2, 2});
+        t.c->GetTransform().SetLocalPosition({0, 1, 0});
+        t.c->GetTransform().SetLocalRotation(Quat::FromEuler(0, 0, 30));
+        t.other->GetTransform().SetLocalPosition({0, -3, 0});
+        const Transform& c = t.c->GetTransform();
+        (void)c.Position();
+        (void)t.b->GetTransform().Rotation();
+
+        test.apply(world, t);
+
+        Vec3 position = c.LocalPosition();
+        Quat rotation = c.LocalRotation();
+        Vec3 scale = c.LocalScale();
+        for (const Transform* up = c.Parent(); up != nullptr; up = up->Parent()) {
+            position =
+                up->LocalRotation() * Scale(up->LocalScale(), position) + up->LocalPosition();
+            rotation = up->LocalRotation() * rotation;
+            scale = Scale(up->LocalScale(), scale);
+        }
+        ExpectNear(c.Position(), position);
+        ExpectSameRotation(c.Rotation(), rotation);
+        ExpectNear(c.LossyScale(), scale);
+    }
+}
+
 TEST(Transform, SetParentKeepsOrKeepsNotTheWorldPose) {
     TestWorld world;
     Object& parent = world.scene.CreateObject("parent");

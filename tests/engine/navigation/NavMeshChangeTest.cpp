@@ -36,6 +36,25 @@ TEST_F(DividedFloor, RemovingTheObstacleOpensAPath) {
     EXPECT_TRUE(world.WalkUntilArrived(agent, 0.1f, 10.0));
 }
 
+// Figures ask for the same destination frame after frame; once the mesh changes, the same
+// ask lands on the new mesh.
+TEST_F(DividedFloor, TheSameDestinationAskedAgainAfterTheMeshChangesLandsOnTheNewMesh) {
+    NavAgent& agent = world.Agent({-5, 0, 0});
+    world.Start();
+    const Vec3 inWall{0.0f, 0.0f, 3.0f};
+    ASSERT_TRUE(agent.SetDestination(inWall));
+    world.Step();
+    ASSERT_TRUE(agent.SetDestination(inWall));
+    EXPECT_GT(Distance(agent.Destination(), inWall), 0.4f);  // beside the wall
+
+    world.scene.Destroy(*wall);
+    world.Step();
+    world.SettleMesh();
+    ASSERT_TRUE(agent.SetDestination(inWall));
+    EXPECT_LT(Distance(agent.Destination(), inWall), 0.05f);
+    EXPECT_TRUE(world.WalkUntilArrived(agent, 0.1f, 10.0));
+}
+
 TEST_F(DividedFloor, DeactivatingTheObstacleOpensAndActivatingClosesAgain) {
     world.Start();
     wall->SetActive(false);
