@@ -1,10 +1,10 @@
-// The engine's physics against bare Bullet on the same work: the eight-lane alley's bodies
-// copied into Bullet's default world (bench/baseline/BareBulletWorld), both stepped frame by
-// frame in one process on the same seeded throws, each lane bowled as its customers bowl.
-// Reports what a frame of each costs, the ratio, and what the throws knocked down on each
-// side; the run fails when the engine's strike rate or pins per throw drift more than 5 %
-// from bare Bullet's (and more than chance explains), so that no saving changes how the
-// game plays.
+// The engine's physics against bare Bullet on the same work: the eight-lane hall's bodies
+// (bench/scenes/eight-lanes.json) copied into Bullet's default world
+// (bench/baseline/BareBulletWorld), both stepped frame by frame in one process on the same seeded
+// throws, each lane bowled as its customers bowl. Reports what a frame of each costs, the ratio,
+// and what the throws knocked down on each side; the run fails when the engine's strike rate or
+// pins per throw drift more than 5 % from bare Bullet's (and more than chance explains), so that no
+// saving changes how the game plays.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,7 +22,6 @@
 #include "platform/core/FrameLoop.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
-#include "support/BusyAlley.h"
 #include "support/GameTestScene.h"
 
 namespace pinfall {
@@ -375,17 +374,14 @@ class Bowling {
     long frames_ = 0;
 };
 
-// The eight-lane alley without customers (the throws are the bench's own), started, with
-// a ball for each lane waiting frozen beside it.
+// The eight-lane hall of bench/scenes/eight-lanes.json without its customers (the throws
+// are the bench's own), started, with a ball for each lane waiting frozen beside it.
 struct QuietAlley {
-    QuietAlley() : world(test::EightLaneAlley(), true) {
+    QuietAlley() : world(test::ReadFixture("../../bench/scenes/eight-lanes.json"), true) {
         if (!world.loaded) {
             throw std::runtime_error(world.Problems());
         }
         world.Named("Spawn point").SetActive(false);
-        // Lane 2 is for sale in the shipped level: bought.
-        world.Named("Zone lane 2").SetActive(false);
-        world.Named("Lane 2").SetActive(true);
         world.Start();
         world.Step();  // the lanes take their pins
         const Object* ballTemplate = nullptr;
