@@ -28,12 +28,13 @@ struct Alley {
         for (int lane = 0; lane < lanes; ++lane) {
             float x = static_cast<float>(lane) * kLaneSpacing;
             // A lane boxed in by its kickbacks, the pit's back wall and a roof, as the
-            // alley's level keeps flying pins in.
-            world.AddBox("floor", {x, -0.1f, 10.0f}, {2.4f, 0.2f, 30.0f});
+            // alley's level keeps flying pins in. The floor, the side walls and the roof
+            // reach the back of the back wall, so that no seam lets a pin out.
+            world.AddBox("floor", {x, -0.1f, 10.15f}, {2.4f, 0.2f, 30.3f});
             world.AddBox("backWall", {x, 1.0f, 25.2f}, {2.4f, 2.0f, 0.2f});
-            world.AddBox("leftWall", {x - 1.1f, 1.0f, 10.0f}, {0.2f, 2.0f, 30.0f});
-            world.AddBox("rightWall", {x + 1.1f, 1.0f, 10.0f}, {0.2f, 2.0f, 30.0f});
-            world.AddBox("roof", {x, 2.1f, 10.0f}, {2.4f, 0.2f, 30.0f});
+            world.AddBox("leftWall", {x - 1.1f, 1.0f, 10.15f}, {0.2f, 2.0f, 30.3f});
+            world.AddBox("rightWall", {x + 1.1f, 1.0f, 10.15f}, {0.2f, 2.0f, 30.3f});
+            world.AddBox("roof", {x, 2.1f, 10.15f}, {2.4f, 0.2f, 30.3f});
             std::vector<Rigidbody*> rack = world.AddRack(kRackZ, x);
             pins.insert(pins.end(), rack.begin(), rack.end());
         }

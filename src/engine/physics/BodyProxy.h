@@ -33,6 +33,10 @@ struct BodyProxy {
     Vec3 syncedScale;
     // Awake after the previous stage: its pose must be read back once more after it sleeps.
     bool wasAwake = false;
+    // A compound body's inner sphere, swept along fast steps (0: Bullet sweeps the body
+    // itself, or nothing does), and where the body stood before the current step.
+    float sweepRadius = 0.0f;
+    btVector3 originBeforeStep{0, 0, 0};
     // Contact reporting: its velocity before the current step; what this stage's hard
     // contacts gave it, and whether it is listed.
     btVector3 velocityBeforeStep{0, 0, 0};

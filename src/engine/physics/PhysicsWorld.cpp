@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -36,6 +37,10 @@ constexpr int kTriggerMask = 0;
 // Contact reporting: a contact point counts as an impact for this many steps after it
 // first touches.
 constexpr int kImpactSteps = 3;
+
+// A body slower than this part of Bullet's sleeping speeds (0.05 units/s, 0.0625 rad/s)
+// counts as all but still.
+constexpr btScalar kStillFraction = 0.0625f;
 
 // Below this a dimension is treated as this, so that no shape degenerates.
 constexpr float kMinDimension = 1e-3f;
@@ -80,6 +85,75 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider::ScaledShape& s) {
         }
     }
     throw std::logic_error("unknown collider shape kind");
+}
+
+// The radius of the largest sphere about `point` (in the shape's own frame, about its centre)
+// inside the shape, or 0 when the point lies outside it.
+float InscribedRadius(const Collider::ScaledShape& s, Vec3 point) {
+    float inside = 0.0f;
+    switch (s.kind) {
+        case Collider::ShapeKind::Box: {
+            const Vec3 half = AtLeastMin(s.halfExtents);
+            inside = std::min(half.x - std::fabs(point.x),
+                              std::min(half.y - std::fabs(point.y), half.z - std::fabs(point.z)));
+            break;
+        }
+        case Collider::ShapeKind::Sphere:
+            inside = std::max(s.radius, kMinDimension) - point.Length();
+            break;
+        case Collider::ShapeKind::Capsule: {
+            const float radius = std::max(s.radius, kMinDimension);
+            const float core = std::max(0.0f, 0.5f * s.height - radius);
+            const float along = std::max(0.0f, std::fabs(point.y) - core);
+            inside = radius - std::sqrt(point.x * point.x + along * along + point.z * point.z);
+            break;
+        }
+        case Collider::ShapeKind::Cylinder: {
+            const float radius = std::max(s.radius, kMinDimension);
+            const float halfHeight = std::max(0.5f * s.height, kMinDimension);
+            inside = std::min(radius - std::sqrt(point.x * point.x + point.z * point.z),
+                              halfHeight - std::fabs(point.y));
+            break;
+        }
+    }
+    return std::max(0.0f, inside);
+}
+
+// The nearest fixed collider a sphere swept along a step meets head on (a wall it would pass
+// through); surfaces it moves away from are not in the way.
+class WallAhead : public btCollisionWorld::ClosestConvexResultCallback {
+  public:
+    WallAhead(const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), motion_(to - from) {
+        m_collisionFilterGroup = kBodyGroup;
+        m_collisionFilterMask = kFixedGroup;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
+                             bool normalInWorldSpace) override {
+        const btVector3 normal = normalInWorldSpace
+                                     ? result.m_hitNormalLocal
+                                     : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                           result.m_hitNormalLocal;
+        if (normal.dot(motion_) >= 0) {
+            return 1;
+        }
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+
+  private:
+    btVector3 motion_;
+};
+
+// Where the broadphase sorts entries: beyond the scene's positions (10,000 units each way),
+// so that bodies falling for a while are still told apart.
+constexpr btScalar kBroadphaseReach = 40000;
+constexpr std::size_t kFirstBroadphaseRoom = 1024;
+
+std::unique_ptr<bt32BitAxisSweep3> MakeBroadphase(std::size_t room) {
+    return std::make_unique<bt32BitAxisSweep3>(
+        btVector3(-kBroadphaseReach, -kBroadphaseReach, -kBroadphaseReach),
+        btVector3(kBroadphaseReach, kBroadphaseReach, kBroadphaseReach),
+        static_cast<unsigned int>(room));
 }
 
 // An object's pose as the physics sees it.
@@ -210,9 +284,13 @@ class OverlapCollector : public btBroadphaseAabbCallback {
 struct PhysicsWorld::State {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
+    // Sweep and prune along the three axes: on the alley's lanes of pins it steps and
+    // answers queries faster than Bullet's default tree. It holds a fixed number of entries,
+    // so it is made anew, twice the size, when full (MakeRoom).
+    std::size_t broadphaseRoom = kFirstBroadphaseRoom;
+    std::unique_ptr<bt32BitAxisSweep3> broadphase = MakeBroadphase(broadphaseRoom);
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    btDiscreteDynamicsWorld world{&dispatcher, broadphase.get(), &solver, &configuration};
 
     std::vector<BodyProxy*> bodies;
     // Records of removed bodies kept for the next ones: a ball's body made as it is thrown
@@ -222,11 +300,6 @@ struct PhysicsWorld::State {
     // Fixed colliders and triggers, and those of them that have been seen moving.
     std::vector<ColliderProxy*> fixed;
     std::vector<ColliderProxy*> mobile;
-    // The fixed colliders that moved this frame. Bullet's broadphase moves an entry not
-    // updated for two of its passes from its moving set to its static one (a removal and an
-    // insertion, which allocate); a collider that follows its object moves once a frame
-    // but sees two steps, so its entry is refreshed before each further step to stay put.
-    std::vector<ColliderProxy*> movedThisFrame;
     // The scene's pose change count when the mobile colliders were last brought up to date.
     std::uint64_t syncedPoseChanges = UINT64_MAX;
 
@@ -257,6 +330,35 @@ struct PhysicsWorld::State {
 #endif
     }
 
+    // Before an entry joins the broadphase: a full one is replaced by one twice its size
+    // holding the same entries. Contacts in progress start again (that happens while a scene
+    // loads, as its colliders arrive, or when a level outgrows the room).
+    void MakeRoom() {
+        if (static_cast<std::size_t>(broadphase->getNumHandles()) + 1 < broadphaseRoom) {
+            return;
+        }
+        broadphaseRoom *= 2;
+        std::unique_ptr<bt32BitAxisSweep3> larger = MakeBroadphase(broadphaseRoom);
+        btCollisionObjectArray& objects = world.getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i) {
+            btCollisionObject& object = *objects[i];
+            btBroadphaseProxy* old = object.getBroadphaseHandle();
+            const int group = old->m_collisionFilterGroup;
+            const int mask = old->m_collisionFilterMask;
+            broadphase->destroyProxy(old, &dispatcher);  // its pairs and contacts go too
+            btVector3 min, max;
+            object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
+            object.setBroadphaseHandle(
+                larger->createProxy(min, max, object.getCollisionShape()->getShapeType(), &object,
+                                    group, mask, &dispatcher));
+        }
+        world.setBroadphase(larger.get());
+        broadphase = std::move(larger);
+        for (int i = 0; i < objects.size(); ++i) {
+            world.updateSingleAabb(objects[i]);
+        }
+    }
+
     // Adds one step's hard contacts to the struck bodies' sums.
     void GatherContacts(float minSpeedChange) {
         const int count = dispatcher.getNumManifolds();
@@ -276,6 +378,66 @@ struct PhysicsWorld::State {
             }
             Strike(manifold->getBody0(), impulse, minSpeedChange);
             Strike(manifold->getBody1(), impulse, minSpeedChange);
+        }
+    }
+
+    // Bullet puts a body to sleep once its rest clock passes its global wait; this world's
+    // shorter wait runs the clocks of the bodies that are all but still faster by
+    // `restClockGain` a step. Only all but still: below Bullet's sleeping speeds a pin
+    // balanced just past its tipping point turns slowly for a while before it falls, and
+    // must not be put to sleep leaning; it gets Bullet's whole wait.
+    void AdvanceRestClocks(btScalar restClockGain) {
+        for (BodyProxy* bp : bodies) {
+            btRigidBody& body = *bp->body;
+            const btScalar resting = body.getDeactivationTime();
+            if (resting <= 0 || body.getActivationState() != ACTIVE_TAG) {
+                continue;
+            }
+            const btScalar linear = kStillFraction * body.getLinearSleepingThreshold();
+            const btScalar angular = kStillFraction * body.getAngularSleepingThreshold();
+            if (body.getLinearVelocity().length2() < linear * linear &&
+                body.getAngularVelocity().length2() < angular * angular) {
+                body.setDeactivationTime(resting + restClockGain);
+            }
+        }
+    }
+
+    // Where the compound bodies that may be swept stand before a step.
+    void NoteCompoundOrigins() {
+        for (BodyProxy* bp : bodies) {
+            if (bp->sweepRadius > 0 && bp->body->isActive()) {
+                bp->originBeforeStep = bp->body->getWorldTransform().getOrigin();
+            }
+        }
+    }
+
+    // A compound body that a step moved further than its inner sphere is swept back along
+    // the step: if the sphere meets a fixed collider head on, the body stops where it
+    // touched (turned as the step left it, its velocity kept), and the next step's
+    // contacts push it off, as Bullet does for the bodies it sweeps itself.
+    void SweepCompounds() {
+        for (BodyProxy* bp : bodies) {
+            btRigidBody& body = *bp->body;
+            if (bp->sweepRadius <= 0 || !body.isActive() || body.isStaticOrKinematicObject()) {
+                continue;
+            }
+            const btVector3 from = bp->originBeforeStep;
+            const btVector3 to = body.getWorldTransform().getOrigin();
+            if ((to - from).length2() <= bp->sweepRadius * bp->sweepRadius) {
+                continue;
+            }
+            btSphereShape sphere(0.9f * bp->sweepRadius);
+            const btQuaternion turn = body.getWorldTransform().getRotation();
+            WallAhead wall(from, to);
+            world.convexSweepTest(&sphere, btTransform(turn, from), btTransform(turn, to), wall);
+            if (!wall.hasHit()) {
+                continue;
+            }
+            btTransform stopped = body.getWorldTransform();
+            stopped.setOrigin(from.lerp(to, wall.m_closestHitFraction));
+            body.setWorldTransform(stopped);
+            body.setInterpolationWorldTransform(stopped);
+            world.updateSingleAabb(&body);
         }
     }
 
@@ -332,6 +494,7 @@ struct PhysicsWorld::State {
                                       btCollisionObject::CF_KINEMATIC_OBJECT);
         }
         object->setActivationState(ISLAND_SLEEPING);
+        MakeRoom();
         world.addCollisionObject(object.get(), group, mask);
         p.fixed = std::move(object);
         p.body = nullptr;
@@ -430,6 +593,7 @@ struct PhysicsWorld::State {
         }
         bp.body->setCollisionShape(shape);
         ApplyBodySettings(bp);
+        MakeRoom();
         world.addRigidBody(bp.body.get(), kBodyGroup, kBodyMask);
         if (bp.rigidbody->IsKinematic()) {
             bp.body->setActivationState(ISLAND_SLEEPING);  // frozen until game code moves it
@@ -489,6 +653,18 @@ struct PhysicsWorld::State {
             }
         }
         body.setCcdMotionThreshold(smallest);
+        // Bullet sweeps only bodies of one convex shape; a compound one (a pin of a body, a
+        // neck and a head) is swept by the world after each step instead (SweepCompounds),
+        // with the largest sphere about its centre inside one of its shapes.
+        bp.sweepRadius = 0.0f;
+        if (bp.compound != nullptr) {
+            for (const ColliderProxy* c : bp.colliders) {
+                const Collider& collider = *c->collider;
+                bp.sweepRadius = std::max(
+                    bp.sweepRadius, InscribedRadius(collider.Scaled(bp.syncedScale),
+                                                    -Scale(collider.Center(), bp.syncedScale)));
+            }
+        }
         body.setCcdSweptSphereRadius(0.9f * smallest);
     }
 
@@ -518,10 +694,13 @@ PhysicsWorld::PhysicsWorld(Settings settings)
           InstallBulletMemory();
           return std::make_unique<State>();
       }()) {
-    if (!(settings_.fixedStep > 0.0f) || settings_.maxStepsPerFrame < 1) {
+    if (!(settings_.fixedStep > 0.0f) || settings_.maxStepsPerFrame < 1 ||
+        settings_.solverIterations < 1 || !(settings_.sleepAfterSeconds >= 0.0f)) {
         throw std::invalid_argument(
-            "physics needs a fixed step above 0 and at least one step per frame");
+            "physics needs a fixed step above 0, at least one step per frame and one solver "
+            "pass, and a wait before sleep of 0 or more");
     }
+    state_->world.getSolverInfo().m_numIterations = settings_.solverIterations;
     // Sleeping bodies and unmoved fixed colliders keep their bounds; moves update them.
     state_->world.setForceUpdateAllAabbs(false);
     state_->world.setGravity(ToBullet(settings_.gravity));
@@ -716,14 +895,10 @@ void PhysicsWorld::StepPhysics(const Time& time) {
     bool anyAwake = false;
 
     // Push: whatever game code moved since the last stage goes to Bullet first.
-    s.movedThisFrame.clear();
     for (ColliderProxy* p : s.fixed) {
         s.SyncFixed(*p);
         bool moved = p->movedSinceStage;
         p->movedSinceStage = false;
-        if (moved) {
-            s.movedThisFrame.push_back(p);
-        }
         if (p->collider->IsTrigger()) {
             continue;
         }
@@ -766,17 +941,21 @@ void PhysicsWorld::StepPhysics(const Time& time) {
     }
     const bool reporting = contactReportSpeed_ > 0.0f;
     s.step = settings_.fixedStep;
+    const btScalar restClockGain =
+        settings_.sleepAfterSeconds > 0.0f && settings_.sleepAfterSeconds < gDeactivationTime
+            ? settings_.fixedStep * (gDeactivationTime / settings_.sleepAfterSeconds - 1.0f)
+            : 0.0f;
     for (int i = 0; i < steps; ++i) {
-        if (i > 0) {
-            for (ColliderProxy* p : s.movedThisFrame) {
-                s.world.updateSingleAabb(p->fixed.get());
-            }
-        }
         if (reporting) {
             s.NoteVelocities();
         }
+        s.NoteCompoundOrigins();
         s.world.stepSimulation(settings_.fixedStep, 0, settings_.fixedStep);
         ++stepCount_;
+        s.SweepCompounds();
+        if (restClockGain > 0) {
+            s.AdvanceRestClocks(restClockGain);
+        }
         if (reporting) {
             s.GatherContacts(contactReportSpeed_);
         }
@@ -863,7 +1042,7 @@ void PhysicsWorld::OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, std:
     out.clear();
     s.SyncMobile();
     PlacedShape query = PlacedShape::Box({}, rotation, AtLeastMin(halfExtents));
-    RunQuery(s.broadphase, query, center, layerMask, out);
+    RunQuery(*s.broadphase, query, center, layerMask, out);
 }
 
 void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::uint32_t layerMask,
@@ -872,7 +1051,7 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::uint32_t layerM
     out.clear();
     s.SyncMobile();
     PlacedShape query = PlacedShape::Sphere({}, std::max(std::fabs(radius), kMinDimension));
-    RunQuery(s.broadphase, query, center, layerMask, out);
+    RunQuery(*s.broadphase, query, center, layerMask, out);
 }
 
 void PhysicsWorld::SetKillHeight(float height) {

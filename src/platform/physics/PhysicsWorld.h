@@ -46,6 +46,15 @@ class PhysicsWorld : public SceneService {
         // Steps at most per frame; frame time beyond that is dropped, so a long stall does
         // not snowball. Time short of a whole step is carried to the next frame.
         int maxStepsPerFrame = 8;
+        // A body all but still (slower than a sixteenth of Bullet's sleeping speeds of 0.8
+        // units/s and 1 rad/s) for this long falls asleep, with what it touches; one that
+        // moves slowly but more (a pin just past its tipping point, turning before it falls)
+        // gets Bullet's own wait of 2 s. 0, or 2 s or more, leaves Bullet's wait for all.
+        // Pins stood again stop costing about five times sooner.
+        float sleepAfterSeconds = 0.4f;
+        // The contact solver's passes a step (Bullet's default is 10): with 8 the throws
+        // knock down as many pins and strike as often, for a little less work.
+        int solverIterations = 8;
     };
 
     PhysicsWorld();

@@ -167,5 +167,38 @@ TEST(BowlingTest, FastBallNeverPassesThroughAThinWall) {
     }
 }
 
+// A pin made as the alley makes it, of several shapes (a body, a neck, a head), flies at a
+// thin wall as a struck pin does: Bullet sweeps no compound body, the world does, so the pin
+// stops at the wall whatever its speed.
+TEST(BowlingTest, FlyingCompoundPinNeverPassesThroughAThinWall) {
+    for (float speed : {10.0f, 25.0f, 40.0f, 60.0f}) {
+        PhysicsTestWorld world;
+        world.AddFloor();
+        world.AddBox("wall", {0.0f, 0.5f, 2.0f}, {2.0f, 1.0f, 0.1f});
+        Object& pin = world.scene.CreateObject("pin");
+        pin.GetTransform().SetPosition({0.0f, 0.3f, 0.0f});
+        auto& body = pin.AddComponent<CylinderCollider>();
+        body.SetRadius(0.06f);
+        body.SetHeight(0.24f);
+        body.SetCenter({0.0f, -0.08f, 0.0f});
+        auto& neck = pin.AddComponent<CylinderCollider>();
+        neck.SetRadius(0.03f);
+        neck.SetHeight(0.12f);
+        neck.SetCenter({0.0f, 0.1f, 0.0f});
+        auto& head = pin.AddComponent<SphereCollider>();
+        head.SetRadius(0.04f);
+        head.SetCenter({0.0f, 0.155f, 0.0f});
+        Rigidbody& rigidbody = pin.AddComponent<Rigidbody>();
+        rigidbody.SetMass(1.5f);
+        rigidbody.SetVelocity({0.0f, 1.0f, speed});
+        world.Start();
+        for (int frame = 0; frame < 60; ++frame) {
+            world.Step();
+            ASSERT_LT(pin.GetTransform().Position().z, 2.0f)
+                << speed << " units/s, frame " << frame;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pinfall::test

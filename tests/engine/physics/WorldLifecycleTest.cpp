@@ -154,6 +154,102 @@ TEST(WorldLifecycleTest, RestingBodiesSleepAndAWalkingCarrierWakesThem) {
     EXPECT_GT(Distance(pin.GetTransform().Position(), rest), 0.1f);
 }
 
+// The world's wait before sleep is a fifth of Bullet's for a body all but still: one set
+// down at rest sleeps within it, while one let go in the air or tossed gently up (slow at
+// the top of its rise) falls to the floor before it sleeps.
+TEST(WorldLifecycleTest, BodiesSleepSoonAfterRestingButNeverInMidAir) {
+    struct Case {
+        const char* what;
+        float height;  // of the box's bottom above the floor
+        float upward;  // starting speed, units per second
+    };
+    const Case cases[] = {
+        {"set down on the floor", 0.0f, 0.0f},
+        {"let go two units up", 2.0f, 0.0f},
+        {"tossed up slowly from one unit", 1.0f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhysicsTestWorld world;
+        world.AddFloor();
+        Object& box = world.scene.CreateObject("box");
+        box.GetTransform().SetPosition({0.0f, 0.25f + c.height, 0.0f});
+        box.AddComponent<BoxCollider>().SetSize({0.5f, 0.5f, 0.5f});
+        Rigidbody& body = box.AddComponent<Rigidbody>();
+        body.SetVelocity({0.0f, c.upward, 0.0f});
+        world.Start();
+        // Time to land (at most 0.7 s), then the wait of 0.4 s, with some to spare;
+        // Bullet's own wait alone would be 2 s.
+        world.RunSeconds(1.5);
+        EXPECT_TRUE(body.IsSleeping());
+        EXPECT_NEAR(box.GetTransform().Position().y, 0.25f, 0.02f);
+    }
+}
+
+// A pin stood on its edge just past its tipping point turns slowly at first, slower than
+// Bullet's sleeping speeds: it falls over all the same and is not put to sleep leaning.
+TEST(WorldLifecycleTest, APinPastItsTippingPointFallsInsteadOfSleepingLeaning) {
+    // The fixture's pin tips at about 18 degrees (its rolling friction holds it below).
+    for (float tilt : {18.5f, 19.0f, 20.0f, 25.0f}) {
+        SCOPED_TRACE(tilt);
+        PhysicsTestWorld world;
+        world.AddFloor();
+        Rigidbody& pin = world.AddPin(0.0f, 0.0f);
+        // Turned about z by `tilt`, its bottom edge at the origin.
+        const float t = tilt * kDegToRad;
+        const float r = kPinRadius;
+        const float h = 0.5f * kPinHeight;
+        pin.GetTransform().SetPosition(
+            {h * std::sin(t) - r * std::cos(t) + r, r * std::sin(t) + h * std::cos(t) + 1e-3f, 0});
+        pin.GetTransform().SetRotation(Quat::FromEuler(0.0f, 0.0f, -tilt));
+        world.Start();
+        world.RunSeconds(4.0);
+        EXPECT_TRUE(pin.IsSleeping());
+        EXPECT_GT(TiltDegrees(pin), 80.0f);
+    }
+}
+
+// The broadphase holds a fixed number of entries and is made anew, larger, when a scene
+// outgrows it, here in the middle of play: every collider is still found, the rack at rest
+// stays standing and asleep, and a ball thrown afterwards still knocks pins over.
+TEST(WorldLifecycleTest, ThousandsOfCollidersArrivingInPlayAreAllFoundAndSimulated) {
+    PhysicsTestWorld world;
+    world.AddFloor();
+    const std::vector<Rigidbody*> pins = world.AddRack(10.0f);
+    world.Start();
+    world.RunSeconds(1.5);
+    std::vector<Vec3> rest;
+    for (const Rigidbody* pin : pins) {
+        ASSERT_TRUE(pin->IsSleeping());
+        rest.push_back(pin->GetTransform().Position());
+    }
+
+    constexpr int kSide = 60;  // 3,600 crates beside the lane, on layer 5
+    for (int i = 0; i < kSide * kSide; ++i) {
+        const float x = 5.0f + static_cast<float>(i % kSide);
+        const float z = static_cast<float>(i / kSide);
+        world.AddBox("crate", {x, 0.25f, z}, {0.5f, 0.5f, 0.5f}, 5);
+    }
+    world.Step(30);
+    EXPECT_EQ(world.physics
+                  .OverlapBox({34.5f, 0.25f, 29.5f}, {40.0f, 1.0f, 40.0f}, Quat::Identity(),
+                              LayerMaskOf(5))
+                  .size(),
+              static_cast<std::size_t>(kSide * kSide));
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+        EXPECT_TRUE(pins[i]->IsSleeping()) << "pin " << i;
+        EXPECT_LT(Distance(pins[i]->GetTransform().Position(), rest[i]), 0.01f) << "pin " << i;
+    }
+
+    world.Throw(world.AddBallCollider({0.0f, kBallRadius, 6.0f}), {0.0f, 0.0f, 10.0f});
+    world.RunSeconds(1.5);
+    int fallen = 0;
+    for (const Rigidbody* pin : pins) {
+        fallen += TiltDegrees(*pin) > 45.0f ? 1 : 0;
+    }
+    EXPECT_GE(fallen, 3);
+}
+
 TEST(WorldLifecycleTest, BodyOfTwoCollidersRestsOnBothAndQueriesTellThemApart) {
     PhysicsTestWorld world;
     world.AddFloor();
