@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/AllocationCounter.h"
+#include "common/EightLaneHall.h"
 #include "common/FrameRecorder.h"
 #include "common/QuickRun.h"
 #include "engine/audio/RecordingAudioService.h"
@@ -26,9 +27,7 @@
 #include "platform/core/FrameLoop.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "scene/SceneLoader.h"
 #include "support/BusyAlley.h"
-#include "support/Catalogs.h"
 #include "support/GameTestScene.h"
 
 namespace pinfall {
@@ -203,19 +202,11 @@ BENCHMARK(EightLanesWholeFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 // and the cafe supplied, and the player standing between the two tills collecting. After a
 // warm-up that fills the hall with customers, a fixed number of frames is measured.
 void EightLaneSceneWholeFrame(benchmark::State& state) {
-    const Catalog catalog = test::GameCatalog();
-    SceneLoadResult loaded =
-        SceneLoader::LoadFile(std::string(PINFALL_SOURCE_DIR) + "/bench/scenes/eight-lanes.json",
-                              EngineLoadOptions(catalog, 1));
-    if (loaded.scene == nullptr) {
-        std::string problems;
-        for (const std::string& line : loaded.problems) {
-            problems += line + "\n";
-        }
-        state.SkipWithError(problems.c_str());
+    bench::EightLaneHall hall(state);
+    if (hall.scene == nullptr) {
         return;
     }
-    Scene& scene = *loaded.scene;
+    Scene& scene = *hall.scene;
     RecordingAudioService audio;
     scene.Start();
     SoundObserver observer(scene, audio);

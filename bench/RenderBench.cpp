@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/EightLaneHall.h"
 #include "common/QuickRun.h"
 #include "engine/input/PointerTimeline.h"
 #include "engine/render/OffscreenTarget.h"
@@ -24,8 +25,6 @@
 #include "platform/core/FrameLoop.h"
 #include "platform/ui/Screen.h"
 #include "scene/FolderAssetStore.h"
-#include "scene/SceneLoader.h"
-#include "support/Catalogs.h"
 
 namespace pinfall {
 namespace {
@@ -168,19 +167,11 @@ void BM_DrawEightLanes(benchmark::State& state) {
     if (!context.Open(state, width, height, RenderQuality::Shadows::Floor)) {
         return;
     }
-    const Catalog catalog = test::GameCatalog();
-    SceneLoadResult loaded =
-        SceneLoader::LoadFile(std::string(PINFALL_SOURCE_DIR) + "/bench/scenes/eight-lanes.json",
-                              EngineLoadOptions(catalog, 1));
-    if (loaded.scene == nullptr) {
-        std::string problems;
-        for (const std::string& line : loaded.problems) {
-            problems += line + "\n";
-        }
-        state.SkipWithError(problems.c_str());
+    bench::EightLaneHall hall(state);
+    if (hall.scene == nullptr) {
         return;
     }
-    Scene& scene = *loaded.scene;
+    Scene& scene = *hall.scene;
     scene.Service<Screen>().SetSize(width, height);
     scene.Start();
     PointerTimeline noInput;
