@@ -5,7 +5,9 @@
 #include <unordered_map>
 
 #include "engine/core/HookPlace.h"
+#include "engine/core/RoutineFramePool.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/SmallBlockPool.h"
 #include "platform/core/ComponentType.h"
 
 namespace pinfall {
@@ -138,6 +140,8 @@ void Scene::KeepRoomAhead() {
         flushDying_.reserve(2 * liveComponents_);
         flushLone_.reserve(2 * liveComponents_);
     }
+    SmallBlockPool::Instance().KeepRoomAhead();
+    RoutineFramePool::Instance().KeepRoomAhead();
 }
 
 void Scene::Start() {
