@@ -27,8 +27,10 @@ void* RoutineFramePool::Allocate(std::size_t size) {
     if (sizeClass < kClassCount) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            ++inUse_[sizeClass];
             if (FreeBlock* block = free_[sizeClass]) {
                 free_[sizeClass] = block->next;
+                --kept_[sizeClass];
                 return block;
             }
         }
@@ -49,10 +51,26 @@ void RoutineFramePool::Free(void* frame, [[maybe_unused]] std::size_t size) noex
         std::lock_guard<std::mutex> lock(mutex_);
         block->next = free_[sizeClass];
         free_[sizeClass] = block;
+        ++kept_[sizeClass];
+        --inUse_[sizeClass];
         return;
     }
 #endif
     ::operator delete(frame);
+}
+
+void RoutineFramePool::KeepRoomAhead() {
+#if !defined(__SANITIZE_ADDRESS__)
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t sizeClass = 0; sizeClass < kClassCount; ++sizeClass) {
+        while (kept_[sizeClass] < inUse_[sizeClass] / 2) {
+            auto* block = static_cast<FreeBlock*>(::operator new(kSmallest << sizeClass));
+            block->next = free_[sizeClass];
+            free_[sizeClass] = block;
+            ++kept_[sizeClass];
+        }
+    }
+#endif
 }
 
 void* Routine::promise_type::operator new(std::size_t size) {

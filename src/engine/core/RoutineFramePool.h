@@ -17,6 +17,10 @@ class RoutineFramePool {
 
     void* Allocate(std::size_t size);
     void Free(void* frame, std::size_t size) noexcept;
+    // Tops each class's free list up to half as many frames as are in use, so that play
+    // starting more routines than ever at once still takes none from the heap: called
+    // where the scene allocates anyway (when it starts and copies objects).
+    void KeepRoomAhead();
 
   private:
     struct FreeBlock {
@@ -32,6 +36,8 @@ class RoutineFramePool {
     // its own scene's; the lock is uncontended.
     std::mutex mutex_;
     std::array<FreeBlock*, kClassCount> free_{};
+    std::array<std::size_t, kClassCount> kept_{};   // frames on each free list
+    std::array<std::size_t, kClassCount> inUse_{};  // frames of each class handed out
 };
 
 }  // namespace pinfall

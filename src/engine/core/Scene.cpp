@@ -5,7 +5,9 @@
 #include <unordered_map>
 
 #include "engine/core/HookPlace.h"
+#include "engine/core/RoutineFramePool.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/SmallBlockPool.h"
 #include "platform/core/ComponentType.h"
 
 namespace pinfall {
@@ -55,6 +57,11 @@ Object& Scene::NewObject(std::string name, Transform* parent) {
         std::unique_ptr<Object>(new Object(*this, std::move(name), nextSequence_++)));
     Object& object = *objects_.back();
     ++liveObjects_;
+    // A destruction batch holds at most every object.
+    if (flushDoomed_.capacity() < objects_.capacity()) {
+        flushDoomed_.reserve(objects_.capacity());
+        flushRoots_.reserve(objects_.capacity());
+    }
     Transform& t = object.transform_;
     if (parent != nullptr) {
         t.parent_ = parent;
@@ -114,10 +121,27 @@ void Scene::AttachComponent(Object& object, std::unique_ptr<Component> component
     c.life_ = new Lifeline;
     c.sequence_ = nextSequence_++;
     object.components_.push_back(std::move(component));
+    // A destruction batch holds at most every component.
+    if (++liveComponents_ > flushDying_.capacity()) {
+        flushDying_.reserve(2 * liveComponents_);
+        flushLone_.reserve(2 * liveComponents_);
+    }
     UpdateTypeIndex(c);  // its own creation hook already finds it
     if (!building_ && object.activeInHierarchy_) {
         ActivateComponent(c);
     }
+}
+
+void Scene::KeepRoomAhead() {
+    // Half as many again as the scene holds now: the objects a copy brings, and the
+    // components added in play until the next copy, fit without the heap.
+    const std::size_t components = liveComponents_ + liveComponents_ / 2;
+    if (flushDying_.capacity() < components) {
+        flushDying_.reserve(2 * liveComponents_);
+        flushLone_.reserve(2 * liveComponents_);
+    }
+    SmallBlockPool::Instance().KeepRoomAhead();
+    RoutineFramePool::Instance().KeepRoomAhead();
 }
 
 void Scene::Start() {
@@ -142,6 +166,7 @@ void Scene::Start() {
             }
         }
     }
+    KeepRoomAhead();
 }
 
 void Scene::ActivateComponent(Component& c) {
@@ -537,6 +562,7 @@ void Scene::FlushDestruction() {
             c->StopAllRoutines();
             scheduler_->Forget(*c);
             c->life_->alive = false;
+            --liveComponents_;
         }
         // Searches find the batch until here, as long as it is still on its objects.
         for (Component* c : dying) {
@@ -659,6 +685,7 @@ Object& Scene::Copy(const Object& original, Transform* parent) {
     }
     ApplyTypeIndexChanges();
     RefreshActivation(*copyRoot);
+    KeepRoomAhead();
     return *copyRoot;
 }
 

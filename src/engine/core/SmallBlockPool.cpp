@@ -35,6 +35,7 @@ void* SmallBlockPool::Allocate(std::size_t size) {
     if (sizeClass < kClassCount) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            ++inUse_[sizeClass];
             if (FreeBlock* block = free_[sizeClass]) {
                 free_[sizeClass] = block->next;
                 --kept_[sizeClass];
@@ -56,6 +57,7 @@ void SmallBlockPool::Free(void* block, [[maybe_unused]] std::size_t size) noexce
     if (sizeClass < kClassCount) {
         auto* freed = static_cast<FreeBlock*>(block);
         std::lock_guard<std::mutex> lock(mutex_);
+        --inUse_[sizeClass];
         if (kept_[sizeClass] < KeptBlocksOf(sizeClass)) {
             freed->next = free_[sizeClass];
             free_[sizeClass] = freed;
@@ -65,6 +67,21 @@ void SmallBlockPool::Free(void* block, [[maybe_unused]] std::size_t size) noexce
     }
 #endif
     ::operator delete(block);
+}
+
+void SmallBlockPool::KeepRoomAhead() {
+#if !defined(__SANITIZE_ADDRESS__)
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t sizeClass = 0; sizeClass < kClassCount; ++sizeClass) {
+        const std::size_t wanted = std::min(inUse_[sizeClass] / 2, KeptBlocksOf(sizeClass));
+        while (kept_[sizeClass] < wanted) {
+            auto* block = static_cast<FreeBlock*>(::operator new((sizeClass + 1) * kStep));
+            block->next = free_[sizeClass];
+            free_[sizeClass] = block;
+            ++kept_[sizeClass];
+        }
+    }
+#endif
 }
 
 void* AllocateSmallBlock(std::size_t size) {

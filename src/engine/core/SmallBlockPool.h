@@ -25,6 +25,10 @@ class SmallBlockPool {
     void* Allocate(std::size_t size);
     // `size` is the one the block was asked with.
     void Free(void* block, std::size_t size) noexcept;
+    // Tops each class's free list up to half as many blocks as are in use (within what a
+    // class keeps), so that play holding more of a size than ever at once still takes none
+    // from the heap: called where the scene allocates anyway (when it starts and copies).
+    void KeepRoomAhead();
 
   private:
     struct FreeBlock {
@@ -44,7 +48,8 @@ class SmallBlockPool {
     // uncontended in a game.
     std::mutex mutex_;
     std::array<FreeBlock*, kClassCount> free_{};
-    std::array<std::size_t, kClassCount> kept_{};  // blocks on each list
+    std::array<std::size_t, kClassCount> kept_{};   // blocks on each list
+    std::array<std::size_t, kClassCount> inUse_{};  // blocks of each class handed out
 };
 
 }  // namespace pinfall

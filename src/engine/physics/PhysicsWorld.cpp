@@ -845,6 +845,12 @@ void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
     if (s.spareBodies.capacity() < s.bodies.capacity()) {
         s.spareBodies.reserve(s.bodies.capacity());
     }
+    // A stage lists each struck body once, so with room for every body the contact lists
+    // never grow in play.
+    if (s.struck.capacity() < s.bodies.capacity()) {
+        s.struck.reserve(s.bodies.capacity());
+        contactHits_.reserve(s.bodies.capacity());
+    }
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody& rigidbody) {

@@ -114,6 +114,8 @@ void Cashier::AddCash(Transform& /*customer*/, float money) {
         }
         ++made;
     } while (ratio > static_cast<float>(made));
+    // Every pile waiting here flies to the player in a routine of its own.
+    ReserveRoutines(_cash.size());
 }
 
 void Cashier::OnLateFrame() {

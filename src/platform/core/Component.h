@@ -88,6 +88,9 @@ class Component {
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
     bool IsRoutineRunning(RoutineHandle handle) const;
+    // Makes room for `more` routines beyond those running, for a component that knows, in
+    // a frame that allocates anyway, how many it may start later.
+    void ReserveRoutines(std::size_t more) { routines_.Reserve(routines_.Count() + more); }
 
   protected:
     // Creation hook: once, when the object is first active in the hierarchy.

@@ -41,6 +41,19 @@ class RoutineHandleList {
         heap_.push_back(handle);
     }
 
+    // Makes room for `count` handles at once, so that starting that many takes no heap.
+    void Reserve(std::size_t count) {
+        if (count <= (onHeap_ ? heap_.capacity() : kInside)) {
+            return;
+        }
+        if (!onHeap_) {
+            heap_.assign(inside_.begin(), inside_.begin() + insideCount_);
+            onHeap_ = true;
+        }
+        heap_.reserve(std::max(count, 2 * heap_.capacity()));
+    }
+    std::size_t Count() const { return Handles().size(); }
+
     // Removes the handle if it is listed; the last one takes its place.
     void Remove(RoutineHandle handle) {
         RoutineHandle* first = onHeap_ ? heap_.data() : inside_.data();

@@ -190,6 +190,10 @@ class Scene {
     const TypeList& MakeTypeList(const std::type_info& type, void* (*cast)(Component&)) const;
     // The lists of every searched type that the component's class is.
     const std::vector<TypeList*>& TypeListsOf(Component& component) const;
+    // Gives the destruction batch lists room ahead of the scene's components, and the small
+    // blocks and routine frames spares ahead of those in use, so that play between copies
+    // does not grow them: called where the scene starts and copies objects.
+    void KeepRoomAhead();
     // Marks the component as found or not; the lists follow at ApplyTypeIndexChanges.
     void NoteTypeIndexChange(Component& component, bool found);
     // Brings the lists in line with the changes noted since the last call.
@@ -239,6 +243,8 @@ class Scene {
     std::vector<Object*> flushDoomed_;
     std::vector<Component*> flushLone_;
     std::vector<Component*> flushDying_;
+    // Components on the scene's objects, for the room of the lists above.
+    std::size_t liveComponents_ = 0;
     // RefreshActivation's working lists, kept between calls and used as stacks: an enable
     // hook may activate more objects, and each nested call works above its caller's entries.
     std::vector<Object*> activationChanged_;

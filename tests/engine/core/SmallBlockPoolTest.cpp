@@ -38,5 +38,30 @@ TEST(SmallBlockPoolTest, AFreedBlockServesOnlyRequestsOfItsOwnClass) {
     }
 }
 
+// Spares made ahead are fresh blocks: the blocks taken after them are none of those still
+// in use, and everything goes back without fault.
+TEST(SmallBlockPoolTest, SparesMadeAheadAreNeverBlocksInUse) {
+    SmallBlockPool pool;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 8; ++i) {
+        blocks.push_back(pool.Allocate(48));
+    }
+    pool.Free(blocks.back(), 48);  // one on the free list before the spares
+    blocks.pop_back();
+    pool.KeepRoomAhead();
+    for (int i = 0; i < 6; ++i) {
+        blocks.push_back(pool.Allocate(40));
+        std::memset(blocks.back(), 0xcd, 40);
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        for (std::size_t k = i + 1; k < blocks.size(); ++k) {
+            EXPECT_NE(blocks[i], blocks[k]) << i << " and " << k;
+        }
+    }
+    for (void* block : blocks) {
+        pool.Free(block, 48);
+    }
+}
+
 }  // namespace
 }  // namespace pinfall::test
