@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "engine/core/HookPlace.h"
-#include "engine/core/RoutineFramePool.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/SmallBlockPool.h"
 #include "platform/core/ComponentType.h"
@@ -141,7 +140,6 @@ void Scene::KeepRoomAhead() {
         flushLone_.reserve(2 * liveComponents_);
     }
     SmallBlockPool::Instance().KeepRoomAhead();
-    RoutineFramePool::Instance().KeepRoomAhead();
 }
 
 void Scene::Start() {

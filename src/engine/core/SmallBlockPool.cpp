@@ -5,6 +5,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
 #include "platform/core/SmallBlocks.h"
 
 namespace pinfall {
@@ -98,6 +99,14 @@ void* Component::operator new(std::size_t size) {
 
 void Component::operator delete(void* block, std::size_t size) noexcept {
     FreeSmallBlock(block, size);
+}
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    return AllocateSmallBlock(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    FreeSmallBlock(frame, size);
 }
 
 void* Lifeline::operator new(std::size_t size) {

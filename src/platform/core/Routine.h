@@ -22,8 +22,8 @@ class Routine {
         std::coroutine_handle<> continuation;
         std::exception_ptr error;
 
-        // Frames come from blocks that ended routines gave back (engine/core's
-        // RoutineFramePool), so starting a routine in play does not touch the heap.
+        // Frames come from the small blocks (SmallBlocks.h) that ended routines gave back,
+        // so starting a routine in play does not touch the heap.
         static void* operator new(std::size_t size);
         static void operator delete(void* frame, std::size_t size) noexcept;
 
