@@ -1110,7 +1110,7 @@ void NavigationCore::TrackHeadway(NavAgent& agent, float deltaTime) {
         }
         return;
     }
-    if (left < agent.closestApproach_ - kHeadway || agent.closestApproach_ > 1e30f) {
+    if (left < agent.closestApproach_ - kHeadway) {
         agent.closestApproach_ = left;
         agent.withoutHeadway_ = 0.0f;
         return;

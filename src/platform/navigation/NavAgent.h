@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "platform/core/ComponentType.h"
 
@@ -129,9 +130,9 @@ class NavAgent : public Component {
     std::uint64_t askedMeshChanges_ = 0;
     Vec3 askedTarget_;
     mutable NavigationCore* core_ = nullptr;
-    bool passingThrough_ = false;      // walks through the crowd until passThroughUntil_ is left
-    float closestApproach_ = 3.4e38f;  // to the destination, since it was given
-    float withoutHeadway_ = 0.0f;      // seconds without coming closer
+    bool passingThrough_ = false;  // walks through the crowd until passThroughUntil_ is left
+    float closestApproach_ = std::numeric_limits<float>::max();  // since the destination was given
+    float withoutHeadway_ = 0.0f;                                // seconds without coming closer
     float passThroughUntil_ = 0.0f;
     Vec3 destination_;
     Vec3 position_;
