@@ -632,7 +632,6 @@ Object& Scene::Copy(const Object& original, Transform* parent) {
         throw std::invalid_argument("cannot copy an object of another scene");
     }
     ++copiesMade_;
-    ++poseChanges_;
     std::vector<std::pair<const Object*, Object*>> objectList;
     std::vector<std::pair<const Component*, Component*>> componentList;
     bool wasBuilding = building_;

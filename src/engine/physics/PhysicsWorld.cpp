@@ -297,11 +297,12 @@ struct PhysicsWorld::State {
     // takes one, with its list's room, instead of the heap's. Under AddressSanitizer
     // records go back to the heap, so that the sanitizer sees each one.
     std::vector<BodyProxy*> spareBodies;
-    // Fixed colliders and triggers, and those of them that have been seen moving.
+    // Fixed colliders and triggers; those whose objects moved since their poses last went to
+    // Bullet; and those that moved since the last stage or in it. Both lists hold each
+    // collider at most once, so they have the room of the first and never grow in play.
     std::vector<ColliderProxy*> fixed;
-    std::vector<ColliderProxy*> mobile;
-    // The scene's pose change count when the mobile colliders were last brought up to date.
-    std::uint64_t syncedPoseChanges = UINT64_MAX;
+    std::vector<ColliderProxy*> posesToSync;
+    std::vector<ColliderProxy*> moving;
 
     std::vector<Collider*> results;
     std::size_t awakeBodies = 0;
@@ -500,19 +501,50 @@ struct PhysicsWorld::State {
         p.body = nullptr;
         p.fixedIndex = fixed.size();
         fixed.push_back(&p);
+        if (posesToSync.capacity() < fixed.capacity()) {
+            posesToSync.reserve(fixed.capacity());
+            moving.reserve(fixed.capacity());
+        }
+        // The pose was just read, so the transform tells of its next change.
+        Transform& transform = c.GetTransform();
+        p.poseQueue = &posesToSync;
+        p.nextWatcher = transform.GetPoseWatcher();
+        transform.SetPoseWatcher(&p);
+    }
+
+    // Takes a fixed collider out of its transform's chain of watchers.
+    static void StopWatching(ColliderProxy& p) {
+        Transform& transform = p.collider->GetTransform();
+        if (transform.GetPoseWatcher() == &p) {
+            transform.SetPoseWatcher(p.nextWatcher);
+        } else {
+            auto* before = static_cast<ColliderProxy*>(transform.GetPoseWatcher());
+            while (before->nextWatcher != &p) {
+                before = static_cast<ColliderProxy*>(before->nextWatcher);
+            }
+            before->nextWatcher = p.nextWatcher;
+        }
+        p.nextWatcher = nullptr;
+        p.poseQueue = nullptr;
     }
 
     void RemoveFixed(ColliderProxy& p) {
+        StopWatching(p);
         world.removeCollisionObject(p.fixed.get());
         p.fixed.reset();
         ColliderProxy* last = fixed.back();
         fixed[p.fixedIndex] = last;
         last->fixedIndex = p.fixedIndex;
         fixed.pop_back();
-        if (p.mobile) {
-            std::erase(mobile, &p);
-            p.mobile = false;
+        if (p.queued) {
+            std::erase(posesToSync, &p);
+            p.queued = false;
         }
+        if (p.inMovedList) {
+            std::erase(moving, &p);
+            p.inMovedList = false;
+        }
+        p.movedSinceStage = false;
         p.movedLastStage = false;
     }
 
@@ -521,15 +553,15 @@ struct PhysicsWorld::State {
     void SyncFixed(ColliderProxy& p) {
         Pose pose = ReadPose(p.collider->GetTransform());
         if (pose.scale != p.syncedScale) {
-            // A new size: a new shape, and a fresh entry in the broadphase.
+            // A new size (an item growing on a shelf): a new shape of the same kind in the
+            // same broadphase entry; the pairs made for the old one go, and the next step
+            // makes them anew.
             p.syncedScale = pose.scale;
-            btCollisionObject& object = *p.fixed;
-            world.removeCollisionObject(&object);
-            p.shape = MakeShape(p.collider->Scaled(pose.scale));
-            object.setCollisionShape(p.shape.get());
-            bool trigger = p.collider->IsTrigger();
-            world.addCollisionObject(&object, trigger ? kTriggerGroup : kFixedGroup,
-                                     trigger ? kTriggerMask : kFixedMask);
+            std::unique_ptr<btCollisionShape> resized = MakeShape(p.collider->Scaled(pose.scale));
+            p.fixed->setCollisionShape(resized.get());
+            world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
+                p.fixed->getBroadphaseHandle(), &dispatcher);
+            p.shape = std::move(resized);
         } else if (pose.position == p.syncedPosition && pose.rotation == p.syncedRotation) {
             return;
         }
@@ -538,26 +570,20 @@ struct PhysicsWorld::State {
         p.fixed->setWorldTransform(FixedTransform(*p.collider, pose));
         world.updateSingleAabb(p.fixed.get());
         p.movedSinceStage = true;
-        if (!p.mobile) {
-            p.mobile = true;
-            mobile.push_back(&p);
+        if (!p.inMovedList) {
+            p.inMovedList = true;
+            moving.push_back(&p);
         }
     }
 
-    // Brings the fixed colliders seen moving to their objects' poses before a query, unless
-    // no transform of the scene changed since they last were (most queries of a frame).
-    void SyncMobile() {
-        if (mobile.empty()) {
-            return;
-        }
-        const std::uint64_t changes = mobile.front()->collider->GetScene().PoseChangeCount();
-        if (changes == syncedPoseChanges) {
-            return;
-        }
-        for (ColliderProxy* p : mobile) {
+    // Brings the fixed colliders whose objects moved to their poses: before each stage and
+    // each query, so that both see where game code has put things.
+    void SyncMovedPoses() {
+        for (ColliderProxy* p : posesToSync) {
+            p->queued = false;
             SyncFixed(*p);
         }
-        syncedPoseChanges = changes;
+        posesToSync.clear();
     }
 
     // Makes the body's Bullet shape from its colliders (with `reshape`, the colliders' own
@@ -724,6 +750,7 @@ PhysicsWorld::~PhysicsWorld() {
         delete bp;
     }
     for (ColliderProxy* p : s.fixed) {
+        State::StopWatching(*p);
         s.world.removeCollisionObject(p->fixed.get());
         p->collider->proxy_ = nullptr;
         p->collider->world_ = nullptr;
@@ -901,19 +928,25 @@ void PhysicsWorld::StepPhysics(const Time& time) {
     bool anyAwake = false;
 
     // Push: whatever game code moved since the last stage goes to Bullet first.
-    for (ColliderProxy* p : s.fixed) {
-        s.SyncFixed(*p);
-        bool moved = p->movedSinceStage;
+    s.SyncMovedPoses();
+    for (std::size_t i = 0; i < s.moving.size();) {
+        ColliderProxy* p = s.moving[i];
+        const bool moved = p->movedSinceStage;
         p->movedSinceStage = false;
-        if (p->collider->IsTrigger()) {
-            continue;
-        }
-        if (moved || p->movedLastStage) {
+        const bool trigger = p->collider->IsTrigger();
+        if (!trigger) {
             // A moved fixed collider stays awake through the stage so it wakes what it
             // touches; one that has stopped goes back to sleep.
             p->fixed->setActivationState(moved ? ACTIVE_TAG : ISLAND_SLEEPING);
-            p->movedLastStage = moved;
             anyAwake = anyAwake || moved;
+        }
+        p->movedLastStage = moved && !trigger;
+        if (p->movedLastStage) {
+            ++i;
+        } else {
+            p->inMovedList = false;
+            s.moving[i] = s.moving.back();
+            s.moving.pop_back();
         }
     }
     for (BodyProxy* bp : s.bodies) {
@@ -1046,7 +1079,7 @@ void PhysicsWorld::OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, std:
                               std::vector<Collider*>& out) {
     State& s = *state_;
     out.clear();
-    s.SyncMobile();
+    s.SyncMovedPoses();
     PlacedShape query = PlacedShape::Box({}, rotation, AtLeastMin(halfExtents));
     RunQuery(*s.broadphase, query, center, layerMask, out);
 }
@@ -1055,7 +1088,7 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::uint32_t layerM
                                  std::vector<Collider*>& out) {
     State& s = *state_;
     out.clear();
-    s.SyncMobile();
+    s.SyncMovedPoses();
     PlacedShape query = PlacedShape::Sphere({}, std::max(std::fabs(radius), kMinDimension));
     RunQuery(*s.broadphase, query, center, layerMask, out);
 }
