@@ -60,6 +60,25 @@ Vec3 AtLeastMin(Vec3 v) {
             std::max(std::fabs(v.z), kMinDimension)};
 }
 
+// Bullet's world, but it predicts the motion of awake bodies only. Bullet predicts every
+// body's at each step, though a sleeping one has no velocity and its prediction is where it
+// stands; on the alley most bodies are pins asleep on their spots.
+class AwakeMotionWorld final : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  protected:
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody& body = *m_nonStaticRigidBodies[i];
+            if (!body.isStaticOrKinematicObject() && body.isActive()) {
+                body.applyDamping(timeStep);
+                body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
+            }
+        }
+    }
+};
+
 std::unique_ptr<btCollisionShape> MakeShape(const Collider::ScaledShape& s) {
     switch (s.kind) {
         case Collider::ShapeKind::Box: {
@@ -290,7 +309,7 @@ struct PhysicsWorld::State {
     std::size_t broadphaseRoom = kFirstBroadphaseRoom;
     std::unique_ptr<bt32BitAxisSweep3> broadphase = MakeBroadphase(broadphaseRoom);
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, broadphase.get(), &solver, &configuration};
+    AwakeMotionWorld world{&dispatcher, broadphase.get(), &solver, &configuration};
 
     std::vector<BodyProxy*> bodies;
     // Records of removed bodies kept for the next ones: a ball's body made as it is thrown
