@@ -406,18 +406,28 @@ struct PhysicsWorld::State {
     // `restClockGain` a step. Only all but still: below Bullet's sleeping speeds a pin
     // balanced just past its tipping point turns slowly for a while before it falls, and
     // must not be put to sleep leaning; it gets Bullet's whole wait.
+    //
+    // A body set down at rest (SetDownAtRest) skips the wait: once all but still it is put
+    // to sleep at the next step, with the contacts it has made by then. Moving at Bullet's
+    // sleeping speeds, or falling asleep, ends that.
     void AdvanceRestClocks(btScalar restClockGain) {
         for (BodyProxy* bp : bodies) {
             btRigidBody& body = *bp->body;
             const btScalar resting = body.getDeactivationTime();
-            if (resting <= 0 || body.getActivationState() != ACTIVE_TAG) {
+            if (body.getActivationState() != ACTIVE_TAG) {
+                bp->setDown = bp->setDown && body.isActive();
+                continue;
+            }
+            if (resting <= 0) {
+                bp->setDown = false;
                 continue;
             }
             const btScalar linear = kStillFraction * body.getLinearSleepingThreshold();
             const btScalar angular = kStillFraction * body.getAngularSleepingThreshold();
             if (body.getLinearVelocity().length2() < linear * linear &&
                 body.getAngularVelocity().length2() < angular * angular) {
-                body.setDeactivationTime(resting + restClockGain);
+                body.setDeactivationTime(bp->setDown ? std::max(resting, gDeactivationTime) + step
+                                                     : resting + restClockGain);
             }
         }
     }
@@ -934,11 +944,18 @@ void PhysicsWorld::RefreshBodySettings(Rigidbody& rigidbody) {
     }
     state_->ApplyBodySettings(*bp);
     if (rigidbody.IsKinematic()) {
+        bp->setDown = false;
         bp->body->setActivationState(ISLAND_SLEEPING);  // frozen until game code moves it
     } else {
         bp->body->setLinearVelocity(ToBullet(rigidbody._velocity));
         bp->body->setAngularVelocity(ToBullet(rigidbody._angularVelocity));
         bp->body->activate(true);
+    }
+}
+
+void PhysicsWorld::SetDownAtRest(Rigidbody& rigidbody) {
+    if (BodyProxy* bp = rigidbody.proxy_) {
+        bp->setDown = true;
     }
 }
 
@@ -1011,9 +1028,7 @@ void PhysicsWorld::StepPhysics(const Time& time) {
         s.world.stepSimulation(settings_.fixedStep, 0, settings_.fixedStep);
         ++stepCount_;
         s.SweepCompounds();
-        if (restClockGain > 0) {
-            s.AdvanceRestClocks(restClockGain);
-        }
+        s.AdvanceRestClocks(restClockGain);
         if (reporting) {
             s.GatherContacts(contactReportSpeed_);
         }
