@@ -168,11 +168,23 @@ class WallAhead : public btCollisionWorld::ClosestConvexResultCallback {
 constexpr btScalar kBroadphaseReach = 40000;
 constexpr std::size_t kFirstBroadphaseRoom = 1024;
 
+// The sweep and prune, its tree for queries told to look ahead: the leaf of something that
+// moves is stretched along its way by this many of its half sizes, so a figure walking
+// across the hall files its leaf anew every few frames rather than at every step.
+constexpr btScalar kQueryTreeLookAhead = 1.0f;
+
+class SweepBroadphase final : public bt32BitAxisSweep3 {
+  public:
+    explicit SweepBroadphase(std::size_t room)
+        : bt32BitAxisSweep3(btVector3(-kBroadphaseReach, -kBroadphaseReach, -kBroadphaseReach),
+                            btVector3(kBroadphaseReach, kBroadphaseReach, kBroadphaseReach),
+                            static_cast<unsigned int>(room)) {
+        m_raycastAccelerator->setVelocityPrediction(kQueryTreeLookAhead);
+    }
+};
+
 std::unique_ptr<bt32BitAxisSweep3> MakeBroadphase(std::size_t room) {
-    return std::make_unique<bt32BitAxisSweep3>(
-        btVector3(-kBroadphaseReach, -kBroadphaseReach, -kBroadphaseReach),
-        btVector3(kBroadphaseReach, kBroadphaseReach, kBroadphaseReach),
-        static_cast<unsigned int>(room));
+    return std::make_unique<SweepBroadphase>(room);
 }
 
 // An object's pose as the physics sees it.
