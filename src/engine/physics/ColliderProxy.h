@@ -40,12 +40,9 @@ struct ColliderProxy final : PoseWatcher {
     std::vector<ColliderProxy*>* poseQueue = nullptr;
     PoseWatcher* nextWatcher = nullptr;
     bool queued = false;
-    // Moved since the last physics stage, and moved before the last stage: a moving
-    // collider is awake through the stage, so that it wakes the bodies it touches. While
-    // either holds (`inMovedList`) it is on the world's list of moving colliders.
+    // Moved by game code since the last physics stage, which wakes the bodies it then
+    // touches; while set, the collider is on the world's list of moved colliders.
     bool movedSinceStage = false;
-    bool movedLastStage = false;
-    bool inMovedList = false;
 
     void WorldPoseMayHaveChanged(Transform& transform) override {
         if (!queued) {

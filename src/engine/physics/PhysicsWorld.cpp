@@ -329,11 +329,11 @@ struct PhysicsWorld::State {
     // records go back to the heap, so that the sanitizer sees each one.
     std::vector<BodyProxy*> spareBodies;
     // Fixed colliders and triggers; those whose objects moved since their poses last went to
-    // Bullet; and those that moved since the last stage or in it. Both lists hold each
+    // Bullet; and those that game code moved since the last stage. Both lists hold each
     // collider at most once, so they have the room of the first and never grow in play.
     std::vector<ColliderProxy*> fixed;
     std::vector<ColliderProxy*> posesToSync;
-    std::vector<ColliderProxy*> moving;
+    std::vector<ColliderProxy*> moved;
 
     std::vector<Collider*> results;
     std::size_t awakeBodies = 0;
@@ -544,7 +544,7 @@ struct PhysicsWorld::State {
         fixed.push_back(&p);
         if (posesToSync.capacity() < fixed.capacity()) {
             posesToSync.reserve(fixed.capacity());
-            moving.reserve(fixed.capacity());
+            moved.reserve(fixed.capacity());
         }
         // The pose was just read, so the transform tells of its next change.
         Transform& transform = c.GetTransform();
@@ -581,12 +581,10 @@ struct PhysicsWorld::State {
             std::erase(posesToSync, &p);
             p.queued = false;
         }
-        if (p.inMovedList) {
-            std::erase(moving, &p);
-            p.inMovedList = false;
+        if (p.movedSinceStage) {
+            std::erase(moved, &p);
+            p.movedSinceStage = false;
         }
-        p.movedSinceStage = false;
-        p.movedLastStage = false;
     }
 
     // Brings a fixed collider to its object's pose. A move is remembered until the next
@@ -610,10 +608,41 @@ struct PhysicsWorld::State {
         p.syncedRotation = pose.rotation;
         p.fixed->setWorldTransform(FixedTransform(*p.collider, pose));
         world.updateSingleAabb(p.fixed.get());
-        p.movedSinceStage = true;
-        if (!p.inMovedList) {
-            p.inMovedList = true;
-            moving.push_back(&p);
+        if (!p.movedSinceStage) {
+            p.movedSinceStage = true;
+            moved.push_back(&p);
+        }
+    }
+
+    // A fixed collider that game code moved wakes the sleeping bodies that its bounds now
+    // overlap, as Bullet wakes whatever an awake kinematic object has a pair with; but the
+    // collider itself stays asleep to Bullet, which would otherwise refresh its bounds at
+    // every step of the stage though only game code moves it.
+    void WakeBodiesNearMovedColliders() {
+        if (moved.empty()) {
+            return;
+        }
+        btBroadphasePairArray& pairs =
+            broadphase->getOverlappingPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+            auto* a = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+            auto* b = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+            WakeIfNear(*a, *b);
+            WakeIfNear(*b, *a);
+        }
+        for (ColliderProxy* p : moved) {
+            p->movedSinceStage = false;
+        }
+        moved.clear();
+    }
+
+    static void WakeIfNear(const btCollisionObject& mover, btCollisionObject& other) {
+        if (mover.getUserIndex() != kFixedColliderProxy || other.getUserIndex() != kBodyProxy ||
+            other.isActive() || other.isStaticOrKinematicObject()) {
+            return;
+        }
+        if (static_cast<const ColliderProxy*>(mover.getUserPointer())->movedSinceStage) {
+            other.activate();
         }
     }
 
@@ -977,26 +1006,7 @@ void PhysicsWorld::StepPhysics(const Time& time) {
 
     // Push: whatever game code moved since the last stage goes to Bullet first.
     s.SyncMovedPoses();
-    for (std::size_t i = 0; i < s.moving.size();) {
-        ColliderProxy* p = s.moving[i];
-        const bool moved = p->movedSinceStage;
-        p->movedSinceStage = false;
-        const bool trigger = p->collider->IsTrigger();
-        if (!trigger) {
-            // A moved fixed collider stays awake through the stage so it wakes what it
-            // touches; one that has stopped goes back to sleep.
-            p->fixed->setActivationState(moved ? ACTIVE_TAG : ISLAND_SLEEPING);
-            anyAwake = anyAwake || moved;
-        }
-        p->movedLastStage = moved && !trigger;
-        if (p->movedLastStage) {
-            ++i;
-        } else {
-            p->inMovedList = false;
-            s.moving[i] = s.moving.back();
-            s.moving.pop_back();
-        }
-    }
+    s.WakeBodiesNearMovedColliders();
     for (BodyProxy* bp : s.bodies) {
         Pose pose = ReadPose(bp->rigidbody->GetTransform());
         if (pose.scale != bp->syncedScale) {
