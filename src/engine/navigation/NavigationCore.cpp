@@ -55,6 +55,8 @@ constexpr float kAtDestination = 0.05f;
 constexpr float kPassThroughQueryRange = 0.001f;
 // An agent this close to its destination is arriving there.
 constexpr float kArrivingDistance = 2.0f;
+// Slower than this, and with nowhere left to go, a figure stands.
+constexpr float kStandingSpeed = 0.1f;
 
 constexpr unsigned char kBaseFlags =
     DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
@@ -1172,13 +1174,24 @@ void NavigationCore::RequestTarget(NavAgent& agent) {
     crowd_->requestMoveTarget(agent.crowdIndex_, ref, at.v);
 }
 
+bool NavigationCore::IsStanding(const NavAgent& agent) {
+    const bool nowhereToGo = !agent.hasDestination_ || agent.arrived_ || agent._isStopped ||
+                             Distance(agent.position_, agent.destination_) < kAtDestination;
+    const float limit = kStandingSpeed * kStandingSpeed;
+    return nowhereToGo && agent.velocity_.SquaredLength() < limit &&
+           agent.codeVelocity_.SquaredLength() < limit;
+}
+
 int NavigationCore::AvoidanceModeFor(const NavAgent& agent, const dtCrowdAgent& crowdAgent) const {
     if (crowdAgent.nneis == 0) {
         return agent.avoidanceMode_ < 0 ? kModeYield : agent.avoidanceMode_;
     }
+    // A figure standing among others who stand has nothing to steer around: it would only
+    // pay for sampling velocities to keep still. One walking up makes it give way again.
+    const bool standing = IsStanding(agent);
     for (int i = 0; i < crowdAgent.nneis; ++i) {
         const NavAgent* other = byCrowdIndex_[static_cast<std::size_t>(crowdAgent.neis[i].idx)];
-        if (other == nullptr) {
+        if (other == nullptr || (standing && IsStanding(*other))) {
             continue;
         }
         if (other->_avoidancePriority < agent._avoidancePriority) {

@@ -154,6 +154,9 @@ class NavigationCore {
                       float deltaTime);
     void WriteObject(NavAgent& agent, Vec3 position);
     int AvoidanceModeFor(const NavAgent& agent, const dtCrowdAgent& crowdAgent) const;
+    // Whether a figure stands still with nowhere left to go (at its destination, without one,
+    // or stopped).
+    static bool IsStanding(const NavAgent& agent);
     // How close a walking figure has come to its destination, and whether it has stood
     // without gaining ground long enough to pass through the others.
     static void ResetHeadway(NavAgent& agent);
