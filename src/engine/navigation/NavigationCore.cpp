@@ -1216,6 +1216,11 @@ int NavigationCore::AvoidanceModeFor(const NavAgent& agent, const dtCrowdAgent& 
 
 void NavigationCore::WriteObject(NavAgent& agent, Vec3 position) {
     Transform& t = agent.GetTransform();
+    // A figure standing still would write its object the place it has, every frame, and make
+    // its children's poses and the colliders that follow it be worked out again.
+    if (position == agent.lastWritten_ && t.Position() == position) {
+        return;
+    }
     t.SetPosition(position);
     agent.lastWritten_ = t.Position();
 }
@@ -1329,8 +1334,14 @@ void NavigationCore::FinishAgent(NavAgent& agent, dtCrowdAgent& crowdAgent, floa
         const Vec3 flat{agent.velocity_.x, 0.0f, agent.velocity_.z};
         if (flat.SquaredLength() > kTurnMinSpeed * kTurnMinSpeed) {
             Transform& t = agent.GetTransform();
-            const Quat facing = Quat::FromEuler(0.0f, Atan2Deg(flat.x, flat.z), 0.0f);
-            t.SetRotation(RotateTowards(t.Rotation(), facing, agent._angularSpeed * deltaTime));
+            // A turn about the vertical alone: one sine and cosine.
+            const float half = Atan2Deg(flat.x, flat.z) * kDegToRad * 0.5f;
+            const Quat facing{0.0f, std::sin(half), 0.0f, std::cos(half)};
+            const Quat current = t.Rotation();
+            const Quat turned = RotateTowards(current, facing, agent._angularSpeed * deltaTime);
+            if (!(turned == current)) {
+                t.SetRotation(turned);
+            }
         }
     }
 }
