@@ -162,6 +162,7 @@ class EngineSide {
             pin.GetTransform().SetRotation(l.pinRotations[i]);
             pin.SetVelocity(Vec3::Zero());
             pin.SetKinematic(false);
+            pin.SetDownAtRest();
         }
     }
     void ThrowBall(int lane, Vec3 from, Vec3 velocity) {

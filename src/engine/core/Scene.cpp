@@ -55,6 +55,7 @@ Object& Scene::NewObject(std::string name, Transform* parent) {
     objects_.push_back(
         std::unique_ptr<Object>(new Object(*this, std::move(name), nextSequence_++)));
     Object& object = *objects_.back();
+    object.sceneIndex_ = objects_.size() - 1;
     ++liveObjects_;
     // A destruction batch holds at most every object.
     if (flushDoomed_.capacity() < objects_.capacity()) {
@@ -587,8 +588,22 @@ void Scene::FlushDestruction() {
             o->life_->alive = false;
         }
         if (!doomed.empty()) {
-            std::erase_if(objects_,
-                          [](const std::unique_ptr<Object>& o) { return !o->life_->alive; });
+            // The list keeps creation order; only the objects after the earliest doomed one
+            // move up, and most of what play destroys was made late (texts, piles, food).
+            std::size_t kept = objects_.size();
+            for (const Object* o : doomed) {
+                kept = std::min(kept, o->sceneIndex_);
+            }
+            for (std::size_t i = kept; i < objects_.size(); ++i) {
+                if (objects_[i]->life_->alive) {
+                    objects_[i]->sceneIndex_ = kept;
+                    if (kept != i) {
+                        objects_[kept] = std::move(objects_[i]);
+                    }
+                    ++kept;
+                }
+            }
+            objects_.resize(kept);
             liveObjects_ = objects_.size();
         }
     }
@@ -632,7 +647,6 @@ Object& Scene::Copy(const Object& original, Transform* parent) {
         throw std::invalid_argument("cannot copy an object of another scene");
     }
     ++copiesMade_;
-    ++poseChanges_;
     std::vector<std::pair<const Object*, Object*>> objectList;
     std::vector<std::pair<const Component*, Component*>> componentList;
     bool wasBuilding = building_;

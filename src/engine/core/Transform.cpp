@@ -46,6 +46,9 @@ void Transform::ForgetWorld() {
         return;  // nothing under it is known either
     }
     worldKnown_ = false;
+    if (watcher_ != nullptr) {
+        watcher_->WorldPoseMayHaveChanged(*this);
+    }
     for (Transform* child : children_) {
         child->ForgetWorld();
     }
@@ -84,7 +87,6 @@ void Transform::SetLocalPosition(Vec3 p) {
     }
     localPosition_ = p;
     ForgetWorld();
-    ++object_.GetScene().poseChanges_;
 }
 
 void Transform::SetLocalRotation(Quat r) {
@@ -95,7 +97,6 @@ void Transform::SetLocalRotation(Quat r) {
     }
     localRotation_ = r;
     ForgetWorld();
-    ++object_.GetScene().poseChanges_;
 }
 
 void Transform::SetLocalScale(Vec3 s) {
@@ -105,7 +106,6 @@ void Transform::SetLocalScale(Vec3 s) {
     }
     localScale_ = s;
     ForgetWorld();
-    ++object_.GetScene().poseChanges_;
 }
 
 void Transform::SetPosition(Vec3 world) {
@@ -201,7 +201,6 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     DetachFromParent();
     parent_ = parent;
     ForgetWorld();
-    ++object_.GetScene().poseChanges_;
     if (parent != nullptr) {
         parent->children_.push_back(this);
     } else {

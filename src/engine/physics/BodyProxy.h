@@ -43,6 +43,8 @@ struct BodyProxy {
     float hitImpulse = 0.0f;
     float hitPeakSpeedChange = 0.0f;
     bool hitListed = false;
+    // Set down at rest by game code and not moved since: it sleeps as soon as it is still.
+    bool setDown = false;
 };
 
 }  // namespace pinfall

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <memory>
 
+#include <vector>
+
 #include "platform/core/Math.h"
+#include "platform/core/Transform.h"
 
 namespace pinfall {
 
@@ -18,7 +21,7 @@ struct BodyProxy;
 // What a Bullet collision object's user index says its user pointer is.
 enum ProxyKind : int { kFixedColliderProxy = 1, kBodyProxy = 2 };
 
-struct ColliderProxy {
+struct ColliderProxy final : PoseWatcher {
     Collider* collider = nullptr;
     std::unique_ptr<btCollisionShape> shape;
     // The collision object of a fixed collider or a trigger; empty while part of a body.
@@ -31,12 +34,25 @@ struct ColliderProxy {
     Vec3 syncedPosition;
     Quat syncedRotation;
     Vec3 syncedScale;
-    // Set once a fixed collider has been seen moving: queries bring such colliders up to date.
-    bool mobile = false;
-    // Moved since the last physics stage, and moved before the last stage: a moving
-    // collider is awake through the stage, so that it wakes the bodies it touches.
+    // A fixed collider watches its transform: when the object moves, the proxy joins the
+    // world's list of poses to bring to Bullet (`poseQueue`, once: `queued`), and passes the
+    // word on to the next watcher of the same transform (another collider on the object).
+    std::vector<ColliderProxy*>* poseQueue = nullptr;
+    PoseWatcher* nextWatcher = nullptr;
+    bool queued = false;
+    // Moved by game code since the last physics stage, which wakes the bodies it then
+    // touches; while set, the collider is on the world's list of moved colliders.
     bool movedSinceStage = false;
-    bool movedLastStage = false;
+
+    void WorldPoseMayHaveChanged(Transform& transform) override {
+        if (!queued) {
+            queued = true;
+            poseQueue->push_back(this);
+        }
+        if (nextWatcher != nullptr) {
+            nextWatcher->WorldPoseMayHaveChanged(transform);
+        }
+    }
 };
 
 }  // namespace pinfall

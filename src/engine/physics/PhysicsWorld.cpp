@@ -60,6 +60,25 @@ Vec3 AtLeastMin(Vec3 v) {
             std::max(std::fabs(v.z), kMinDimension)};
 }
 
+// Bullet's world, but it predicts the motion of awake bodies only. Bullet predicts every
+// body's at each step, though a sleeping one has no velocity and its prediction is where it
+// stands; on the alley most bodies are pins asleep on their spots.
+class AwakeMotionWorld final : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  protected:
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody& body = *m_nonStaticRigidBodies[i];
+            if (!body.isStaticOrKinematicObject() && body.isActive()) {
+                body.applyDamping(timeStep);
+                body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
+            }
+        }
+    }
+};
+
 std::unique_ptr<btCollisionShape> MakeShape(const Collider::ScaledShape& s) {
     switch (s.kind) {
         case Collider::ShapeKind::Box: {
@@ -149,11 +168,23 @@ class WallAhead : public btCollisionWorld::ClosestConvexResultCallback {
 constexpr btScalar kBroadphaseReach = 40000;
 constexpr std::size_t kFirstBroadphaseRoom = 1024;
 
+// The sweep and prune, its tree for queries told to look ahead: the leaf of something that
+// moves is stretched along its way by this many of its half sizes, so a figure walking
+// across the hall files its leaf anew every few frames rather than at every step.
+constexpr btScalar kQueryTreeLookAhead = 1.0f;
+
+class SweepBroadphase final : public bt32BitAxisSweep3 {
+  public:
+    explicit SweepBroadphase(std::size_t room)
+        : bt32BitAxisSweep3(btVector3(-kBroadphaseReach, -kBroadphaseReach, -kBroadphaseReach),
+                            btVector3(kBroadphaseReach, kBroadphaseReach, kBroadphaseReach),
+                            static_cast<unsigned int>(room)) {
+        m_raycastAccelerator->setVelocityPrediction(kQueryTreeLookAhead);
+    }
+};
+
 std::unique_ptr<bt32BitAxisSweep3> MakeBroadphase(std::size_t room) {
-    return std::make_unique<bt32BitAxisSweep3>(
-        btVector3(-kBroadphaseReach, -kBroadphaseReach, -kBroadphaseReach),
-        btVector3(kBroadphaseReach, kBroadphaseReach, kBroadphaseReach),
-        static_cast<unsigned int>(room));
+    return std::make_unique<SweepBroadphase>(room);
 }
 
 // An object's pose as the physics sees it.
@@ -290,18 +321,19 @@ struct PhysicsWorld::State {
     std::size_t broadphaseRoom = kFirstBroadphaseRoom;
     std::unique_ptr<bt32BitAxisSweep3> broadphase = MakeBroadphase(broadphaseRoom);
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, broadphase.get(), &solver, &configuration};
+    AwakeMotionWorld world{&dispatcher, broadphase.get(), &solver, &configuration};
 
     std::vector<BodyProxy*> bodies;
     // Records of removed bodies kept for the next ones: a ball's body made as it is thrown
     // takes one, with its list's room, instead of the heap's. Under AddressSanitizer
     // records go back to the heap, so that the sanitizer sees each one.
     std::vector<BodyProxy*> spareBodies;
-    // Fixed colliders and triggers, and those of them that have been seen moving.
+    // Fixed colliders and triggers; those whose objects moved since their poses last went to
+    // Bullet; and those that game code moved since the last stage. Both lists hold each
+    // collider at most once, so they have the room of the first and never grow in play.
     std::vector<ColliderProxy*> fixed;
-    std::vector<ColliderProxy*> mobile;
-    // The scene's pose change count when the mobile colliders were last brought up to date.
-    std::uint64_t syncedPoseChanges = UINT64_MAX;
+    std::vector<ColliderProxy*> posesToSync;
+    std::vector<ColliderProxy*> moved;
 
     std::vector<Collider*> results;
     std::size_t awakeBodies = 0;
@@ -386,18 +418,28 @@ struct PhysicsWorld::State {
     // `restClockGain` a step. Only all but still: below Bullet's sleeping speeds a pin
     // balanced just past its tipping point turns slowly for a while before it falls, and
     // must not be put to sleep leaning; it gets Bullet's whole wait.
+    //
+    // A body set down at rest (SetDownAtRest) skips the wait: once all but still it is put
+    // to sleep at the next step, with the contacts it has made by then. Moving at Bullet's
+    // sleeping speeds, or falling asleep, ends that.
     void AdvanceRestClocks(btScalar restClockGain) {
         for (BodyProxy* bp : bodies) {
             btRigidBody& body = *bp->body;
             const btScalar resting = body.getDeactivationTime();
-            if (resting <= 0 || body.getActivationState() != ACTIVE_TAG) {
+            if (body.getActivationState() != ACTIVE_TAG) {
+                bp->setDown = bp->setDown && body.isActive();
+                continue;
+            }
+            if (resting <= 0) {
+                bp->setDown = false;
                 continue;
             }
             const btScalar linear = kStillFraction * body.getLinearSleepingThreshold();
             const btScalar angular = kStillFraction * body.getAngularSleepingThreshold();
             if (body.getLinearVelocity().length2() < linear * linear &&
                 body.getAngularVelocity().length2() < angular * angular) {
-                body.setDeactivationTime(resting + restClockGain);
+                body.setDeactivationTime(bp->setDown ? std::max(resting, gDeactivationTime) + step
+                                                     : resting + restClockGain);
             }
         }
     }
@@ -500,20 +542,49 @@ struct PhysicsWorld::State {
         p.body = nullptr;
         p.fixedIndex = fixed.size();
         fixed.push_back(&p);
+        if (posesToSync.capacity() < fixed.capacity()) {
+            posesToSync.reserve(fixed.capacity());
+            moved.reserve(fixed.capacity());
+        }
+        // The pose was just read, so the transform tells of its next change.
+        Transform& transform = c.GetTransform();
+        p.poseQueue = &posesToSync;
+        p.nextWatcher = transform.GetPoseWatcher();
+        transform.SetPoseWatcher(&p);
+    }
+
+    // Takes a fixed collider out of its transform's chain of watchers.
+    static void StopWatching(ColliderProxy& p) {
+        Transform& transform = p.collider->GetTransform();
+        if (transform.GetPoseWatcher() == &p) {
+            transform.SetPoseWatcher(p.nextWatcher);
+        } else {
+            auto* before = static_cast<ColliderProxy*>(transform.GetPoseWatcher());
+            while (before->nextWatcher != &p) {
+                before = static_cast<ColliderProxy*>(before->nextWatcher);
+            }
+            before->nextWatcher = p.nextWatcher;
+        }
+        p.nextWatcher = nullptr;
+        p.poseQueue = nullptr;
     }
 
     void RemoveFixed(ColliderProxy& p) {
+        StopWatching(p);
         world.removeCollisionObject(p.fixed.get());
         p.fixed.reset();
         ColliderProxy* last = fixed.back();
         fixed[p.fixedIndex] = last;
         last->fixedIndex = p.fixedIndex;
         fixed.pop_back();
-        if (p.mobile) {
-            std::erase(mobile, &p);
-            p.mobile = false;
+        if (p.queued) {
+            std::erase(posesToSync, &p);
+            p.queued = false;
         }
-        p.movedLastStage = false;
+        if (p.movedSinceStage) {
+            std::erase(moved, &p);
+            p.movedSinceStage = false;
+        }
     }
 
     // Brings a fixed collider to its object's pose. A move is remembered until the next
@@ -521,15 +592,15 @@ struct PhysicsWorld::State {
     void SyncFixed(ColliderProxy& p) {
         Pose pose = ReadPose(p.collider->GetTransform());
         if (pose.scale != p.syncedScale) {
-            // A new size: a new shape, and a fresh entry in the broadphase.
+            // A new size (an item growing on a shelf): a new shape of the same kind in the
+            // same broadphase entry; the pairs made for the old one go, and the next step
+            // makes them anew.
             p.syncedScale = pose.scale;
-            btCollisionObject& object = *p.fixed;
-            world.removeCollisionObject(&object);
-            p.shape = MakeShape(p.collider->Scaled(pose.scale));
-            object.setCollisionShape(p.shape.get());
-            bool trigger = p.collider->IsTrigger();
-            world.addCollisionObject(&object, trigger ? kTriggerGroup : kFixedGroup,
-                                     trigger ? kTriggerMask : kFixedMask);
+            std::unique_ptr<btCollisionShape> resized = MakeShape(p.collider->Scaled(pose.scale));
+            p.fixed->setCollisionShape(resized.get());
+            world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
+                p.fixed->getBroadphaseHandle(), &dispatcher);
+            p.shape = std::move(resized);
         } else if (pose.position == p.syncedPosition && pose.rotation == p.syncedRotation) {
             return;
         }
@@ -537,27 +608,52 @@ struct PhysicsWorld::State {
         p.syncedRotation = pose.rotation;
         p.fixed->setWorldTransform(FixedTransform(*p.collider, pose));
         world.updateSingleAabb(p.fixed.get());
-        p.movedSinceStage = true;
-        if (!p.mobile) {
-            p.mobile = true;
-            mobile.push_back(&p);
+        if (!p.movedSinceStage) {
+            p.movedSinceStage = true;
+            moved.push_back(&p);
         }
     }
 
-    // Brings the fixed colliders seen moving to their objects' poses before a query, unless
-    // no transform of the scene changed since they last were (most queries of a frame).
-    void SyncMobile() {
-        if (mobile.empty()) {
+    // A fixed collider that game code moved wakes the sleeping bodies that its bounds now
+    // overlap, as Bullet wakes whatever an awake kinematic object has a pair with; but the
+    // collider itself stays asleep to Bullet, which would otherwise refresh its bounds at
+    // every step of the stage though only game code moves it.
+    void WakeBodiesNearMovedColliders() {
+        if (moved.empty()) {
             return;
         }
-        const std::uint64_t changes = mobile.front()->collider->GetScene().PoseChangeCount();
-        if (changes == syncedPoseChanges) {
+        btBroadphasePairArray& pairs =
+            broadphase->getOverlappingPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+            auto* a = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+            auto* b = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+            WakeIfNear(*a, *b);
+            WakeIfNear(*b, *a);
+        }
+        for (ColliderProxy* p : moved) {
+            p->movedSinceStage = false;
+        }
+        moved.clear();
+    }
+
+    static void WakeIfNear(const btCollisionObject& mover, btCollisionObject& other) {
+        if (mover.getUserIndex() != kFixedColliderProxy || other.getUserIndex() != kBodyProxy ||
+            other.isActive() || other.isStaticOrKinematicObject()) {
             return;
         }
-        for (ColliderProxy* p : mobile) {
+        if (static_cast<const ColliderProxy*>(mover.getUserPointer())->movedSinceStage) {
+            other.activate();
+        }
+    }
+
+    // Brings the fixed colliders whose objects moved to their poses: before each stage and
+    // each query, so that both see where game code has put things.
+    void SyncMovedPoses() {
+        for (ColliderProxy* p : posesToSync) {
+            p->queued = false;
             SyncFixed(*p);
         }
-        syncedPoseChanges = changes;
+        posesToSync.clear();
     }
 
     // Makes the body's Bullet shape from its colliders (with `reshape`, the colliders' own
@@ -724,6 +820,7 @@ PhysicsWorld::~PhysicsWorld() {
         delete bp;
     }
     for (ColliderProxy* p : s.fixed) {
+        State::StopWatching(*p);
         s.world.removeCollisionObject(p->fixed.get());
         p->collider->proxy_ = nullptr;
         p->collider->world_ = nullptr;
@@ -888,6 +985,7 @@ void PhysicsWorld::RefreshBodySettings(Rigidbody& rigidbody) {
     }
     state_->ApplyBodySettings(*bp);
     if (rigidbody.IsKinematic()) {
+        bp->setDown = false;
         bp->body->setActivationState(ISLAND_SLEEPING);  // frozen until game code moves it
     } else {
         bp->body->setLinearVelocity(ToBullet(rigidbody._velocity));
@@ -896,26 +994,19 @@ void PhysicsWorld::RefreshBodySettings(Rigidbody& rigidbody) {
     }
 }
 
+void PhysicsWorld::SetDownAtRest(Rigidbody& rigidbody) {
+    if (BodyProxy* bp = rigidbody.proxy_) {
+        bp->setDown = true;
+    }
+}
+
 void PhysicsWorld::StepPhysics(const Time& time) {
     State& s = *state_;
     bool anyAwake = false;
 
     // Push: whatever game code moved since the last stage goes to Bullet first.
-    for (ColliderProxy* p : s.fixed) {
-        s.SyncFixed(*p);
-        bool moved = p->movedSinceStage;
-        p->movedSinceStage = false;
-        if (p->collider->IsTrigger()) {
-            continue;
-        }
-        if (moved || p->movedLastStage) {
-            // A moved fixed collider stays awake through the stage so it wakes what it
-            // touches; one that has stopped goes back to sleep.
-            p->fixed->setActivationState(moved ? ACTIVE_TAG : ISLAND_SLEEPING);
-            p->movedLastStage = moved;
-            anyAwake = anyAwake || moved;
-        }
-    }
+    s.SyncMovedPoses();
+    s.WakeBodiesNearMovedColliders();
     for (BodyProxy* bp : s.bodies) {
         Pose pose = ReadPose(bp->rigidbody->GetTransform());
         if (pose.scale != bp->syncedScale) {
@@ -959,9 +1050,7 @@ void PhysicsWorld::StepPhysics(const Time& time) {
         s.world.stepSimulation(settings_.fixedStep, 0, settings_.fixedStep);
         ++stepCount_;
         s.SweepCompounds();
-        if (restClockGain > 0) {
-            s.AdvanceRestClocks(restClockGain);
-        }
+        s.AdvanceRestClocks(restClockGain);
         if (reporting) {
             s.GatherContacts(contactReportSpeed_);
         }
@@ -1046,7 +1135,7 @@ void PhysicsWorld::OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, std:
                               std::vector<Collider*>& out) {
     State& s = *state_;
     out.clear();
-    s.SyncMobile();
+    s.SyncMovedPoses();
     PlacedShape query = PlacedShape::Box({}, rotation, AtLeastMin(halfExtents));
     RunQuery(*s.broadphase, query, center, layerMask, out);
 }
@@ -1055,7 +1144,7 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::uint32_t layerM
                                  std::vector<Collider*>& out) {
     State& s = *state_;
     out.clear();
-    s.SyncMobile();
+    s.SyncMovedPoses();
     PlacedShape query = PlacedShape::Sphere({}, std::max(std::fabs(radius), kMinDimension));
     RunQuery(*s.broadphase, query, center, layerMask, out);
 }

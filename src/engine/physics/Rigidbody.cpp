@@ -165,6 +165,12 @@ bool Rigidbody::IsSleeping() const {
     return proxy_ != nullptr && !proxy_->body->isActive();
 }
 
+void Rigidbody::SetDownAtRest() {
+    if (world_ != nullptr && !_isKinematic) {
+        world_->SetDownAtRest(*this);
+    }
+}
+
 void Rigidbody::WakeUp() {
     if (proxy_ != nullptr) {
         proxy_->body->activate(true);

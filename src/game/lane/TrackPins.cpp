@@ -154,6 +154,7 @@ void Track::RaycastResetPins() {
             transform.SetRotation(pin.Rotation);
             pin.Rigidbody->SetVelocity(Vec3::Zero());
             pin.Rigidbody->SetKinematic(false);
+            pin.Rigidbody->SetDownAtRest();  // standing on its spot, it need not wait to sleep
         }
         ++_readyPinsCount;
         if (_readyPinsCount == PinCount()) {
@@ -173,6 +174,7 @@ void Track::RefreshPin(Pin& pin) {
         transform.SetRotation(pin.Rotation);
         pin.Rigidbody->SetVelocity(Vec3::Zero());
         pin.Rigidbody->SetKinematic(false);
+        pin.Rigidbody->SetDownAtRest();  // standing on its spot, it need not wait to sleep
     }
     ++_readyPinsCount;
     if (_readyPinsCount == PinCount()) {

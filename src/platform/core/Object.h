@@ -126,6 +126,8 @@ class Object {
     bool templateRoot_ = false;
     bool destroyPending_ = false;
     std::uint64_t sequence_;
+    // Where the object stands in the scene's list of objects.
+    std::size_t sceneIndex_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -99,9 +99,6 @@ class Scene {
     // Copies of objects made so far (Copy calls), so a measurement can tell the frames in
     // which the game's rules made objects from those in which they did not.
     std::uint64_t CopiesMade() const { return copiesMade_; }
-    // Rises whenever a transform's local pose or parent changes, so a service can tell that
-    // nothing moved since it last looked without reading every pose.
-    std::uint64_t PoseChangeCount() const { return poseChanges_; }
 
     // Materials owned by the scene, found by name.
     const Material& AddMaterial(Material material);
@@ -264,7 +261,6 @@ class Scene {
     Pointer pointer_;
     std::uint64_t nextSequence_ = 1;
     std::uint64_t copiesMade_ = 0;
-    std::uint64_t poseChanges_ = 0;
     std::uint64_t nonFiniteCount_ = 0;
     bool started_ = false;
     bool building_ = true;

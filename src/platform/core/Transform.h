@@ -9,6 +9,19 @@
 namespace pinfall {
 
 class Object;
+class Transform;
+
+// Hears that the world pose of a transform it watches may have changed: the transform or one
+// of its parents moved, turned, scaled or changed parents. It is told once, when a pose that
+// was known is first forgotten; so a watcher reads the pose when it starts watching and after
+// each call (reading arms it again). Told on the game's thread, from inside the setter.
+class PoseWatcher {
+  public:
+    virtual void WorldPoseMayHaveChanged(Transform& transform) = 0;
+
+  protected:
+    ~PoseWatcher() = default;
+};
 
 // Where an object is: local position, rotation and scale under its parent, and the tree of
 // parents and children. World values are computed through every ancestor when first asked
@@ -74,6 +87,11 @@ class Transform {
     // True when `ancestor` is this transform or one above it.
     bool IsChildOf(const Transform& ancestor) const;
 
+    // The one watcher of this transform's world pose (the physics world of its fixed
+    // colliders), or none. Watchers that share a transform chain themselves behind it.
+    PoseWatcher* GetPoseWatcher() const { return watcher_; }
+    void SetPoseWatcher(PoseWatcher* watcher) { watcher_ = watcher; }
+
   private:
     friend class Scene;
     void DetachFromParent();
@@ -94,6 +112,7 @@ class Transform {
     mutable Quat worldRotation_;
     mutable Vec3 worldScale_ = Vec3::One();
     mutable bool worldKnown_ = false;
+    PoseWatcher* watcher_ = nullptr;
 };
 
 }  // namespace pinfall

@@ -122,6 +122,8 @@ class PhysicsWorld : public SceneService {
     void RemoveBody(Rigidbody& body);
     // Re-applies mass, flags, damping and gravity after a Rigidbody setting changed.
     void RefreshBodySettings(Rigidbody& body);
+    // Lets the body sleep as soon as it is still (Rigidbody::SetDownAtRest).
+    void SetDownAtRest(Rigidbody& body);
 
     // Stops the moving bodies below the kill height (last step of the physics stage).
     void StopFallenBodies();

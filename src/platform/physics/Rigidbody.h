@@ -52,6 +52,10 @@ class Rigidbody : public Component {
     bool IsSleeping() const;
     // Wakes the body so the next physics stage simulates it.
     void WakeUp();
+    // Says the body was just set down at rest where it stands (a pin stood up on its spot):
+    // it falls asleep as soon as it is still, without the world's usual wait. One that moves
+    // first, or is made kinematic, keeps the usual wait.
+    void SetDownAtRest();
     // True while the body is in the world (enabled, object active).
     bool IsInWorld() const { return proxy_ != nullptr; }
 

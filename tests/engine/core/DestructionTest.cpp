@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Probe.h"
 #include "support/TestWorld.h"
 
@@ -28,6 +31,38 @@ TEST(Destruction, IsDeferredToTheEndOfTheFrameThenEveryRefReadsAbsent) {
     EXPECT_FALSE(coinTransform);
     EXPECT_FALSE(probeRef);
     EXPECT_EQ(world.scene.ObjectCount(), 0u);
+}
+
+TEST(Destruction, TheObjectsLeftKeepTheirOrderThroughBatchAfterBatch) {
+    // Each batch moves up only the objects after its earliest doomed one; a later batch
+    // must find the moved ones where they now stand.
+    TestWorld world;
+    std::vector<Object*> made;
+    for (int i = 0; i < 8; ++i) {
+        made.push_back(&world.scene.CreateObject("o" + std::to_string(i)));
+    }
+    world.Start();
+    auto names = [&] {
+        std::string all;
+        for (const auto& o : world.scene.Objects()) {
+            all += o->Name() + " ";
+        }
+        return all;
+    };
+    const std::vector<std::vector<int>> batches = {{5, 2}, {6}, {0, 7}, {3}};
+    const char* after[] = {"o0 o1 o3 o4 o6 o7 ", "o0 o1 o3 o4 o7 ", "o1 o3 o4 ", "o1 o4 "};
+    for (std::size_t b = 0; b < batches.size(); ++b) {
+        for (int i : batches[b]) {
+            world.scene.Destroy(*made[i]);
+        }
+        world.Step();
+        EXPECT_EQ(names(), after[b]) << "after batch " << b;
+        world.scene.CreateObject("late");
+        world.Step();
+        world.scene.Destroy(*world.scene.Objects().back());
+        world.Step();
+        EXPECT_EQ(names(), after[b]);
+    }
 }
 
 TEST(Destruction, OfOneComponentLeavesTheObject) {

@@ -237,9 +237,9 @@ TEST(OverlapMovingTest, CarrierFollowsItsObjectAndBodiesAreFoundWhereTheyLie) {
 }
 
 TEST(OverlapMovingTest, QueriesInOneFrameSeeEveryMoveBetweenThem) {
-    // Queries skip bringing carriers up to date while no transform changed; a move of the
-    // carrier's parent, of the carrier itself or a new parent between two queries in the same
-    // frame must still be seen.
+    // Queries bring up to date only the colliders whose objects were told of a move; a move
+    // of the carrier's parent, of the carrier itself or a new parent between two queries in
+    // the same frame must still be seen.
     PhysicsTestWorld world;
     Object& figure = world.scene.CreateObject("figure");
     Object& hand = world.scene.CreateObject("hand");
@@ -265,6 +265,47 @@ TEST(OverlapMovingTest, QueriesInOneFrameSeeEveryMoveBetweenThem) {
     EXPECT_TRUE(handAt({3.0f, 1.0f, 0}));
     hand.GetTransform().SetParent(&shelf.GetTransform(), false);
     EXPECT_TRUE(handAt({10.0f, 1.0f, 0}));
+}
+
+TEST(OverlapMovingTest, EveryColliderOfAnObjectFollowsItThroughRemovalAndGrowth) {
+    // Colliders that share an object share its transform's word of a move; one leaving the
+    // world must not cut the others off from it, and a new size is honoured at once.
+    PhysicsTestWorld world;
+    Object& figure = world.scene.CreateObject("figure");
+    figure.SetLayer(3);
+    auto& left = figure.AddComponent<SphereCollider>();
+    left.SetRadius(0.1f);
+    left.SetCenter({-0.5f, 0.0f, 0.0f});
+    auto& right = figure.AddComponent<SphereCollider>();
+    right.SetRadius(0.1f);
+    right.SetCenter({0.5f, 0.0f, 0.0f});
+    world.Start();
+    auto foundAt = [&](float x) {
+        return world.physics.OverlapSphere({x, 0.0f, 0.0f}, 0.01f, 8).size();
+    };
+
+    figure.GetTransform().SetPosition({2.0f, 0.0f, 0.0f});
+    EXPECT_EQ(foundAt(1.5f), 1u);
+    EXPECT_EQ(foundAt(2.5f), 1u);
+    for (SphereCollider* gone : {&right, &left}) {
+        gone->SetEnabled(false);
+        SphereCollider& kept = gone == &right ? left : right;
+        figure.GetTransform().SetPosition({4.0f, 0.0f, 0.0f});
+        EXPECT_EQ(foundAt(4.0f + kept.Center().x), 1u) << "the one left follows";
+        EXPECT_EQ(foundAt(4.0f + gone->Center().x), 0u);
+        gone->SetEnabled(true);
+        figure.GetTransform().SetPosition({2.0f, 0.0f, 0.0f});
+        EXPECT_EQ(foundAt(1.5f), 1u) << "back in the world, both follow again";
+        EXPECT_EQ(foundAt(2.5f), 1u);
+    }
+
+    // Twice the size: the centres move out to 1 from the middle, the radii grow to 0.2.
+    figure.GetTransform().SetLocalScale({2.0f, 2.0f, 2.0f});
+    EXPECT_EQ(foundAt(1.5f), 0u);
+    EXPECT_EQ(foundAt(0.85f), 1u);
+    EXPECT_EQ(foundAt(3.15f), 1u);
+    world.Step();
+    EXPECT_EQ(foundAt(3.15f), 1u);
 }
 
 TEST(OverlapMovingTest, DeepTaggedColliderEndsABallRun) {

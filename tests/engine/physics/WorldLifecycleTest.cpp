@@ -186,6 +186,43 @@ TEST(WorldLifecycleTest, BodiesSleepSoonAfterRestingButNeverInMidAir) {
     }
 }
 
+// A pin set down at rest on its spot (as a lane stands its pins again) sleeps within a few
+// steps, where a pin merely placed there waits the world's 0.4 s; one set down above its
+// spot falls first (and topples), then sleeps where it lies, as any other.
+TEST(WorldLifecycleTest, APinSetDownAtRestSleepsAtOnceButNotInMidAir) {
+    struct Case {
+        const char* what;
+        float above;  // of the pin's spot, units
+        bool setDown;
+        bool asleepSoon;  // after a tenth of a second
+    };
+    const Case cases[] = {
+        {"set down on its spot", 0.0f, true, true},
+        {"placed on its spot", 0.0f, false, false},
+        {"set down a unit above its spot", 1.0f, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhysicsTestWorld world;
+        world.AddFloor();
+        Rigidbody& pin = world.AddPin(0.0f, 0.0f, true);
+        world.Start();
+        pin.GetTransform().SetPosition({0.0f, 0.5f * kPinHeight + c.above, 0.0f});
+        pin.SetKinematic(false);
+        if (c.setDown) {
+            pin.SetDownAtRest();
+        }
+        world.RunSeconds(0.1);
+        EXPECT_EQ(pin.IsSleeping(), c.asleepSoon);
+        world.RunSeconds(1.5);
+        EXPECT_TRUE(pin.IsSleeping());
+        EXPECT_LT(pin.GetTransform().Position().y, 0.5f * kPinHeight + 0.01f) << "on the floor";
+        if (c.above == 0.0f) {
+            EXPECT_LT(TiltDegrees(pin), 1.0f);
+        }
+    }
+}
+
 // A pin stood on its edge just past its tipping point turns slowly at first, slower than
 // Bullet's sleeping speeds: it falls over all the same and is not put to sleep leaning.
 TEST(WorldLifecycleTest, APinPastItsTippingPointFallsInsteadOfSleepingLeaning) {
