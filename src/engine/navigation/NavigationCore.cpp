@@ -55,6 +55,8 @@ constexpr float kAtDestination = 0.05f;
 constexpr float kPassThroughQueryRange = 0.001f;
 // An agent this close to its destination is arriving there.
 constexpr float kArrivingDistance = 2.0f;
+// Slower than this, and with nowhere left to go, a figure stands.
+constexpr float kStandingSpeed = 0.1f;
 
 constexpr unsigned char kBaseFlags =
     DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
@@ -913,6 +915,7 @@ void NavigationCore::CreateCrowd(int capacity, float maxRadius) {
     byCrowdIndex_.assign(static_cast<std::size_t>(capacity), nullptr);
     pinnedPositions_.assign(static_cast<std::size_t>(capacity), Vec3{});
     pinnedPolys_.assign(static_cast<std::size_t>(capacity), 0);
+    heldStill_.assign(static_cast<std::size_t>(capacity), 0);
     crowd_->getEditableFilter(0)->setIncludeFlags(kWalkablePolyFlag);
     crowd_->getEditableFilter(0)->setExcludeFlags(0);
 
@@ -938,6 +941,7 @@ void NavigationCore::CreateCrowd(int capacity, float maxRadius) {
         const int index = crowd_->addAgent(at.v, &params);
         agent->crowdIndex_ = index;
         byCrowdIndex_[static_cast<std::size_t>(index)] = agent;
+        heldStill_[static_cast<std::size_t>(index)] = 0;
         ApplyParams(*agent, kModeYield);
         agent->targetDirty_ = agent->hasDestination_ && !agent->arrived_;
         agent->stopApplied_ = false;
@@ -1015,6 +1019,7 @@ void NavigationCore::AddToCrowd(NavAgent& agent) {
     }
     agent.crowdIndex_ = index;
     byCrowdIndex_[static_cast<std::size_t>(index)] = &agent;
+    heldStill_[static_cast<std::size_t>(index)] = 0;
     ApplyParams(agent, kModeYield);
     const dtCrowdAgent* placed = crowd_->getAgent(index);
     agent.position_ = ToVec3(placed->npos);
@@ -1162,6 +1167,7 @@ void NavigationCore::AgentSetNextPosition(NavAgent& agent, Vec3 position) {
 
 void NavigationCore::RequestTarget(NavAgent& agent) {
     agent.targetDirty_ = false;
+    heldStill_[static_cast<std::size_t>(agent.crowdIndex_)] = 0;
     dtPolyRef ref = 0;
     const std::optional<Vec3> onMesh = ClosestPoint(agent.destination_, kSearchHalfExtents, &ref);
     if (!onMesh) {
@@ -1172,13 +1178,24 @@ void NavigationCore::RequestTarget(NavAgent& agent) {
     crowd_->requestMoveTarget(agent.crowdIndex_, ref, at.v);
 }
 
+bool NavigationCore::IsStanding(const NavAgent& agent) {
+    const bool nowhereToGo = !agent.hasDestination_ || agent.arrived_ || agent._isStopped ||
+                             Distance(agent.position_, agent.destination_) < kAtDestination;
+    const float limit = kStandingSpeed * kStandingSpeed;
+    return nowhereToGo && agent.velocity_.SquaredLength() < limit &&
+           agent.codeVelocity_.SquaredLength() < limit;
+}
+
 int NavigationCore::AvoidanceModeFor(const NavAgent& agent, const dtCrowdAgent& crowdAgent) const {
     if (crowdAgent.nneis == 0) {
         return agent.avoidanceMode_ < 0 ? kModeYield : agent.avoidanceMode_;
     }
+    // A figure standing among others who stand has nothing to steer around: it would only
+    // pay for sampling velocities to keep still. One walking up makes it give way again.
+    const bool standing = IsStanding(agent);
     for (int i = 0; i < crowdAgent.nneis; ++i) {
         const NavAgent* other = byCrowdIndex_[static_cast<std::size_t>(crowdAgent.neis[i].idx)];
-        if (other == nullptr) {
+        if (other == nullptr || (standing && IsStanding(*other))) {
             continue;
         }
         if (other->_avoidancePriority < agent._avoidancePriority) {
@@ -1203,6 +1220,11 @@ int NavigationCore::AvoidanceModeFor(const NavAgent& agent, const dtCrowdAgent& 
 
 void NavigationCore::WriteObject(NavAgent& agent, Vec3 position) {
     Transform& t = agent.GetTransform();
+    // A figure standing still would write its object the place it has, every frame, and make
+    // its children's poses and the colliders that follow it be worked out again.
+    if (position == agent.lastWritten_ && t.Position() == position) {
+        return;
+    }
     t.SetPosition(position);
     agent.lastWritten_ = t.Position();
 }
@@ -1262,6 +1284,7 @@ void NavigationCore::PrepareAgent(NavAgent& agent, dtCrowdAgent& crowdAgent, flo
         if (!agent.stopApplied_) {
             crowd_->resetMoveTarget(agent.crowdIndex_);
             agent.stopApplied_ = true;
+            heldStill_[slot] = 0;
         }
         pinnedPositions_[slot] = ToVec3(crowdAgent.npos);
         pinnedPolys_[slot] = crowdAgent.corridor.getFirstPoly();
@@ -1276,6 +1299,26 @@ void NavigationCore::PrepareAgent(NavAgent& agent, dtCrowdAgent& crowdAgent, flo
         agent.targetDirty_ = agent.hasDestination_ && !agent.arrived_;
     }
     if (agent.targetDirty_) {
+        RequestTarget(agent);
+    } else {
+        HoldOrWalk(agent, mode);
+    }
+}
+
+void NavigationCore::HoldOrWalk(NavAgent& agent, int mode) {
+    const std::size_t slot = static_cast<std::size_t>(agent.crowdIndex_);
+    // Only a figure that settles onto its point (no stopping distance) stands on it with its
+    // walk still asked for; one that stops short has had its walk ended already.
+    const bool hold = mode != kModeYield && agent.hasDestination_ && !agent.arrived_ &&
+                      agent._stoppingDistance <= 0.0f && IsStanding(agent);
+    if (hold == (heldStill_[slot] != 0)) {
+        return;
+    }
+    if (hold) {
+        const float still[3] = {0.0f, 0.0f, 0.0f};
+        crowd_->requestMoveVelocity(agent.crowdIndex_, still);
+        heldStill_[slot] = 1;
+    } else {
         RequestTarget(agent);
     }
 }
@@ -1307,6 +1350,7 @@ void NavigationCore::FinishAgent(NavAgent& agent, dtCrowdAgent& crowdAgent, floa
         agent._stoppingDistance > 0.0f &&
         Distance(agent.position_, agent.destination_) <= agent._stoppingDistance) {
         crowd_->resetMoveTarget(agent.crowdIndex_);
+        heldStill_[slot] = 0;
         agent.arrived_ = true;
     }
     if (agent._updatePosition) {
@@ -1316,8 +1360,14 @@ void NavigationCore::FinishAgent(NavAgent& agent, dtCrowdAgent& crowdAgent, floa
         const Vec3 flat{agent.velocity_.x, 0.0f, agent.velocity_.z};
         if (flat.SquaredLength() > kTurnMinSpeed * kTurnMinSpeed) {
             Transform& t = agent.GetTransform();
-            const Quat facing = Quat::FromEuler(0.0f, Atan2Deg(flat.x, flat.z), 0.0f);
-            t.SetRotation(RotateTowards(t.Rotation(), facing, agent._angularSpeed * deltaTime));
+            // A turn about the vertical alone: one sine and cosine.
+            const float half = Atan2Deg(flat.x, flat.z) * kDegToRad * 0.5f;
+            const Quat facing{0.0f, std::sin(half), 0.0f, std::cos(half)};
+            const Quat current = t.Rotation();
+            const Quat turned = RotateTowards(current, facing, agent._angularSpeed * deltaTime);
+            if (!(turned == current)) {
+                t.SetRotation(turned);
+            }
         }
     }
 }

@@ -148,12 +148,19 @@ class NavigationCore {
     void RemoveFromCrowd(NavAgent& agent);
     void ApplyParams(NavAgent& agent, int mode);
     void RequestTarget(NavAgent& agent);
+    // A figure standing on its destination with nobody to give way to holds still: the crowd
+    // stops steering it (no corners to find, no path to keep up). It walks again once pushed
+    // off the spot, sent elsewhere, or when someone it gives way to comes near.
+    void HoldOrWalk(NavAgent& agent, int mode);
     void PrepareAgent(NavAgent& agent, dtCrowdAgent& crowdAgent, float deltaTime);
     void FinishAgent(NavAgent& agent, dtCrowdAgent& crowdAgent, float deltaTime);
     void SyncCodeMove(NavAgent& agent, dtCrowdAgent& crowdAgent, Vec3 objectPosition,
                       float deltaTime);
     void WriteObject(NavAgent& agent, Vec3 position);
     int AvoidanceModeFor(const NavAgent& agent, const dtCrowdAgent& crowdAgent) const;
+    // Whether a figure stands still with nowhere left to go (at its destination, without one,
+    // or stopped).
+    static bool IsStanding(const NavAgent& agent);
     // How close a walking figure has come to its destination, and whether it has stood
     // without gaining ground long enough to pass through the others.
     static void ResetHeadway(NavAgent& agent);
@@ -199,6 +206,7 @@ class NavigationCore {
     std::vector<NavAgent*> byCrowdIndex_;  // crowd slot -> agent
     std::vector<Vec3> pinnedPositions_;    // per crowd slot: where a stopped agent stays
     std::vector<dtPolyRef> pinnedPolys_;
+    std::vector<std::uint8_t> heldStill_;  // per crowd slot: told to hold still on its spot
 };
 
 }  // namespace pinfall
