@@ -246,8 +246,10 @@ bool Autopilot::ChooseCash(const Player& player, float atLeast, Goal& goal) {
 bool Autopilot::ChooseDelivery(const Player& player, Goal& goal) {
     const CarriedStack& carried = player.Carried();
     if (!carried.OfKind(PickableType::Ball).empty()) {
-        // A dry rack with customers queueing stops a lane outright; then the most room, and
-        // of equals the nearest.
+        // A dry rack with customers queueing stops a lane outright, the longest queue first;
+        // then the most room, and of equals the nearest. Serving a queue shortens it, so two
+        // dry lanes take turns: by distance alone the nearer one, drained again by the time
+        // the next balls came, took every delivery while the farther one's queue stood.
         const Vec3 at = player.GetTransform().Position();
         Track* best = nullptr;
         int bestRank = 0;
@@ -258,7 +260,7 @@ bool Autopilot::ChooseDelivery(const Player& player, Goal& goal) {
                 continue;
             }
             const bool stalled = lane->BallCount() == 0 && lane->OrderCount() > 0;
-            const int rank = room + (stalled ? 1000 : 0);
+            const int rank = room + (stalled ? 1000 + 10 * lane->OrderCount() : 0);
             const float distance = FlatDistance(at, lane->GoTopUpBall());
             if (rank > bestRank || (rank == bestRank && distance < bestDistance)) {
                 best = lane;
