@@ -8,6 +8,7 @@
 
 #include "app/autopilot/Autopilot.h"
 #include "autopilot/AlleyWorld.h"
+#include "game/customers/Customer.h"
 #include "game/economy/CashierPeople.h"
 #include "game/economy/UnlockZone.h"
 #include "game/items/BallContainer.h"
@@ -71,6 +72,32 @@ void PayAtTheTill(AlleyWorld& w, float money) {
 void DropEverything(AlleyWorld& w) {
     while (Transform* item = w.ThePlayer().GetItem()) {
         w.scene.Destroy(item->GetObject());
+    }
+}
+
+Track& LaneNamed(AlleyWorld& world, const char* name) {
+    return world.Get<Track>(name);
+}
+
+// Lane 2 bought, both racks dry; lane 2's queue full and longer than lane 1's (where the
+// first customer has queued by now); the player beside lane 1's queue, nearer its rack, with
+// two balls in hand.
+void TwoDryQueues(AlleyWorld& w) {
+    DropEverything(w);
+    w.ThePlayer().AddCash(30.0f);
+    w.Teleport(LaneTwoZone(w));
+    w.RunSeconds(3.0);
+    DropEverything(w);
+    Track& laneTwo = LaneNamed(w, "Lane 2");
+    while (laneTwo.IsHavePlace()) {
+        Transform& figure = w.MakeItem("Customer", laneTwo.GetTransform().Position());
+        figure.SetPosition(laneTwo.GoToOrder(*figure.GetObject().GetComponent<Customer>()));
+    }
+    EXPECT_LT(LaneNamed(w, "Lane 1").OrderCount(), laneTwo.OrderCount());
+    EXPECT_EQ(LaneNamed(w, "Lane 1").BallCount() + laneTwo.BallCount(), 0);
+    w.Teleport({1.0f, 0.0f, 3.6f});
+    for (int i = 0; i < 2; ++i) {
+        w.ThePlayer().TakeItem(PickableType::Ball, w.MakeItem("Ball", {1.0f, 1.0f, 3.6f}));
     }
 }
 
@@ -164,6 +191,23 @@ TEST_P(AutopilotSituationTest, PointerOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Alley, AutopilotSituationTest, ::testing::ValuesIn(kSituations),
                          CaseName());
+
+// Of two dry racks with queues the longer queue first, though the other rack is nearer:
+// serving a queue shortens it, so the two take turns instead of the nearer taking all.
+TEST(AutopilotTest, CarriesBallsToTheLongerOfTwoDryQueues) {
+    AlleyWorld world;
+    ASSERT_TRUE(world.loaded) << world.Problems();
+    world.Start();
+    world.RunSeconds(1.0);
+    TwoDryQueues(world);
+    Autopilot pilot(world.scene);
+    world.loop.SetPointerSource(&pilot);
+    world.Step();
+    EXPECT_EQ(pilot.CurrentTask(), Autopilot::Task::FillRack)
+        << Autopilot::TaskName(pilot.CurrentTask());
+    const Vec3 rack = LaneNamed(world, "Lane 2").GoTopUpBall();
+    EXPECT_LT(std::hypot(pilot.Target().x - rack.x, pilot.Target().z - rack.z), 0.01f);
+}
 
 TEST(AutopilotTest, StandingInTheZoneBuysIt) {
     AlleyWorld world;
