@@ -588,7 +588,7 @@ struct PhysicsWorld::State {
     }
 
     // Brings a fixed collider to its object's pose. A move is remembered until the next
-    // physics stage, which keeps the collider awake so that it wakes what it pushes.
+    // physics stage, which wakes the bodies the collider then overlaps.
     void SyncFixed(ColliderProxy& p) {
         Pose pose = ReadPose(p.collider->GetTransform());
         if (pose.scale != p.syncedScale) {

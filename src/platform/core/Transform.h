@@ -87,8 +87,8 @@ class Transform {
     // True when `ancestor` is this transform or one above it.
     bool IsChildOf(const Transform& ancestor) const;
 
-    // The one watcher of this transform's world pose (the physics world of its fixed
-    // colliders), or none. Watchers that share a transform chain themselves behind it.
+    // The one watcher of this transform's world pose (a fixed collider of its object, for the
+    // physics world), or none. Watchers that share a transform chain themselves behind it.
     PoseWatcher* GetPoseWatcher() const { return watcher_; }
     void SetPoseWatcher(PoseWatcher* watcher) { watcher_ = watcher; }
 
