@@ -64,6 +64,9 @@ CustomerMode* Customer::FindMode(const std::type_info& type) const {
 
 void Customer::OnCreate() {
     Character::OnCreate();
+    // Finishing a mode then allocates nothing: the first finished one grew the list from empty
+    // in whatever frame it came, copies or not.
+    _eventsDone.reserve(kModeCount);
     if (Transform* equip = _equipPoint.Get()) {
         equip->ReserveChildren(1);  // served food then allocates nothing
     }

@@ -86,7 +86,9 @@ class Customer : public Character {
     CustomerMode* _mode = nullptr;
     // A fixed list, so that making the modes at the first frame takes only their own
     // memory (reused blocks, CustomerMode.h).
-    std::array<std::unique_ptr<CustomerMode>, 5> _mods;
+    // Entering, free, bowling, cafe and leaving.
+    static constexpr std::size_t kModeCount = 5;
+    std::array<std::unique_ptr<CustomerMode>, kModeCount> _mods;
     std::size_t _modCount = 0;
     std::vector<CustomerMode*> _eventsDone;
 };
