@@ -915,7 +915,6 @@ void NavigationCore::CreateCrowd(int capacity, float maxRadius) {
     byCrowdIndex_.assign(static_cast<std::size_t>(capacity), nullptr);
     pinnedPositions_.assign(static_cast<std::size_t>(capacity), Vec3{});
     pinnedPolys_.assign(static_cast<std::size_t>(capacity), 0);
-    heldStill_.assign(static_cast<std::size_t>(capacity), 0);
     crowd_->getEditableFilter(0)->setIncludeFlags(kWalkablePolyFlag);
     crowd_->getEditableFilter(0)->setExcludeFlags(0);
 
@@ -941,7 +940,6 @@ void NavigationCore::CreateCrowd(int capacity, float maxRadius) {
         const int index = crowd_->addAgent(at.v, &params);
         agent->crowdIndex_ = index;
         byCrowdIndex_[static_cast<std::size_t>(index)] = agent;
-        heldStill_[static_cast<std::size_t>(index)] = 0;
         ApplyParams(*agent, kModeYield);
         agent->targetDirty_ = agent->hasDestination_ && !agent->arrived_;
         agent->stopApplied_ = false;
@@ -1019,7 +1017,6 @@ void NavigationCore::AddToCrowd(NavAgent& agent) {
     }
     agent.crowdIndex_ = index;
     byCrowdIndex_[static_cast<std::size_t>(index)] = &agent;
-    heldStill_[static_cast<std::size_t>(index)] = 0;
     ApplyParams(agent, kModeYield);
     const dtCrowdAgent* placed = crowd_->getAgent(index);
     agent.position_ = ToVec3(placed->npos);
@@ -1167,7 +1164,6 @@ void NavigationCore::AgentSetNextPosition(NavAgent& agent, Vec3 position) {
 
 void NavigationCore::RequestTarget(NavAgent& agent) {
     agent.targetDirty_ = false;
-    heldStill_[static_cast<std::size_t>(agent.crowdIndex_)] = 0;
     dtPolyRef ref = 0;
     const std::optional<Vec3> onMesh = ClosestPoint(agent.destination_, kSearchHalfExtents, &ref);
     if (!onMesh) {
@@ -1284,7 +1280,6 @@ void NavigationCore::PrepareAgent(NavAgent& agent, dtCrowdAgent& crowdAgent, flo
         if (!agent.stopApplied_) {
             crowd_->resetMoveTarget(agent.crowdIndex_);
             agent.stopApplied_ = true;
-            heldStill_[slot] = 0;
         }
         pinnedPositions_[slot] = ToVec3(crowdAgent.npos);
         pinnedPolys_[slot] = crowdAgent.corridor.getFirstPoly();
@@ -1301,23 +1296,23 @@ void NavigationCore::PrepareAgent(NavAgent& agent, dtCrowdAgent& crowdAgent, flo
     if (agent.targetDirty_) {
         RequestTarget(agent);
     } else {
-        HoldOrWalk(agent, mode);
+        HoldOrWalk(agent, crowdAgent, mode);
     }
 }
 
-void NavigationCore::HoldOrWalk(NavAgent& agent, int mode) {
-    const std::size_t slot = static_cast<std::size_t>(agent.crowdIndex_);
+void NavigationCore::HoldOrWalk(NavAgent& agent, const dtCrowdAgent& crowdAgent, int mode) {
     // Only a figure that settles onto its point (no stopping distance) stands on it with its
     // walk still asked for; one that stops short has had its walk ended already.
     const bool hold = mode != kModeYield && agent.hasDestination_ && !agent.arrived_ &&
                       agent._stoppingDistance <= 0.0f && IsStanding(agent);
-    if (hold == (heldStill_[slot] != 0)) {
+    // Holding still is the one velocity the crowd is ever asked for.
+    const bool held = crowdAgent.targetState == DT_CROWDAGENT_TARGET_VELOCITY;
+    if (hold == held) {
         return;
     }
     if (hold) {
         const float still[3] = {0.0f, 0.0f, 0.0f};
         crowd_->requestMoveVelocity(agent.crowdIndex_, still);
-        heldStill_[slot] = 1;
     } else {
         RequestTarget(agent);
     }
@@ -1350,7 +1345,6 @@ void NavigationCore::FinishAgent(NavAgent& agent, dtCrowdAgent& crowdAgent, floa
         agent._stoppingDistance > 0.0f &&
         Distance(agent.position_, agent.destination_) <= agent._stoppingDistance) {
         crowd_->resetMoveTarget(agent.crowdIndex_);
-        heldStill_[slot] = 0;
         agent.arrived_ = true;
     }
     if (agent._updatePosition) {

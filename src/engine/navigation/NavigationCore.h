@@ -151,7 +151,7 @@ class NavigationCore {
     // A figure standing on its destination with nobody to give way to holds still: the crowd
     // stops steering it (no corners to find, no path to keep up). It walks again once pushed
     // off the spot, sent elsewhere, or when someone it gives way to comes near.
-    void HoldOrWalk(NavAgent& agent, int mode);
+    void HoldOrWalk(NavAgent& agent, const dtCrowdAgent& crowdAgent, int mode);
     void PrepareAgent(NavAgent& agent, dtCrowdAgent& crowdAgent, float deltaTime);
     void FinishAgent(NavAgent& agent, dtCrowdAgent& crowdAgent, float deltaTime);
     void SyncCodeMove(NavAgent& agent, dtCrowdAgent& crowdAgent, Vec3 objectPosition,
@@ -206,7 +206,6 @@ class NavigationCore {
     std::vector<NavAgent*> byCrowdIndex_;  // crowd slot -> agent
     std::vector<Vec3> pinnedPositions_;    // per crowd slot: where a stopped agent stays
     std::vector<dtPolyRef> pinnedPolys_;
-    std::vector<std::uint8_t> heldStill_;  // per crowd slot: told to hold still on its spot
 };
 
 }  // namespace pinfall

@@ -188,8 +188,8 @@ class Scene {
     // The lists of every searched type that the component's class is.
     const std::vector<TypeList*>& TypeListsOf(Component& component) const;
     // Gives the destruction batch lists room ahead of the scene's components, and the small
-    // blocks and routine frames spares ahead of those in use, so that play between copies
-    // does not grow them: called where the scene starts and copies objects.
+    // blocks (routine frames among them) spares ahead of those in use, so that play between
+    // copies does not grow them: called where the scene starts and copies objects.
     void KeepRoomAhead();
     // Marks the component as found or not; the lists follow at ApplyTypeIndexChanges.
     void NoteTypeIndexChange(Component& component, bool found);
