@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/physics/PoseWatcherLink.h"
 #include "platform/core/Math.h"
 
 namespace pinfall {
@@ -16,7 +17,7 @@ namespace pinfall {
 class Rigidbody;
 struct ColliderProxy;
 
-struct BodyProxy {
+struct BodyProxy final : PoseWatcherLink {
     Rigidbody* rigidbody = nullptr;
     std::unique_ptr<btRigidBody> body;
     // The body's shape when it is more than one collider or one set off its centre.
@@ -45,6 +46,14 @@ struct BodyProxy {
     bool hitListed = false;
     // Set down at rest by game code and not moved since: it sleeps as soon as it is still.
     bool setDown = false;
+    // The body watches its transform: only a body whose object may have moved since the
+    // last push has its pose read and compared there.
+    bool poseMayHaveChanged = true;
+
+    void WorldPoseMayHaveChanged(Transform& transform) override {
+        poseMayHaveChanged = true;
+        PassOn(transform);
+    }
 };
 
 }  // namespace pinfall

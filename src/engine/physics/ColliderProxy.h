@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/physics/PoseWatcherLink.h"
 #include "platform/core/Math.h"
 #include "platform/core/Transform.h"
 
@@ -20,7 +21,7 @@ struct BodyProxy;
 // What a Bullet collision object's user index says its user pointer is.
 enum ProxyKind : int { kFixedColliderProxy = 1, kBodyProxy = 2 };
 
-struct ColliderProxy final : PoseWatcher {
+struct ColliderProxy final : PoseWatcherLink {
     Collider* collider = nullptr;
     std::unique_ptr<btCollisionShape> shape;
     // The collision object of a fixed collider or a trigger; empty while part of a body.
@@ -35,22 +36,27 @@ struct ColliderProxy final : PoseWatcher {
     Vec3 syncedScale;
     // A fixed collider watches its transform: when the object moves, the proxy joins the
     // world's list of poses to bring to Bullet (`poseQueue`, once: `queued`), and passes the
-    // word on to the next watcher of the same transform (another collider on the object).
+    // word on to the next watcher of the same transform (another collider on the object, or
+    // its body).
     std::vector<ColliderProxy*>* poseQueue = nullptr;
-    PoseWatcher* nextWatcher = nullptr;
     bool queued = false;
     // Moved by game code since the last physics stage, which wakes the bodies it then
     // touches; while set, the collider is on the world's list of moved colliders.
     bool movedSinceStage = false;
+    // Its bounds where game code last put it, and the box its broadphase entry holds: those
+    // bounds with room to move, once it has moved (`roomyBounds`), else its bounds alone.
+    btVector3 boundsMin{0, 0, 0};
+    btVector3 boundsMax{0, 0, 0};
+    btVector3 entryMin{0, 0, 0};
+    btVector3 entryMax{0, 0, 0};
+    bool roomyBounds = false;
 
     void WorldPoseMayHaveChanged(Transform& transform) override {
         if (!queued) {
             queued = true;
             poseQueue->push_back(this);
         }
-        if (nextWatcher != nullptr) {
-            nextWatcher->WorldPoseMayHaveChanged(transform);
-        }
+        PassOn(transform);
     }
 };
 

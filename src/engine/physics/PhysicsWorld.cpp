@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
+#include <LinearMath/btAabbUtil2.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -42,6 +43,12 @@ constexpr int kImpactSteps = 3;
 // counts as all but still.
 constexpr btScalar kStillFraction = 0.0625f;
 
+// A fixed collider that game code moves (a figure's, following it) keeps this much room
+// about its bounds in the broadphase, so that a walk refiles it there every few frames
+// instead of at each one. The room only brings pairs sooner: contacts, queries and the
+// bodies a move wakes all go by the shapes' own bounds.
+constexpr btScalar kMovingBoundsRoom = 0.25f;
+
 // Below this a dimension is treated as this, so that no shape degenerates.
 constexpr float kMinDimension = 1e-3f;
 
@@ -49,6 +56,15 @@ constexpr float kMinDimension = 1e-3f;
 // their edges stay sharp enough to stand on.
 float MarginFor(float smallestHalfDimension) {
     return std::min(0.04f, 0.2f * smallestHalfDimension);
+}
+
+// Whether the box from `innerMin` to `innerMax` lies within the one from `outerMin` to
+// `outerMax`.
+bool Contains(const btVector3& outerMin, const btVector3& outerMax, const btVector3& innerMin,
+              const btVector3& innerMax) {
+    return outerMin.x() <= innerMin.x() && outerMin.y() <= innerMin.y() &&
+           outerMin.z() <= innerMin.z() && innerMax.x() <= outerMax.x() &&
+           innerMax.y() <= outerMax.y() && innerMax.z() <= outerMax.z();
 }
 
 float MinComponent(Vec3 v) {
@@ -386,6 +402,9 @@ struct PhysicsWorld::State {
         }
         world.setBroadphase(larger.get());
         broadphase = std::move(larger);
+        for (ColliderProxy* p : fixed) {
+            p->roomyBounds = false;  // its new entry holds only its bounds
+        }
         for (int i = 0; i < objects.size(); ++i) {
             world.updateSingleAabb(objects[i]);
         }
@@ -539,6 +558,7 @@ struct PhysicsWorld::State {
         MakeRoom();
         world.addCollisionObject(object.get(), group, mask);
         p.fixed = std::move(object);
+        p.roomyBounds = false;
         p.body = nullptr;
         p.fixedIndex = fixed.size();
         fixed.push_back(&p);
@@ -547,25 +567,13 @@ struct PhysicsWorld::State {
             moved.reserve(fixed.capacity());
         }
         // The pose was just read, so the transform tells of its next change.
-        Transform& transform = c.GetTransform();
         p.poseQueue = &posesToSync;
-        p.nextWatcher = transform.GetPoseWatcher();
-        transform.SetPoseWatcher(&p);
+        p.StartWatching(c.GetTransform());
     }
 
     // Takes a fixed collider out of its transform's chain of watchers.
     static void StopWatching(ColliderProxy& p) {
-        Transform& transform = p.collider->GetTransform();
-        if (transform.GetPoseWatcher() == &p) {
-            transform.SetPoseWatcher(p.nextWatcher);
-        } else {
-            auto* before = static_cast<ColliderProxy*>(transform.GetPoseWatcher());
-            while (before->nextWatcher != &p) {
-                before = static_cast<ColliderProxy*>(before->nextWatcher);
-            }
-            before->nextWatcher = p.nextWatcher;
-        }
-        p.nextWatcher = nullptr;
+        p.StopWatching(p.collider->GetTransform());
         p.poseQueue = nullptr;
     }
 
@@ -606,8 +614,22 @@ struct PhysicsWorld::State {
         }
         p.syncedPosition = pose.position;
         p.syncedRotation = pose.rotation;
-        p.fixed->setWorldTransform(FixedTransform(*p.collider, pose));
-        world.updateSingleAabb(p.fixed.get());
+        const btTransform placed = FixedTransform(*p.collider, pose);
+        p.fixed->setWorldTransform(placed);
+        // The bounds Bullet would give it, its contact reach included.
+        p.fixed->getCollisionShape()->getAabb(placed, p.boundsMin, p.boundsMax);
+        const btVector3 reach(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+        p.boundsMin -= reach;
+        p.boundsMax += reach;
+        if (!p.roomyBounds || !Contains(p.entryMin, p.entryMax, p.boundsMin, p.boundsMax)) {
+            const btVector3 room(kMovingBoundsRoom, kMovingBoundsRoom, kMovingBoundsRoom);
+            p.entryMin = p.boundsMin - room;
+            p.entryMax = p.boundsMax + room;
+            p.roomyBounds = true;
+            broadphase->setAabb(p.fixed->getBroadphaseHandle(), p.entryMin, p.entryMax,
+                                &dispatcher);
+        }
         if (!p.movedSinceStage) {
             p.movedSinceStage = true;
             moved.push_back(&p);
@@ -641,7 +663,17 @@ struct PhysicsWorld::State {
             other.isActive() || other.isStaticOrKinematicObject()) {
             return;
         }
-        if (static_cast<const ColliderProxy*>(mover.getUserPointer())->movedSinceStage) {
+        const auto& moved = *static_cast<const ColliderProxy*>(mover.getUserPointer());
+        if (!moved.movedSinceStage) {
+            return;
+        }
+        // The pair may come only of the room about the collider's bounds: it wakes what its
+        // own bounds reach, as when Bullet made the pair from them.
+        btVector3 min, max;
+        other.getCollisionShape()->getAabb(other.getWorldTransform(), min, max);
+        const btVector3 reach(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+        if (TestAabbAgainstAabb2(moved.boundsMin, moved.boundsMax, min - reach, max + reach)) {
             other.activate();
         }
     }
@@ -807,6 +839,7 @@ PhysicsWorld::~PhysicsWorld() {
     State& s = *state_;
     for (BodyProxy* bp : s.bodies) {
         s.world.removeRigidBody(bp->body.get());
+        bp->StopWatching(bp->rigidbody->GetTransform());
         bp->rigidbody->proxy_ = nullptr;
         bp->rigidbody->world_ = nullptr;
         for (ColliderProxy* c : bp->colliders) {
@@ -936,6 +969,8 @@ void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
     }
     bp->index = s.bodies.size();
     bp->wasAwake = true;
+    bp->poseMayHaveChanged = true;
+    bp->StartWatching(rigidbody.GetTransform());
     s.bodies.push_back(bp);
     // Every spare record was a body once, so the spares never outnumber the most bodies at
     // once: with the room of the bodies' list, retiring a record never grows its list.
@@ -961,6 +996,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rigidbody) {
         rigidbody._angularVelocity = FromBullet(bp->body->getAngularVelocity());
     }
     s.world.removeRigidBody(bp->body.get());
+    bp->StopWatching(rigidbody.GetTransform());
     BodyProxy* last = s.bodies.back();
     s.bodies[bp->index] = last;
     last->index = bp->index;
@@ -1008,15 +1044,18 @@ void PhysicsWorld::StepPhysics(const Time& time) {
     s.SyncMovedPoses();
     s.WakeBodiesNearMovedColliders();
     for (BodyProxy* bp : s.bodies) {
-        Pose pose = ReadPose(bp->rigidbody->GetTransform());
-        if (pose.scale != bp->syncedScale) {
-            bp->syncedScale = pose.scale;
-            s.BuildBodyShape(*bp, true);
-        }
-        if (pose.position != bp->syncedPosition || pose.rotation != bp->syncedRotation) {
-            bp->syncedPosition = pose.position;
-            bp->syncedRotation = pose.rotation;
-            s.PlaceBody(*bp, pose);
+        if (bp->poseMayHaveChanged) {
+            bp->poseMayHaveChanged = false;  // reading the pose below arms the watch again
+            Pose pose = ReadPose(bp->rigidbody->GetTransform());
+            if (pose.scale != bp->syncedScale) {
+                bp->syncedScale = pose.scale;
+                s.BuildBodyShape(*bp, true);
+            }
+            if (pose.position != bp->syncedPosition || pose.rotation != bp->syncedRotation) {
+                bp->syncedPosition = pose.position;
+                bp->syncedRotation = pose.rotation;
+                s.PlaceBody(*bp, pose);
+            }
         }
         anyAwake = anyAwake || bp->body->isActive();
     }

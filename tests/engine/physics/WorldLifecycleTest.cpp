@@ -154,6 +154,40 @@ TEST(WorldLifecycleTest, RestingBodiesSleepAndAWalkingCarrierWakesThem) {
     EXPECT_GT(Distance(pin.GetTransform().Position(), rest), 0.1f);
 }
 
+// A carrier's broadphase entry keeps room about it as it walks; that room must not wake what
+// it merely comes near. Steps up to a hand's breadth short of a sleeping pin leave it
+// asleep; the step that reaches it wakes it.
+TEST(WorldLifecycleTest, ACarrierWakesASleepingBodyOnlyWhenItsOwnBoundsReachIt) {
+    PhysicsTestWorld world;
+    world.AddFloor();
+    Rigidbody& pin = world.AddPin(0.0f, 0.0f);
+    Object& carrier = world.scene.CreateObject("carrier");
+    carrier.SetLayer(3);
+    carrier.GetTransform().SetPosition({-1.5f, 0.0f, 0.0f});
+    auto& capsule = carrier.AddComponent<CapsuleCollider>();
+    capsule.SetRadius(0.3f);
+    capsule.SetCenter({0.0f, 0.9f, 0.0f});
+    capsule.SetHeight(1.8f);
+    world.Start();
+    world.RunSeconds(3.0);
+    ASSERT_TRUE(pin.IsSleeping());
+
+    // One stride to 0.2 short of the pin, then small steps to 0.1 short: the entry, filed
+    // with its room at the stride, reaches over the pin all along.
+    const float touching = -(0.3f + kPinRadius);
+    float x = touching - 0.2f;
+    for (; x < touching - 0.1f; x += 0.01f) {
+        carrier.GetTransform().SetPosition({x, 0.0f, 0.0f});
+        world.Step();
+        ASSERT_TRUE(pin.IsSleeping()) << "woken with the carrier " << touching - x << " short";
+    }
+    for (; x < touching + 0.05f; x += 0.01f) {
+        carrier.GetTransform().SetPosition({x, 0.0f, 0.0f});
+        world.Step();
+    }
+    EXPECT_FALSE(pin.IsSleeping());
+}
+
 // The world's wait before sleep is a fifth of Bullet's for a body all but still: one set
 // down at rest sleeps within it, while one let go in the air or tossed gently up (slow at
 // the top of its rise) falls to the floor before it sleeps.
