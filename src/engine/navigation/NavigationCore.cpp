@@ -60,6 +60,10 @@ constexpr float kStandingSpeed = 0.1f;
 
 constexpr unsigned char kBaseFlags =
     DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+// A walker looks for a shortcut (a ray along the mesh to the corner after next) once in this
+// many frames, the walkers in turn: a shortcut seen a few frames late is not one a player
+// could tell, and the ray was a tenth of the crowd's step.
+constexpr std::uint64_t kShortcutCheckFrames = 4;
 
 struct Float3 {
     float v[3];
@@ -1276,6 +1280,11 @@ void NavigationCore::PrepareAgent(NavAgent& agent, dtCrowdAgent& crowdAgent, flo
     if (agent.paramsDirty_ || mode != agent.avoidanceMode_) {
         ApplyParams(agent, mode);
     }
+    if ((crowdSteps_ + slot) % kShortcutCheckFrames == 0) {
+        crowdAgent.params.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
+    } else {
+        crowdAgent.params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
+    }
     if (agent._isStopped) {
         if (!agent.stopApplied_) {
             crowd_->resetMoveTarget(agent.crowdIndex_);
@@ -1390,6 +1399,7 @@ void NavigationCore::Step(float deltaTime) {
         }
     }
     crowd_->update(deltaTime, nullptr);
+    ++crowdSteps_;
     for (NavAgent* agent : agents_) {
         if (agent->crowdIndex_ >= 0) {
             FinishAgent(*agent, *crowd_->getEditableAgent(agent->crowdIndex_), deltaTime);

@@ -179,6 +179,8 @@ class NavigationCore {
     // Bumped whenever tiles of the mesh may have changed: a point's nearest mesh point may
     // have moved.
     std::uint64_t meshChanges_ = 0;
+    // Crowd steps taken: spreads the walkers' shortcut checks over frames.
+    std::uint64_t crowdSteps_ = 0;
 
     // The grid of tiles, fixed at build: it covers every placed surface, active or not.
     float origin_[3] = {};
