@@ -125,7 +125,8 @@ void Helper::OnFrame() {
 }
 
 void Helper::Raycast() {
-    if (!_box) {
+    // Nothing to take while cooling down: no query then.
+    if (!_box || _cooldownToTakeItem) {
         return;
     }
     if (_physics == nullptr) {
@@ -138,7 +139,7 @@ void Helper::Raycast() {
     // Around the volume's own transform, half its unscaled size.
     const std::span<const SourcePickup::Hit> hits =
         _pickup.Query(*_physics, volume.Position(), _box->Size() * 0.5f, volume.Rotation());
-    if (!hits.empty() && static_cast<int>(_items.Count()) < _itemLimit && !_cooldownToTakeItem) {
+    if (!hits.empty() && static_cast<int>(_items.Count()) < _itemLimit) {
         // Only the first collider found counts.
         RaycastResult(*hits.front().collider);
     }

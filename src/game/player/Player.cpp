@@ -222,7 +222,9 @@ void Player::ShowMaxCount(bool shown) {
 // ---- the carried stack ----
 
 void Player::Raycast() {
-    if (!_box || _physics == nullptr) {
+    // Nothing to take while cooling down or full: no query then.
+    if (!_box || _physics == nullptr || _cooldownToTakeItem ||
+        !(_itemLimit > static_cast<float>(CarriedCount()))) {
         return;
     }
     const BoxCollider& volume = *_box;
@@ -230,7 +232,7 @@ void Player::Raycast() {
     // volume in each axis.
     const std::span<const SourcePickup::Hit> hits = _pickup.Query(
         *_physics, volume.WorldBounds().center, volume.Size(), volume.GetTransform().Rotation());
-    if (hits.empty() || !(_itemLimit > static_cast<float>(CarriedCount())) || _cooldownToTakeItem) {
+    if (hits.empty()) {
         return;
     }
     // Every source found gives one item, even past the limit, so two shelves in reach
