@@ -256,8 +256,7 @@ bool Animator::ConditionsHold(const AnimatorController::Transition& transition) 
 
 void Animator::Step(float deltaTime) {
     EnsureLoaded();
-    // Keeps the data alive even if an event switches this animator to another file.
-    std::shared_ptr<const AnimatorController> controller = controller_;
+    const AnimatorController* controller = controller_.get();
 
     for (std::size_t exit : controller->states[state_].exits) {
         const auto& transition = controller->transitions[exit];
@@ -274,6 +273,12 @@ void Animator::Step(float deltaTime) {
     }
 
     const auto& state = controller->states[state_];
+    // An event may switch this animator to another file: its data is kept alive until this
+    // step is done with it. Only a state with events can do that.
+    std::shared_ptr<const AnimatorController> keep;
+    if (!state.events.empty()) {
+        keep = controller_;
+    }
     for (std::size_t trigger : state.clearsTriggers) {
         values_[trigger] = 0.0f;
     }
@@ -296,14 +301,14 @@ void Animator::Step(float deltaTime) {
     FireEventsBetween(from, state.length, includeFrom);
     to -= state.length;
     for (int wraps = 0; to >= state.length && wraps < kMaxLoopsPerStep; ++wraps) {
-        if (controller_ != controller || !IsActiveAndEnabled()) {
+        if (controller_.get() != controller || !IsActiveAndEnabled()) {
             return;
         }
         ++loops_;
         FireEventsBetween(0.0f, state.length, true);
         to -= state.length;
     }
-    if (controller_ != controller || !IsActiveAndEnabled()) {
+    if (controller_.get() != controller || !IsActiveAndEnabled()) {
         return;
     }
     to = std::min(to, state.length);
@@ -311,8 +316,9 @@ void Animator::Step(float deltaTime) {
     FireEventsBetween(0.0f, to, true);
 }
 
+// Called from Step alone, which keeps the data of a state with events alive.
 void Animator::FireEventsBetween(float from, float to, bool includeFrom) {
-    const std::shared_ptr<const AnimatorController> controller = controller_;
+    const AnimatorController* controller = controller_.get();
     const std::size_t state = state_;
     for (const auto& event : controller->states[state].events) {
         if (event.time > to) {
@@ -323,7 +329,7 @@ void Animator::FireEventsBetween(float from, float to, bool includeFrom) {
         }
         FireEvent(event);
         // An event may switch this animator off or to another controller: stop there.
-        if (controller_ != controller || state_ != state || !IsActiveAndEnabled()) {
+        if (controller_.get() != controller || state_ != state || !IsActiveAndEnabled()) {
             return;
         }
     }
