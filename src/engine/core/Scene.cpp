@@ -141,6 +141,9 @@ void Scene::KeepRoomAhead() {
         flushLone_.reserve(2 * liveComponents_);
     }
     SmallBlockPool::Instance().KeepRoomAhead();
+    for (const auto& service : services_) {
+        service->KeepRoomAhead();
+    }
 }
 
 void Scene::Start() {

@@ -33,6 +33,12 @@ void Scheduler::Add(Component& owner, const OperationInfo& operation, double due
     } else {
         index = static_cast<std::uint32_t>(calls_.size());
         calls_.emplace_back();
+        // Every node may wait at once, or come free at once: the queue and the pool have
+        // the room of the nodes, so that a removal never grows them.
+        if (freeCalls_.capacity() < calls_.capacity()) {
+            freeCalls_.reserve(calls_.capacity());
+            heap_.reserve(calls_.capacity());
+        }
     }
     Call& call = calls_[index];
     call.due = due;

@@ -49,6 +49,10 @@ constexpr btScalar kStillFraction = 0.0625f;
 // bodies a move wakes all go by the shapes' own bounds.
 constexpr btScalar kMovingBoundsRoom = 0.25f;
 
+// Spare body records kept ahead, and the colliders each has room for (a pin has three).
+constexpr std::size_t kSpareBodiesAtLeast = 4;
+constexpr std::size_t kSpareBodyColliders = 4;
+
 // Below this a dimension is treated as this, so that no shape degenerates.
 constexpr float kMinDimension = 1e-3f;
 
@@ -982,6 +986,25 @@ void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
     if (s.struck.capacity() < s.bodies.capacity()) {
         s.struck.reserve(s.bodies.capacity());
         contactHits_.reserve(s.bodies.capacity());
+    }
+}
+
+void PhysicsWorld::KeepRoomAhead() {
+    State& s = *state_;
+    // A quarter as many again as there are bodies, and at least a few: the balls thrown at
+    // once until the next copy.
+    const std::size_t spares = std::max<std::size_t>(kSpareBodiesAtLeast, s.bodies.size() / 4);
+    const std::size_t most = s.bodies.size() + spares;
+    if (s.bodies.capacity() < most) {
+        s.bodies.reserve(most);
+        s.struck.reserve(most);
+        contactHits_.reserve(most);
+    }
+    s.spareBodies.reserve(std::max(s.bodies.capacity(), spares));
+    while (s.spareBodies.size() < spares) {
+        auto* bp = new BodyProxy;
+        bp->colliders.reserve(kSpareBodyColliders);
+        s.spareBodies.push_back(bp);
     }
 }
 

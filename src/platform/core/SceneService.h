@@ -18,6 +18,9 @@ class SceneService {
     virtual void StepNavigation(const Time&) {}
     // After navigation, before the late-frame hooks.
     virtual void StepAnimation(const Time&) {}
+    // Where the scene starts and copies objects (frames that allocate anyway): the room that
+    // play until the next copy may need is taken now, not in a frame that copies nothing.
+    virtual void KeepRoomAhead() {}
 };
 
 }  // namespace pinfall

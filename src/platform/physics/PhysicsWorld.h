@@ -67,6 +67,9 @@ class PhysicsWorld : public SceneService {
     void SetGravity(Vec3 gravity);
 
     void StepPhysics(const Time& time) override;
+    // Spare body records (a thrown ball takes one as it gets its body) and the lists' room
+    // for the bodies they would add.
+    void KeepRoomAhead() override;
 
     // The colliders that touch or lie inside the box (world centre, half size on each of its
     // own axes, rotation), on the layers of `layerMask`. Disabled colliders and colliders of
