@@ -124,17 +124,23 @@ TEST(WorldLifecycleTest, TemplateCopiesKeepTheirPhysicsFields) {
     EXPECT_NEAR(copy.GetTransform().Position().y, 0.25f, 0.01f);
 }
 
-TEST(WorldLifecycleTest, RestingBodiesSleepAndAWalkingCarrierWakesThem) {
-    PhysicsTestWorld world;
-    world.AddFloor();
-    Rigidbody& pin = world.AddPin(0.0f, 0.0f);
+// A figure's body-less capsule (radius 0.3) that follows its object, standing at `x`.
+Object& AddCarrier(PhysicsTestWorld& world, float x) {
     Object& carrier = world.scene.CreateObject("carrier");
     carrier.SetLayer(3);
-    carrier.GetTransform().SetPosition({-1.0f, 0.0f, 0.0f});
+    carrier.GetTransform().SetPosition({x, 0.0f, 0.0f});
     auto& capsule = carrier.AddComponent<CapsuleCollider>();
     capsule.SetRadius(0.3f);
     capsule.SetCenter({0.0f, 0.9f, 0.0f});
     capsule.SetHeight(1.8f);
+    return carrier;
+}
+
+TEST(WorldLifecycleTest, RestingBodiesSleepAndAWalkingCarrierWakesThem) {
+    PhysicsTestWorld world;
+    world.AddFloor();
+    Rigidbody& pin = world.AddPin(0.0f, 0.0f);
+    Object& carrier = AddCarrier(world, -1.0f);
     world.Start();
 
     world.RunSeconds(3.0);
@@ -161,13 +167,7 @@ TEST(WorldLifecycleTest, ACarrierWakesASleepingBodyOnlyWhenItsOwnBoundsReachIt) 
     PhysicsTestWorld world;
     world.AddFloor();
     Rigidbody& pin = world.AddPin(0.0f, 0.0f);
-    Object& carrier = world.scene.CreateObject("carrier");
-    carrier.SetLayer(3);
-    carrier.GetTransform().SetPosition({-1.5f, 0.0f, 0.0f});
-    auto& capsule = carrier.AddComponent<CapsuleCollider>();
-    capsule.SetRadius(0.3f);
-    capsule.SetCenter({0.0f, 0.9f, 0.0f});
-    capsule.SetHeight(1.8f);
+    Object& carrier = AddCarrier(world, -1.5f);
     world.Start();
     world.RunSeconds(3.0);
     ASSERT_TRUE(pin.IsSleeping());
