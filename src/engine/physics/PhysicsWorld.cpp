@@ -71,6 +71,17 @@ bool Contains(const btVector3& outerMin, const btVector3& outerMax, const btVect
            innerMax.y() <= outerMax.y() && innerMax.z() <= outerMax.z();
 }
 
+// The bounds Bullet gives a collision object of `shape` standing at `at`, its contact reach
+// included.
+void ContactBounds(const btCollisionShape& shape, const btTransform& at, btVector3& min,
+                   btVector3& max) {
+    shape.getAabb(at, min, max);
+    const btVector3 reach(gContactBreakingThreshold, gContactBreakingThreshold,
+                          gContactBreakingThreshold);
+    min -= reach;
+    max += reach;
+}
+
 float MinComponent(Vec3 v) {
     return std::min(v.x, std::min(v.y, v.z));
 }
@@ -361,6 +372,20 @@ struct PhysicsWorld::State {
     std::vector<BodyProxy*> struck;
     btScalar step = 0;
 
+    // The lists that hold bodies take the room of the bodies' list. Every record was a body
+    // once or was made ahead within that room, so the spares never outnumber it and
+    // retiring a record never grows their list; a stage lists each struck body once, so the
+    // contact lists never grow in play either.
+    void FollowBodiesRoom(std::vector<ContactHit>& contactHits) {
+        if (spareBodies.capacity() < bodies.capacity()) {
+            spareBodies.reserve(bodies.capacity());
+        }
+        if (struck.capacity() < bodies.capacity()) {
+            struck.reserve(bodies.capacity());
+            contactHits.reserve(bodies.capacity());
+        }
+    }
+
     BodyProxy* NewBodyRecord() {
         if (spareBodies.empty()) {
             return new BodyProxy;
@@ -620,12 +645,7 @@ struct PhysicsWorld::State {
         p.syncedRotation = pose.rotation;
         const btTransform placed = FixedTransform(*p.collider, pose);
         p.fixed->setWorldTransform(placed);
-        // The bounds Bullet would give it, its contact reach included.
-        p.fixed->getCollisionShape()->getAabb(placed, p.boundsMin, p.boundsMax);
-        const btVector3 reach(gContactBreakingThreshold, gContactBreakingThreshold,
-                              gContactBreakingThreshold);
-        p.boundsMin -= reach;
-        p.boundsMax += reach;
+        ContactBounds(*p.fixed->getCollisionShape(), placed, p.boundsMin, p.boundsMax);
         if (!p.roomyBounds || !Contains(p.entryMin, p.entryMax, p.boundsMin, p.boundsMax)) {
             const btVector3 room(kMovingBoundsRoom, kMovingBoundsRoom, kMovingBoundsRoom);
             p.entryMin = p.boundsMin - room;
@@ -674,10 +694,8 @@ struct PhysicsWorld::State {
         // The pair may come only of the room about the collider's bounds: it wakes what its
         // own bounds reach, as when Bullet made the pair from them.
         btVector3 min, max;
-        other.getCollisionShape()->getAabb(other.getWorldTransform(), min, max);
-        const btVector3 reach(gContactBreakingThreshold, gContactBreakingThreshold,
-                              gContactBreakingThreshold);
-        if (TestAabbAgainstAabb2(moved.boundsMin, moved.boundsMax, min - reach, max + reach)) {
+        ContactBounds(*other.getCollisionShape(), other.getWorldTransform(), min, max);
+        if (TestAabbAgainstAabb2(moved.boundsMin, moved.boundsMax, min, max)) {
             other.activate();
         }
     }
@@ -976,17 +994,7 @@ void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
     bp->poseMayHaveChanged = true;
     bp->StartWatching(rigidbody.GetTransform());
     s.bodies.push_back(bp);
-    // Every spare record was a body once, so the spares never outnumber the most bodies at
-    // once: with the room of the bodies' list, retiring a record never grows its list.
-    if (s.spareBodies.capacity() < s.bodies.capacity()) {
-        s.spareBodies.reserve(s.bodies.capacity());
-    }
-    // A stage lists each struck body once, so with room for every body the contact lists
-    // never grow in play.
-    if (s.struck.capacity() < s.bodies.capacity()) {
-        s.struck.reserve(s.bodies.capacity());
-        contactHits_.reserve(s.bodies.capacity());
-    }
+    s.FollowBodiesRoom(contactHits_);
 }
 
 void PhysicsWorld::KeepRoomAhead() {
@@ -994,13 +1002,8 @@ void PhysicsWorld::KeepRoomAhead() {
     // A quarter as many again as there are bodies, and at least a few: the balls thrown at
     // once until the next copy.
     const std::size_t spares = std::max<std::size_t>(kSpareBodiesAtLeast, s.bodies.size() / 4);
-    const std::size_t most = s.bodies.size() + spares;
-    if (s.bodies.capacity() < most) {
-        s.bodies.reserve(most);
-        s.struck.reserve(most);
-        contactHits_.reserve(most);
-    }
-    s.spareBodies.reserve(std::max(s.bodies.capacity(), spares));
+    s.bodies.reserve(s.bodies.size() + spares);
+    s.FollowBodiesRoom(contactHits_);
     while (s.spareBodies.size() < spares) {
         auto* bp = new BodyProxy;
         bp->colliders.reserve(kSpareBodyColliders);

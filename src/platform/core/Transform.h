@@ -87,8 +87,9 @@ class Transform {
     // True when `ancestor` is this transform or one above it.
     bool IsChildOf(const Transform& ancestor) const;
 
-    // The one watcher of this transform's world pose (a fixed collider of its object, for the
-    // physics world), or none. Watchers that share a transform chain themselves behind it.
+    // The one watcher of this transform's world pose (the physics world's record of one of
+    // its object's fixed colliders, or of its body), or none. Watchers that share a
+    // transform chain themselves behind it.
     PoseWatcher* GetPoseWatcher() const { return watcher_; }
     void SetPoseWatcher(PoseWatcher* watcher) { watcher_ = watcher; }
 
