@@ -12,7 +12,8 @@ namespace {
 
 // Tracks which pins have ever moved faster than the lane's counting threshold.
 struct MovedPins {
-    explicit MovedPins(const std::vector<Rigidbody*>& pins) : pins(pins), moved(pins.size()) {}
+    explicit MovedPins(const std::vector<Rigidbody*>& watched)
+        : pins(watched), moved(watched.size()) {}
     void Sample() {
         for (std::size_t i = 0; i < pins.size(); ++i) {
             moved[i] = moved[i] || pins[i]->Velocity().Length() > 0.5f;

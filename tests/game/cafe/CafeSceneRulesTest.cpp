@@ -57,9 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
                    R"("Animator": {"controller": "animation/cashier.json"})",
                    "Barista on 'Barista': its animation controller animation/cashier.json needs "
                    "a trigger parameter \"Equip\""}),
-    [](const testing::TestParamInfo<BrokenCafe>& info) {
+    [](const testing::TestParamInfo<BrokenCafe>& caseInfo) {
         std::string name;
-        for (const char* c = info.param.what; *c != '\0'; ++c) {
+        for (const char* c = caseInfo.param.what; *c != '\0'; ++c) {
             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         }
         return name;
