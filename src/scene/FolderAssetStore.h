@@ -13,7 +13,6 @@ class FolderAssetStore : public AssetStore {
   public:
     explicit FolderAssetStore(std::filesystem::path folder);
     std::optional<std::string> Read(std::string_view relativePath) const override;
-    const std::filesystem::path& Folder() const { return folder_; }
 
   private:
     std::filesystem::path folder_;  // canonical

@@ -35,7 +35,6 @@ class Mixer {
     bool StopAll();
     // Any thread. Scales the whole output, 0 to 1.
     void SetMasterGain(float gain);
-    float MasterGain() const { return master_.load(std::memory_order_relaxed); }
 
     // Audio thread. Writes `frames` interleaved stereo frames (left, right) to `out`, each
     // sample within [-kCeiling, kCeiling] whatever plays.

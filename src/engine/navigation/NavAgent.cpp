@@ -49,11 +49,6 @@ void NavAgent::SetSpeed(float speed) {
     paramsDirty_ = true;
 }
 
-void NavAgent::SetAcceleration(float acceleration) {
-    _acceleration = acceleration;
-    paramsDirty_ = true;
-}
-
 void NavAgent::SetRadius(float radius) {
     _radius = radius;
     paramsDirty_ = true;

@@ -33,9 +33,6 @@ class FrameTimer {
     void Settle();
 
     const Split& Last() const { return last_; }
-    // Averages over the last second, for a steady read-out.
-    const Split& Average() const { return average_; }
-    double FramesPerSecond() const { return fps_; }
     // The overlay's lines: frames per second, the split, object and draw counts.
     void OverlayLines(const Scene& scene, const RenderStats& stats,
                       std::vector<std::string>& out) const;

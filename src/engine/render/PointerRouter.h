@@ -26,8 +26,6 @@ class PointerRouter : public PointerSource {
 
     // True once after two fingers touched and lifted quickly without dragging.
     bool TakeTwoFingerTap();
-    // Events queued since the last poll.
-    std::size_t PendingEvents() const { return events_.size(); }
 
     void Poll(double now, Pointer& pointer) override;
 

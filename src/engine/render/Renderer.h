@@ -76,7 +76,6 @@ class Renderer {
     // until the first drag has ended, then fading. Off unless asked for.
     void SetTouchGuides(bool shown, float fullDragReferencePixels);
     void SetQuality(const RenderQuality& quality);
-    const RenderQuality& Quality() const { return quality_; }
     // The bound framebuffer's pixels, rows from the top.
     RgbaImage ReadPixels(int width, int height) const;
 

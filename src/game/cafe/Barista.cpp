@@ -5,40 +5,11 @@
 
 #include "game/cafe/Cafe.h"
 #include "game/customers/Customer.h"
+#include "game/player/Character.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 
 namespace pinfall {
-
-namespace {
-
-// The parameters the barista sets, so that a controller missing one is refused at load.
-void CheckBaristaAnimator(const Barista& barista, std::vector<std::string>& problems) {
-    const Animator* anim = barista.GetObject().GetComponent<Animator>();
-    if (anim == nullptr) {
-        return;
-    }
-    std::vector<std::string> unreadable;
-    anim->CollectProblems(unreadable);
-    if (!unreadable.empty()) {
-        return;  // the Animator's own check reports a controller it cannot read
-    }
-    using P = AnimatorController::ParameterType;
-    const AnimatorController& controller = anim->Controller();
-    const std::pair<const char*, P> needed[] = {
-        {"Move", P::Float}, {"Equip", P::Trigger}, {"Get", P::Trigger}};
-    for (const auto& [name, type] : needed) {
-        const std::optional<std::size_t> at = controller.FindParameter(name);
-        if (!at || controller.parameters[*at].type != type) {
-            problems.push_back("Barista on '" + barista.GetObject().Name() +
-                               "': its animation controller " + controller.source + " needs a " +
-                               (type == P::Float ? "float" : "trigger") + " parameter \"" + name +
-                               "\"");
-        }
-    }
-}
-
-}  // namespace
 
 const EnumInfo& EnumNames<Barista::State>::Get() {
     static const EnumInfo info{{{"Wait", 0}, {"Food", 1}, {"Customer", 2}}};
@@ -67,7 +38,11 @@ const ComponentType& Barista::StaticType() {
                     problems.push_back("Barista on '" + barista.GetObject().Name() +
                                        "': must stand under a Cafe, the cafe it serves");
                 }
-                CheckBaristaAnimator(barista, problems);
+                // The parameters the barista sets.
+                using P = AnimatorController::ParameterType;
+                Character::CheckAnimatorParameter(barista, "Move", P::Float, problems);
+                Character::CheckAnimatorParameter(barista, "Equip", P::Trigger, problems);
+                Character::CheckAnimatorParameter(barista, "Get", P::Trigger, problems);
             })
             .Build();
     return type;

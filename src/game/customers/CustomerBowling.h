@@ -68,7 +68,6 @@ class CustomerBowling : public CustomerMode, public IEvent {
     GameType Step() const { return _gameType; }
     bool IsPlay() const { return _isPlay; }
     int Reward() const { return _reward; }
-    Cashier* GetCashier() const { return _cashier.Get(); }
 
   protected:
     float _offsetX = kDefaultOffsetX;

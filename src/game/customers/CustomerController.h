@@ -22,7 +22,6 @@ class CustomerController : public Component {
     // The customers made here that have not been removed yet, in spawn order.
     const std::vector<Ref<Customer>>& Bots() const { return _bots; }
     int MaxCustomers() const { return _maxCustomers; }
-    float SpawnInterval() const { return _spawnInterval; }
     // The running avoidance-priority counter.
     int Priority() const { return _priority; }
 

@@ -36,7 +36,6 @@ class Cashier : public Component {
     const std::vector<CashStack>& WaitingPiles() const { return _cash; }
     // The column within its row of the next pile.
     int NextColumn() const { return _row; }
-    int Modifer() const { return _modifer; }
     bool IsCollecting() const { return !_canAddCash; }
 
     // A customer pays `money`: the payment plus the till's bonus percentage becomes piles

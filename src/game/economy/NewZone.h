@@ -17,7 +17,6 @@ class Door;
 class NewZone : public Component {
     PINFALL_COMPONENT(NewZone)
   public:
-    const std::vector<Ref<Door>>& Doors() const { return _doors; }
     Object* Obstacle() const { return _obstacle.Get(); }
 
   protected:

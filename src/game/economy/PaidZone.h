@@ -33,7 +33,6 @@ class PaidZone : public Component {
 
     float Cost() const { return _cost; }
     float CostPerTick() const { return _costPerTick; }
-    float TickSeconds() const { return _tick; }
     // The price label, once the first frame has found it.
     Text* CostText() const { return _costText.Get(); }
 

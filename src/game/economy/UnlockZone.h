@@ -31,11 +31,8 @@ class UnlockZone : public PaidZone {
 
     UnlockZone() : PaidZone(kDefaultCost, kDefaultCostPerTick, kDefaultTick) {}
 
-    bool IsNeedUnlock() const { return _isNeedUnlock; }
     BoxCollider* PayingArea() const { return _collider.Get(); }
     Transform* Icon() const { return _icon.Get(); }
-    Object* BuyObject() const { return _buyObject.Get(); }
-    Object* UnlockNextObject() const { return _unlockNextObject.Get(); }
 
   protected:
     // A zone for sale hides what it sells; one not for sale removes itself.

@@ -56,7 +56,6 @@ class Helper : public Character, public IPickable {
     const std::vector<Ref<Transform>>& Items() const { return _items.Column(); }
     bool IsCoolingDown() const { return _cooldownToTakeItem; }
     Container* Source() const { return _container.Get(); }
-    BoxCollider* PickupVolume() const { return _box.Get(); }
 
     // Looks for sources in the pick-up volume and offers the first one found to the kind.
     void Raycast();

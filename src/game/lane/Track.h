@@ -71,6 +71,8 @@ class Track : public Component {
     int BallCountMax() const { return _ballLimit; }
     // Where balls are put in and taken out: the rack box's position.
     Vec3 GoTopUpBall() const;
+    // The point beside the rack (`_pointGetBall`); bowlers take their ball at the rack box
+    // itself (GoTopUpBall), and no figure walks to this one.
     Vec3 GoToBall() const;
     // Racks `ball` in the next slot: it glides there and pays the player when it rests.
     // The capacity is the caller's to check.
@@ -145,6 +147,8 @@ class Track : public Component {
     // Pins, play and score.
     void SetUpPins();
     void RaycastResetPins();
+    // Stands `pin` on its rest pose, still, and counts it ready; the last one completes the
+    // reset. Both the hand reset and the upgraded lane's refresh stand pins so.
     void RefreshPin(Pin& pin);
     void ResetComplete();
     void CountFallenPins();

@@ -10,7 +10,7 @@
 namespace pinfall {
 
 namespace {
-// The reset and help-pins steps look for carriers only (physics layer 3).
+// The reset step looks for carriers only (physics layer 3) in the reset box.
 constexpr std::uint32_t kCarrierMask = LayerMaskOf(3);
 // The help-pins indicator hovers this high above the reset box.
 constexpr float kHelpPinsHeight = 2.0f;
@@ -148,21 +148,10 @@ void Track::RaycastResetPins() {
         return;
     }
     for (Pin& pin : _pins) {
-        if (pin.Rigidbody) {
-            Transform& transform = pin.Rigidbody->GetTransform();
-            transform.SetPosition(pin.Position);
-            transform.SetRotation(pin.Rotation);
-            pin.Rigidbody->SetVelocity(Vec3::Zero());
-            pin.Rigidbody->SetKinematic(false);
-            pin.Rigidbody->SetDownAtRest();  // standing on its spot, it need not wait to sleep
-        }
-        ++_readyPinsCount;
+        RefreshPin(pin);
         if (_readyPinsCount == PinCount()) {
             break;
         }
-    }
-    if (_readyPinsCount == PinCount()) {
-        ResetComplete();
     }
 }
 

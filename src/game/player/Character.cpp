@@ -21,7 +21,7 @@ const ComponentType& Character::StaticType() {
     return type;
 }
 
-void Character::CheckAnimatorParameter(const Character& figure, const std::string& name,
+void Character::CheckAnimatorParameter(const Component& figure, const std::string& name,
                                        AnimatorController::ParameterType type,
                                        std::vector<std::string>& problems) {
     const Animator* anim = figure.GetObject().GetComponent<Animator>();

@@ -25,13 +25,14 @@ class Character : public Component {
     NavAgent* Agent() const { return _agent.Get(); }
     Animator* Anim() const { return _anim.Get(); }
 
-  protected:
-    // A load-time check that the figure's animation controller has the parameter `name` of
-    // `type`, so that a controller missing it is refused before the game sets it.
-    static void CheckAnimatorParameter(const Character& figure, const std::string& name,
+    // A load-time check that the animation controller on `figure`'s object has the
+    // parameter `name` of `type`, so that a controller missing it is refused before the game
+    // sets it. Any animated component may ask it (the barista is no Character).
+    static void CheckAnimatorParameter(const Component& figure, const std::string& name,
                                        AnimatorController::ParameterType type,
                                        std::vector<std::string>& problems);
 
+  protected:
     // Fetches the figure's own animator and navigation agent.
     void OnCreate() override;
 

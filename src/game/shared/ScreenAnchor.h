@@ -19,7 +19,6 @@ class ScreenAnchor {
     // An anchor `height` units straight above the followed point.
     static ScreenAnchor Above(float height) { return ScreenAnchor({0.0f, height, 0.0f}); }
 
-    Vec3 Offset() const { return offset_; }
     // The screen point (x, y in pixels, z = 0) for `world`, or none without a camera.
     std::optional<Vec3> ScreenPoint(const Camera* camera, Vec3 world) const;
     // Puts `element` at the screen point for `world`; leaves it where it is without a camera.

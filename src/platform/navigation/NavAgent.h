@@ -62,12 +62,6 @@ class NavAgent : public Component {
 
     float Speed() const { return _speed; }
     void SetSpeed(float speed);
-    float Acceleration() const { return _acceleration; }
-    void SetAcceleration(float acceleration);
-    float AngularSpeed() const { return _angularSpeed; }
-    void SetAngularSpeed(float degreesPerSecond) { _angularSpeed = degreesPerSecond; }
-    float StoppingDistance() const { return _stoppingDistance; }
-    void SetStoppingDistance(float distance) { _stoppingDistance = distance; }
     float Radius() const { return _radius; }
     void SetRadius(float radius);
     float Height() const { return _height; }
@@ -85,8 +79,6 @@ class NavAgent : public Component {
     // again, the object is put on the agent's position in the next navigation step.
     bool UpdatePosition() const { return _updatePosition; }
     void SetUpdatePosition(bool update);
-    bool UpdateRotation() const { return _updateRotation; }
-    void SetUpdateRotation(bool update) { _updateRotation = update; }
 
     // The agent's walking velocity in the last navigation step (zero while stopped).
     Vec3 Velocity() const { return velocity_; }

@@ -21,7 +21,6 @@ class Camera : public Component {
     float FieldOfView() const { return _fieldOfView; }
     void SetFieldOfView(float degrees) { _fieldOfView = degrees; }
     float NearClip() const { return _nearClip; }
-    float FarClip() const { return _farClip; }
     Color BackgroundColor() const { return _backgroundColor; }
 
     // The pixel position (origin bottom-left, the Screen's size) where `world` appears, with

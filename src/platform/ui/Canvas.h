@@ -18,8 +18,6 @@ class Canvas : public Component {
     // How the canvas's elements are placed.
     enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
 
-    RenderMode GetRenderMode() const { return _renderMode; }
-    void SetRenderMode(RenderMode mode) { _renderMode = mode; }
     bool IsScreenOverlay() const { return _renderMode == RenderMode::ScreenSpaceOverlay; }
     // Draw order among canvases of the same mode; higher draws later (on top).
     int SortOrder() const { return _sortOrder; }

@@ -29,7 +29,6 @@ class RectTransform : public Component {
     ~RectTransform() override;
 
     // Fractions of the parent's rectangle; only x and y are used.
-    Vec2 Anchor() const { return {_anchor.x, _anchor.y}; }
     void SetAnchor(Vec2 anchor) { _anchor = {anchor.x, anchor.y, 0.0f}; }
     // The fraction of the element's own rectangle its position stands for; (0.5, 0.5) is
     // the centre.
