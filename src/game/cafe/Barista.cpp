@@ -5,7 +5,7 @@
 
 #include "game/cafe/Cafe.h"
 #include "game/customers/Customer.h"
-#include "game/player/Character.h"
+#include "game/shared/Character.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 

@@ -1,7 +1,8 @@
 // The cafe's boxes: taking them from carriers, flying them onto the counter, laying them
 // out and serving portions from the top one.
 #include "game/cafe/Cafe.h"
-#include "game/player/IPickable.h"
+#include "game/shared/IPickable.h"
+#include "game/shared/PhysicsLayers.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Camera.h"
@@ -9,8 +10,6 @@
 namespace pinfall {
 
 namespace {
-// The carriers' physics layer.
-constexpr int kCarrierLayer = 3;
 // Share of the remaining way a flying box covers each frame (not scaled by frame time).
 constexpr float kApproachFraction = 0.3f;
 // A flying box this close to the end of the row starts to settle.
@@ -35,7 +34,7 @@ void Cafe::TakeBoxes() {
     }
     const BoxCollider& volume = *_boxPoint;
     _physics->OverlapBox(volume.WorldBounds().center, volume.Size() * 0.5f,
-                         volume.GetTransform().Rotation(), LayerMaskOf(kCarrierLayer), _hits);
+                         volume.GetTransform().Rotation(), layers::kCarrierMask, _hits);
     for (Collider* collider : _hits) {
         if (_currentBox >= _boxCount) {
             continue;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/customers/CustomerMode.h"
-#include "game/player/Character.h"
+#include "game/shared/Character.h"
 
 namespace pinfall {
 

@@ -8,6 +8,7 @@
 #include "game/economy/Cashier.h"
 #include "game/economy/CashierPeople.h"
 #include "game/lane/Track.h"
+#include "game/shared/PhysicsLayers.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/navigation/NavAgent.h"
@@ -20,8 +21,6 @@ namespace pinfall {
 namespace {
 // Standing exactly on the agent's destination: the figure is idle.
 constexpr float kStandingSquaredDistance = 1e-10f;
-// The pit's colliders lie on the sources' layer (physics layer 6).
-constexpr std::uint32_t kDeepMask = LayerMaskOf(6);
 }  // namespace
 
 CustomerBowling::CustomerBowling(Customer& customer)
@@ -220,7 +219,7 @@ void CustomerBowling::Game() {
         return;
     }
     const std::span<Collider* const> found =
-        physics->OverlapSphere(ball->Position(), kDeepRadius, kDeepMask);
+        physics->OverlapSphere(ball->Position(), kDeepRadius, layers::kSourceMask);
     if (!found.empty() && found.front()->CompareTag(kDeepTag)) {
         GetScene().Destroy(ball->GetObject());  // the ball's run is over
     }

@@ -1,6 +1,7 @@
 #include "game/economy/UnlockZone.h"
 
 #include "game/player/Player.h"
+#include "game/shared/PhysicsLayers.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -84,7 +85,7 @@ void UnlockZone::OnTick() {
         const Transform& area = _collider->GetTransform();
         // Centred on the area's transform (not its bounds), half its own unscaled size.
         _physics->OverlapBox(area.Position(), _collider->Size() * 0.5f, area.Rotation(),
-                             kCarrierMask, _hits);
+                             layers::kCarrierMask, _hits);
         const Transform* player = &_player->GetTransform();
         for (const Collider* hit : _hits) {
             if (&hit->GetTransform() == player) {

@@ -26,8 +26,6 @@ class UnlockZone : public PaidZone {
     static constexpr float kDefaultTick = 0.1f;
     // The price icon floats this far above the paying area.
     static constexpr float kIconHeight = 3.0f;
-    // Layer mask of the carriers' colliders (physics layer 3).
-    static constexpr std::uint32_t kCarrierMask = 8;
 
     UnlockZone() : PaidZone(kDefaultCost, kDefaultCostPerTick, kDefaultTick) {}
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "game/player/Character.h"
-#include "game/player/IPickable.h"
-#include "game/player/PickableType.h"
 #include "game/shared/CarriedStack.h"
+#include "game/shared/Character.h"
+#include "game/shared/IPickable.h"
+#include "game/shared/PickableType.h"
 #include "game/shared/SourcePickup.h"
 #include "platform/core/ComponentType.h"
 #include "platform/core/Ref.h"

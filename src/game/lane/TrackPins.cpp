@@ -2,6 +2,7 @@
 
 #include "game/customers/Customer.h"
 #include "game/lane/Track.h"
+#include "game/shared/PhysicsLayers.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Camera.h"
@@ -10,8 +11,6 @@
 namespace pinfall {
 
 namespace {
-// The reset step looks for carriers only (physics layer 3) in the reset box.
-constexpr std::uint32_t kCarrierMask = LayerMaskOf(3);
 // The help-pins indicator hovers this high above the reset box.
 constexpr float kHelpPinsHeight = 2.0f;
 // The reward text of a reset starts this high above the lane's burst.
@@ -143,7 +142,7 @@ void Track::RaycastResetPins() {
     // Only a carrier standing at the reset point sets the pins up by hand.
     const BoxCollider& box = *_pointResetPins;
     _physics->OverlapBox(box.WorldBounds().center, box.Size() * 0.5f, box.GetTransform().Rotation(),
-                         kCarrierMask, _hits);
+                         layers::kCarrierMask, _hits);
     if (_hits.empty()) {
         return;
     }

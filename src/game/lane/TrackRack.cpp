@@ -1,7 +1,8 @@
 #include <algorithm>
 
 #include "game/lane/Track.h"
-#include "game/player/IPickable.h"
+#include "game/shared/IPickable.h"
+#include "game/shared/PhysicsLayers.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -10,8 +11,6 @@
 namespace pinfall {
 
 namespace {
-// The rack and reset boxes look for carriers only (physics layer 3).
-constexpr std::uint32_t kCarrierMask = LayerMaskOf(3);
 // The help-balls indicator hovers this high above the rack box.
 constexpr float kHelpBallsHeight = 2.0f;
 // The reward text of a racked ball starts this high above it.
@@ -40,7 +39,7 @@ void Track::RaycastGetBall() {
     }
     const BoxCollider& box = *_pointBall;
     _physics->OverlapBox(box.WorldBounds().center, box.Size() * 0.5f, box.GetTransform().Rotation(),
-                         kCarrierMask, _hits);
+                         layers::kCarrierMask, _hits);
     // The cooldown is tested once: several carriers in the box in one frame may each hand
     // over a ball while the rack has room.
     for (Collider* hit : _hits) {

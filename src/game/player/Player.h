@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "game/player/Character.h"
-#include "game/player/IPickable.h"
 #include "game/shared/CarriedStack.h"
+#include "game/shared/Character.h"
+#include "game/shared/IPickable.h"
 #include "game/shared/ScreenAnchor.h"
 #include "game/shared/SourcePickup.h"
 #include "platform/core/Math.h"

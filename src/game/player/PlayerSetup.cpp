@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "game/GameSetup.h"
-#include "game/player/Character.h"
 #include "game/player/Player.h"
 #include "game/player/UI.h"
+#include "game/shared/Character.h"
 #include "platform/core/Catalog.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Camera.h"

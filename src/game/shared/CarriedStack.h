@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "game/player/PickableType.h"
+#include "game/shared/PickableType.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"

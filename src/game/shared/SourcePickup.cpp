@@ -2,6 +2,7 @@
 
 #include "game/items/BallContainer.h"
 #include "game/items/BoxContainer.h"
+#include "game/shared/PhysicsLayers.h"
 #include "platform/core/Object.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -10,7 +11,7 @@ namespace pinfall {
 
 std::span<const SourcePickup::Hit> SourcePickup::Query(PhysicsWorld& physics, Vec3 centre,
                                                        Vec3 halfExtents, Quat rotation) {
-    physics.OverlapBox(centre, halfExtents, rotation, kSourceMask, colliders_);
+    physics.OverlapBox(centre, halfExtents, rotation, layers::kSourceMask, colliders_);
     hits_.clear();
     for (Collider* collider : colliders_) {
         Hit hit;

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "game/player/PickableType.h"
+#include "game/shared/PickableType.h"
 #include "platform/core/Math.h"
 
 namespace pinfall {
@@ -19,9 +19,6 @@ class PhysicsWorld;
 // once warm.
 class SourcePickup {
   public:
-    // Layer mask of the sources' colliders (physics layer 6).
-    static constexpr std::uint32_t kSourceMask = 64;
-
     // One collider the query found, with the source it belongs to (null if none of its
     // object and ancestors is a ball or box source) and the kind that source gives.
     struct Hit {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/cafe/CafeScene.h"
-#include "game/player/IPickable.h"
+#include "game/shared/IPickable.h"
 #include "platform/physics/CapsuleCollider.h"
 
 namespace pinfall::test {

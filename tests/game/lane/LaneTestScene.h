@@ -6,7 +6,7 @@
 #include "game/GameSetup.h"
 #include "game/customers/Customer.h"
 #include "game/lane/Track.h"
-#include "game/player/IPickable.h"
+#include "game/shared/IPickable.h"
 #include "platform/core/ComponentType.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Text.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/player/PickableType.h"
+#include "game/shared/PickableType.h"
 
 namespace pinfall {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/player/PickableType.h"
+#include "game/shared/PickableType.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Component.h"
 #include "platform/core/ComponentType.h"

@@ -1,4 +1,4 @@
-#include "game/player/PickableType.h"
+#include "game/shared/PickableType.h"
 
 namespace pinfall {
 

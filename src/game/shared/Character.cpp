@@ -1,4 +1,4 @@
-#include "game/player/Character.h"
+#include "game/shared/Character.h"
 
 #include "platform/core/Object.h"
 
