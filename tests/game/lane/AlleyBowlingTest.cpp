@@ -19,11 +19,10 @@ using GameType = CustomerBowling::GameType;
 // A player who keeps lane 1 going: fills the hands at the shelf, racks the balls, stands the
 // pins again and collects the cash at the till, stepping from place to place (the figure is
 // put down where a player would have walked it).
-class Autopilot {
+class LaneOnePlayer {
   public:
-    explicit Autopilot(GameTestScene& world)
-        : world_(world),
-          player_(world.ThePlayer()),
+    explicit LaneOnePlayer(GameTestScene& world)
+        : player_(world.ThePlayer()),
           lane_(*world.scene.FindFirst<Track>()),
           till_(*world.scene.FindFirst<CashierPeople>()) {}
 
@@ -42,7 +41,6 @@ class Autopilot {
     }
 
   private:
-    GameTestScene& world_;
     Player& player_;
     Track& lane_;
     CashierPeople& till_;
@@ -55,7 +53,7 @@ TEST(AlleyBowling, FiveMinutesOfPlayCustomersBowlAndPayAndNobodyIsStuck) {
     GameTestScene world(ReadFixture("../../assets/scenes/alley.json"), true);
     ASSERT_TRUE(world.loaded) << world.Problems();
     world.Start();
-    Autopilot pilot(world);
+    LaneOnePlayer player(world);
     Track& lane = *world.scene.FindFirst<Track>();
     CustomerController& spawner = *world.scene.FindFirst<CustomerController>();
     world.Step();
@@ -75,7 +73,7 @@ TEST(AlleyBowling, FiveMinutesOfPlayCustomersBowlAndPayAndNobodyIsStuck) {
     const int frames = 60 * 300;
     for (int frame = 0; frame < frames; ++frame) {
         if (frame % 30 == 0) {
-            pilot.Decide();
+            player.Decide();
         }
         world.Step();
         if (wasPlaying && !lane.IsPlay()) {
