@@ -9,7 +9,9 @@
 #include "game/economy/CashierPeople.h"
 #include "game/lane/Track.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "support/CaseName.h"
 #include "support/GameTestScene.h"
+#include "support/Seeds.h"
 
 namespace pinfall::test {
 namespace {
@@ -49,8 +51,10 @@ class LaneOnePlayer {
 // Five minutes of the shipped alley with real physics: customers come, queue, fetch balls,
 // throw them at the pins, react, pay at the till; the player's wallet fills from the rack,
 // the resets and the collected cash; nobody is left stuck on the way.
-TEST(AlleyBowling, FiveMinutesOfPlayCustomersBowlAndPayAndNobodyIsStuck) {
-    GameTestScene world(ReadFixture("../../assets/scenes/alley.json"), true);
+using AlleyBowling = ::testing::TestWithParam<Seed>;
+
+TEST_P(AlleyBowling, FiveMinutesOfPlayCustomersBowlAndPayAndNobodyIsStuck) {
+    GameTestScene world(ReadFixture("../../assets/scenes/alley.json"), true, GetParam().value);
     ASSERT_TRUE(world.loaded) << world.Problems();
     world.Start();
     LaneOnePlayer player(world);
@@ -108,6 +112,8 @@ TEST(AlleyBowling, FiveMinutesOfPlayCustomersBowlAndPayAndNobodyIsStuck) {
     EXPECT_EQ(world.scene.Service<PhysicsWorld>().KilledBodyCount(), 0u)
         << "nothing fell through a floor";
 }
+
+INSTANTIATE_TEST_SUITE_P(EverySeed, AlleyBowling, ::testing::ValuesIn(kWholeGameSeeds), CaseName());
 
 }  // namespace
 }  // namespace pinfall::test
