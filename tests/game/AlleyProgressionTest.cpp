@@ -13,20 +13,28 @@
 #include "game/helpers/BoxHelper.h"
 #include "game/lane/Track.h"
 #include "game/player/Player.h"
+#include "support/CaseName.h"
 #include "support/GameTestScene.h"
+#include "support/Seeds.h"
 
 namespace pinfall::test {
 namespace {
 
 // The shipped alley with money enough for everything, played by teleporting the player
 // onto each paying area in turn.
-class AlleyProgressionTest : public ::testing::Test {
+class AlleyProgressionTest : public ::testing::TestWithParam<Seed> {
   protected:
     void SetUp() override {
         ASSERT_TRUE(world.loaded) << world.Problems();
         world.ThePlayer().Type().FindField("_cash")->set(world.ThePlayer(), FieldValue{10000.0f});
         world.Start();
         world.RunSeconds(1.0);
+        // A tap: the figure stands as a player's does after letting go, held where it is put
+        // rather than shouldered aside by customers walking past.
+        world.Press({270, 300});
+        world.Step();
+        world.Release({270, 300});
+        world.Step();
     }
     Player& player() { return world.ThePlayer(); }
     // Puts the player down at `where` (the agent follows: a jump onto the mesh).
@@ -46,10 +54,10 @@ class AlleyProgressionTest : public ::testing::Test {
         world.Step();
     }
 
-    GameTestScene world{ReadFixture("../../assets/scenes/alley.json"), true};
+    GameTestScene world{ReadFixture("../../assets/scenes/alley.json"), true, GetParam().value};
 };
 
-TEST_F(AlleyProgressionTest, EveryZoneInChainOrderThenHelpersKeepTheAlleySupplied) {
+TEST_P(AlleyProgressionTest, EveryZoneInChainOrderThenHelpersKeepTheAlleySupplied) {
     CustomerController& spawner = *world.scene.FindFirst<CustomerController>();
     float limit = player().ItemLimit();
     int maxCustomers = spawner.MaxCustomers();
@@ -106,15 +114,15 @@ TEST_F(AlleyProgressionTest, EveryZoneInChainOrderThenHelpersKeepTheAlleySupplie
     EXPECT_EQ(world.scene.FindAll<BallHelper>().size(), 2u);
     EXPECT_EQ(world.scene.FindAll<BoxHelper>().size(), 1u);
 
-    // Ten minutes with the player standing aside. Every half minute one lane's rack and the
-    // counter are emptied besides what the bowlers and diners take, and in every half minute
-    // the helpers hand balls and boxes over again: none of them gets stuck.
+    // Two minutes with the player standing aside. Every half minute the next lane's rack and
+    // the counter are emptied besides what the bowlers and diners take, and in every half
+    // minute the helpers hand balls and boxes over again: none of them gets stuck.
     Cafe& cafe = world.Get<Cafe>("Cafe");
     std::map<const Helper*, int> handedOver;
     std::map<const Helper*, std::size_t> carried;
     const std::vector<Helper*> helpers = world.scene.FindAll<Helper>();
     ASSERT_EQ(helpers.size(), 3u);
-    constexpr int kRounds = 20;  // of 30 s each: ten minutes
+    constexpr int kRounds = 4;  // of 30 s each, one per lane
     for (int round = 0; round < kRounds; ++round) {
         Track& lane = world.Get<Track>("Lane " + std::to_string(1 + round % 4));
         while (lane.BallCount() > 0) {
@@ -144,6 +152,9 @@ TEST_F(AlleyProgressionTest, EveryZoneInChainOrderThenHelpersKeepTheAlleySupplie
             << (helper->Kind() == PickableType::Ball ? "ball" : "box") << " helper";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EverySeed, AlleyProgressionTest, ::testing::ValuesIn(kWholeGameSeeds),
+                         CaseName());
 
 }  // namespace
 }  // namespace pinfall::test

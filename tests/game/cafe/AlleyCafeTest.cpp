@@ -6,6 +6,8 @@
 #include "game/cafe/CafeScene.h"
 #include "game/customers/CustomerController.h"
 #include "game/customers/CustomerScene.h"
+#include "support/CaseName.h"
+#include "support/Seeds.h"
 
 namespace pinfall::test {
 namespace {
@@ -51,9 +53,11 @@ TEST(AlleyCafe, TheLockedCafeOpensComplete) {
 
 // A few minutes of the alley with the cafe open: the player fetches boxes from the shelf
 // and hands them over at the counter now and then, customers come, sit, are served, eat and
-// pay at the cafe's till. Every visit pays 30 there, and nobody stays in the cafe for good.
-TEST(AlleyCafe, TheWholeCafeLoopRuns) {
-    GameTestScene world(AlleyWithCafeOpen(), true);
+// pay at the cafe's till. Every visit pays 30 there, and no visit lasts for good.
+using AlleyCafeLoop = ::testing::TestWithParam<Seed>;
+
+TEST_P(AlleyCafeLoop, EveryVisitPaysThirtyAndEnds) {
+    GameTestScene world(AlleyWithCafeOpen(), true, GetParam().value);
     ASSERT_TRUE(world.loaded) << world.Problems();
     world.Start();
     world.Step();
@@ -64,9 +68,12 @@ TEST(AlleyCafe, TheWholeCafeLoopRuns) {
     const Vec3 atShelf{23, 0, 13.2f};
     const Vec3 atCounter = cafe.GoTopUpBoxes();
     const Vec3 parked{8, 0, 10};
+    // A visit ends when it is recorded. A customer whose lane queue is full can choose the
+    // cafe again in the frame it paid, so leaving the mode is no sign of a visit's end.
     std::map<std::uint64_t, int> visitsOf;
-    std::map<std::uint64_t, double> inCafeSince;
+    std::map<std::uint64_t, double> visitSince;
     double longestVisit = 0.0;
+    int visits = 0;
     int delivered = 0;
     int lastBoxes = 0;
     const int frames = 60 * 180;
@@ -85,22 +92,22 @@ TEST(AlleyCafe, TheWholeCafeLoopRuns) {
         lastBoxes = cafe.CurrentBoxes();
         for (Customer* customer : world.scene.FindAll<Customer>()) {
             const std::uint64_t id = customer->GetObject().Sequence();
-            const int visits = static_cast<int>(
+            const int recorded = static_cast<int>(
                 std::count(customer->EventsDone().begin(), customer->EventsDone().end(),
                            static_cast<CustomerMode*>(customer->FindMode<CustomerCafe>())));
-            visitsOf[id] = std::max(visitsOf[id], visits);
+            if (recorded > visitsOf[id]) {
+                visits += recorded - visitsOf[id];
+                visitsOf[id] = recorded;
+                visitSince.erase(id);
+            }
             if (customer->IsInMode<CustomerCafe>()) {
-                inCafeSince.try_emplace(id, world.Now());
-                longestVisit = std::max(longestVisit, world.Now() - inCafeSince[id]);
+                visitSince.try_emplace(id, world.Now());
+                longestVisit = std::max(longestVisit, world.Now() - visitSince[id]);
             } else {
-                inCafeSince.erase(id);
+                visitSince.erase(id);
             }
         }
         ASSERT_LE(cafe.CurrentBoxes(), cafe.BoxesCountMax());
-    }
-    int visits = 0;
-    for (const auto& [customer, count] : visitsOf) {
-        visits += count;
     }
     EXPECT_GT(delivered, 4) << "boxes came from the player";
     EXPECT_GE(visits, 5);
@@ -109,8 +116,11 @@ TEST(AlleyCafe, TheWholeCafeLoopRuns) {
         money += pile.Money;
     }
     EXPECT_FLOAT_EQ(money, 30.0f * static_cast<float>(visits));
-    EXPECT_LT(longestVisit, 45.0) << "a customer stayed in the cafe";
+    EXPECT_LT(longestVisit, 45.0) << "a visit that did not end";
 }
+
+INSTANTIATE_TEST_SUITE_P(EverySeed, AlleyCafeLoop, ::testing::ValuesIn(kWholeGameSeeds),
+                         CaseName());
 
 }  // namespace
 }  // namespace pinfall::test

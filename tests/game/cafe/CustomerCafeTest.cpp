@@ -102,10 +102,12 @@ TEST(CustomerCafe, OrdersInTheFirstFrameABoxHasLandedAndUntilThenFacesTheBarista
 TEST(CustomerCafe, OrdersInTheFirstFrameTheBaristaIsFree) {
     CafeScene world;
     ASSERT_TRUE(world.loaded) << world.Problems();
-    world.LandBoxes(1);
     Barista& barista = world.TheBarista();
+    // Both seated before the box lands, whichever seats they drew: the older one's frame
+    // hook runs first and gets the barista, the other waits.
     Customer& first = world.SeatedCustomer({-1, 0, 4});
     Customer& second = world.SeatedCustomer({1, 0, 4});
+    world.LandBoxes(1);
     ASSERT_EQ(barista.WaitCustomer(), &first);
     EXPECT_FALSE(CafeScene::Visit(second).IsEating());
     world.StepUntil([&] { return barista.IsFree(); }, 60 * 20);

@@ -6,6 +6,8 @@
 #include "game/customers/CustomerBowling.h"
 #include "game/customers/CustomerFree.h"
 #include "game/customers/CustomerScene.h"
+#include "support/CaseName.h"
+#include "support/Seeds.h"
 
 namespace pinfall::test {
 namespace {
@@ -13,8 +15,10 @@ namespace {
 // The shipped alley as a player sees it: customers arrive outside the main door, and once a
 // visit is recorded they walk in through the door to the exit marker, out again through the
 // exit leaf, and are removed.
-TEST(AlleyCustomers, ComeToTheDoorAndOnceAVisitIsRecordedWalkInAndOutAndAreRemoved) {
-    GameTestScene world(ReadFixture("../../assets/scenes/alley.json"), true);
+using AlleyCustomers = ::testing::TestWithParam<Seed>;
+
+TEST_P(AlleyCustomers, ComeToTheDoorAndOnceAVisitIsRecordedWalkInAndOutAndAreRemoved) {
+    GameTestScene world(ReadFixture("../../assets/scenes/alley.json"), true, GetParam().value);
     ASSERT_TRUE(world.loaded) << world.Problems();
     // With the lane closed there is nothing to visit: the customers wait until told they
     // have been somewhere, and then leave.
@@ -66,6 +70,9 @@ TEST(AlleyCustomers, ComeToTheDoorAndOnceAVisitIsRecordedWalkInAndOutAndAreRemov
     }
     EXPECT_GT(widestExit, 90.0f) << "the exit leaf swung open for the leavers";
 }
+
+INSTANTIATE_TEST_SUITE_P(EverySeed, AlleyCustomers, ::testing::ValuesIn(kWholeGameSeeds),
+                         CaseName());
 
 }  // namespace
 }  // namespace pinfall::test

@@ -1,103 +1,99 @@
 #include <gtest/gtest.h>
 
-#include <numeric>
+#include <cmath>
+#include <cstdint>
+#include <ostream>
 
 #include "game/customers/CustomerBowling.h"
 #include "game/economy/CashierPeople.h"
-#include "game/lane/LaneTestScene.h"
+#include "game/lane/StartedLaneTest.h"
 #include "platform/animation/Animator.h"
+#include "support/CaseName.h"
+#include "support/Seeds.h"
 
 namespace pinfall::test {
 namespace {
 
 using GameType = CustomerBowling::GameType;
 
-class CustomerBowlingTest : public ::testing::Test {
+constexpr int Frames(double seconds) {
+    return static_cast<int>(seconds * 60.0 + 0.5);
+}
+
+class CustomerBowlingTest : public StartedLaneTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(world.loaded) << world.Problems();
-        world.Start();
-        world.Step();
+    explicit CustomerBowlingTest(std::uint64_t seed = 1) : StartedLaneTest(seed) {}
+
+    static CustomerBowling& ModeOf(const Customer& customer) {
+        return *customer.FindMode<CustomerBowling>();
     }
-    Track& lane() { return world.Lane(); }
-    CustomerBowling& ModeOf(Customer& customer) { return *customer.FindMode<CustomerBowling>(); }
+    CashierPeople& till() { return world.Get<CashierPeople>("Till Figure"); }
     // Lets the customer in and waits until it has chosen to bowl and joined a queue.
     Customer& Arrive(char which) {
         Customer& customer = world.Bowler(which);
         customer.GetObject().SetActive(true);
-        for (int frame = 0; frame < 600; ++frame) {
-            world.Step();
-            if (customer.IsInMode<CustomerBowling>()) {
-                return customer;
-            }
-        }
-        ADD_FAILURE() << "customer " << which << " never chose to bowl";
+        const StepOutcome chose =
+            world.StepUntil([&] { return customer.IsInMode<CustomerBowling>(); }, 600);
+        EXPECT_TRUE(chose) << "customer " << which << " choosing to bowl " << chose;
         return customer;
     }
-    bool StepUntil(const std::function<bool()>& done, double seconds) {
-        for (int frame = 0; frame < static_cast<int>(seconds * 60.0); ++frame) {
-            if (done()) {
-                return true;
-            }
-            world.Step();
-        }
-        return done();
+    // Steps until the customer has paid at the staffed till. Paying is watched at the till
+    // itself: a customer that has paid may draw bowling again within the same frame.
+    StepOutcome PaysAtTheTill(const Customer& customer, double seconds) {
+        return world.StepUntil([&] { return till().LastCustomer() == &customer.GetTransform(); },
+                               Frames(seconds));
     }
     float WaitingMoney() {
         float total = 0.0f;
-        for (const CashStack& pile : world.Get<CashierPeople>("Till Figure").WaitingPiles()) {
+        for (const CashStack& pile : till().WaitingPiles()) {
             total += pile.Money;
         }
         return total;
     }
-
-    LaneTestScene world;
 };
 
-TEST_F(CustomerBowlingTest, APlayedGameIsReactedToAndPaidFivePerFallenPin) {
-    struct Case {
-        int fallen;
-        const char* reaction;
-        float paid;
-    };
-    for (const Case c : {Case{10, "Strike", 50}, Case{9, "SoClose", 45}, Case{5, "SoClose", 25},
-                         Case{4, "Bad", 20}, Case{0, "Bad", 0}}) {
-        LaneTestScene fresh;
-        ASSERT_TRUE(fresh.loaded) << fresh.Problems();
-        fresh.Start();
-        fresh.Step();
-        Customer& customer = fresh.Bowler('A');
-        customer.GetObject().SetActive(true);
-        for (int frame = 0; frame < 600 && !customer.IsInMode<CustomerBowling>(); ++frame) {
-            fresh.Step();
-        }
-        ASSERT_TRUE(customer.IsInMode<CustomerBowling>());
-        fresh.RunSeconds(4.0);  // walks up to the bowling spot
-        ASSERT_EQ(customer.FindMode<CustomerBowling>()->Step(), GameType::Order);
+// One game's end as the lane reports it: the pins that fell, the reaction and the payment.
+struct PlayedGame {
+    int fallen;
+    const char* reaction;
+    float paid;
 
-        fresh.Lane().SetCustomerPlayer(customer);
-        // The lane reads the pins' bodies: these report falling speeds without moving.
-        for (int i = 0; i < c.fallen; ++i) {
-            Rigidbody& pin = *fresh.Lane().Pins()[static_cast<std::size_t>(i)].Rigidbody;
-            pin.SetKinematic(true);
-            pin.SetVelocity({0, 3, 0});
-        }
-        Animator& anim = *customer.Anim();
-        for (int frame = 0; frame < 300 && anim.StateName() != c.reaction; ++frame) {
-            fresh.Step();
-        }
-        EXPECT_EQ(anim.StateName(), c.reaction) << c.fallen << " pins";
-        EXPECT_EQ(customer.FindMode<CustomerBowling>()->Reward(), c.fallen);
-        for (int frame = 0; frame < 60 * 20 && customer.IsInMode<CustomerBowling>(); ++frame) {
-            fresh.Step();
-        }
-        float paid = 0.0f;
-        for (const CashStack& pile : fresh.Get<CashierPeople>("Till Figure").WaitingPiles()) {
-            paid += pile.Money;
-        }
-        EXPECT_EQ(paid, c.paid) << c.fallen << " pins";
+    friend void PrintTo(const PlayedGame& game, std::ostream* out) {
+        *out << game.fallen << " pins";
     }
+};
+
+class CustomerBowlingScore : public CustomerBowlingTest,
+                             public ::testing::WithParamInterface<PlayedGame> {};
+
+TEST_P(CustomerBowlingScore, IsReactedToAndPaidFivePerFallenPin) {
+    const PlayedGame game = GetParam();
+    Customer& customer = Arrive('A');
+    world.RunSeconds(4.0);  // walks up to the bowling spot
+    ASSERT_EQ(ModeOf(customer).Step(), GameType::Order);
+
+    lane().SetCustomerPlayer(customer);
+    // The lane reads the pins' bodies: these report falling speeds without moving.
+    for (int i = 0; i < game.fallen; ++i) {
+        Rigidbody& pin = *lane().Pins()[static_cast<std::size_t>(i)].Rigidbody;
+        pin.SetKinematic(true);
+        pin.SetVelocity({0, 3, 0});
+    }
+    Animator& anim = *customer.Anim();
+    world.StepUntil([&] { return anim.StateName() == game.reaction; }, 300);
+    EXPECT_EQ(anim.StateName(), game.reaction);
+    EXPECT_EQ(ModeOf(customer).Reward(), game.fallen);
+    const StepOutcome paid = PaysAtTheTill(customer, 20.0);
+    ASSERT_TRUE(paid) << paid;
+    EXPECT_EQ(WaitingMoney(), game.paid);
 }
+
+INSTANTIATE_TEST_SUITE_P(APlayedGame, CustomerBowlingScore,
+                         ::testing::Values(PlayedGame{10, "Strike", 50},
+                                           PlayedGame{9, "SoClose", 45},
+                                           PlayedGame{5, "SoClose", 25}, PlayedGame{4, "Bad", 20},
+                                           PlayedGame{0, "Bad", 0}),
+                         CaseName());
 
 TEST_F(CustomerBowlingTest, WithOnlyTheSecondOfThreeLanesWithRoomEveryChoiceIsTheSecond) {
     LaneTestScene three;
@@ -114,29 +110,33 @@ TEST_F(CustomerBowlingTest, WithOnlyTheSecondOfThreeLanesWithRoomEveryChoiceIsTh
     }
     Customer& customer = three.Bowler('A');
     customer.GetObject().SetActive(true);
-    for (int frame = 0; frame < 600 && !customer.IsInMode<CustomerBowling>(); ++frame) {
-        three.Step();
-    }
+    three.StepUntil([&] { return customer.IsInMode<CustomerBowling>(); }, 600);
     ASSERT_TRUE(customer.IsInMode<CustomerBowling>());
     for (int draw = 0; draw < 20; ++draw) {
-        EXPECT_EQ(customer.FindMode<CustomerBowling>()->GetTrack(), &second);
+        EXPECT_EQ(ModeOf(customer).GetTrack(), &second);
         EXPECT_EQ(second.OrderCount(), 1);
         second.PlayerExit();  // out of the queue again, then a fresh choice
         customer.SwitchMode<CustomerBowling>();
     }
 }
 
-TEST_F(CustomerBowlingTest, AWholeGameFromQueueToRackToThrowToTill) {
+// The whole game on the lane scene, with real pins, whatever the scene's numbers draw.
+class CustomerBowlingGame : public CustomerBowlingTest, public ::testing::WithParamInterface<Seed> {
+  protected:
+    CustomerBowlingGame() : CustomerBowlingTest(GetParam().value) {}
+};
+
+TEST_P(CustomerBowlingGame, FromQueueToRackToThrowToTill) {
     world.FillRack(1);
     Customer& customer = Arrive('A');
     CustomerBowling& mode = ModeOf(customer);
-    ASSERT_TRUE(StepUntil([&] { return mode.Step() == GameType::GetBall; }, 10.0));
+    ASSERT_TRUE(world.StepUntil([&] { return mode.Step() == GameType::GetBall; }, Frames(10)));
     // Fetches the ball at the rack: the grasp of the "TakeBall" clip takes it.
-    ASSERT_TRUE(StepUntil([&] { return customer.Ball() != nullptr; }, 5.0));
+    ASSERT_TRUE(world.StepUntil([&] { return customer.Ball() != nullptr; }, Frames(5)));
     EXPECT_EQ(lane().BallCount(), 0);
     EXPECT_EQ(customer.Ball()->Parent(), customer.ItemPoint());
     // Back on the spot it throws: the release of the "Play" clip starts the play.
-    ASSERT_TRUE(StepUntil([&] { return lane().IsPlay(); }, 5.0));
+    ASSERT_TRUE(world.StepUntil([&] { return lane().IsPlay(); }, Frames(5)));
     EXPECT_TRUE(mode.IsPlay());
     EXPECT_EQ(customer.Ball()->Parent(), nullptr);
     auto* thrown = customer.Ball()->GetObject().GetComponent<Rigidbody>();
@@ -147,12 +147,16 @@ TEST_F(CustomerBowlingTest, AWholeGameFromQueueToRackToThrowToTill) {
     EXPECT_GT(v.z, 17.0f);  // down the lane, 18 to 20 units per second
     EXPECT_LT(std::abs(v.x), 2.1f);
     // The score comes from the pins the ball scatters; then off to the till to pay.
-    ASSERT_TRUE(StepUntil([&] { return mode.Step() == GameType::Cashier; }, 10.0));
+    ASSERT_TRUE(world.StepUntil([&] { return mode.Step() == GameType::Cashier; }, Frames(10)));
     const int score = mode.Reward();
     EXPECT_EQ(score, lane().GetScore());
-    ASSERT_TRUE(StepUntil([&] { return !customer.IsInMode<CustomerBowling>(); }, 20.0));
+    const StepOutcome paid = PaysAtTheTill(customer, 20.0);
+    ASSERT_TRUE(paid) << paid;
     EXPECT_EQ(WaitingMoney(), 5.0f * static_cast<float>(score));
 }
+
+INSTANTIATE_TEST_SUITE_P(EverySeed, CustomerBowlingGame, ::testing::ValuesIn(kWholeGameSeeds),
+                         CaseName());
 
 }  // namespace
 }  // namespace pinfall::test

@@ -9,7 +9,9 @@
 #include "game/economy/CashierPeople.h"
 #include "game/lane/Track.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "support/CaseName.h"
 #include "support/GameTestScene.h"
+#include "support/Seeds.h"
 
 namespace pinfall::test {
 namespace {
@@ -19,11 +21,10 @@ using GameType = CustomerBowling::GameType;
 // A player who keeps lane 1 going: fills the hands at the shelf, racks the balls, stands the
 // pins again and collects the cash at the till, stepping from place to place (the figure is
 // put down where a player would have walked it).
-class Autopilot {
+class LaneOnePlayer {
   public:
-    explicit Autopilot(GameTestScene& world)
-        : world_(world),
-          player_(world.ThePlayer()),
+    explicit LaneOnePlayer(GameTestScene& world)
+        : player_(world.ThePlayer()),
           lane_(*world.scene.FindFirst<Track>()),
           till_(*world.scene.FindFirst<CashierPeople>()) {}
 
@@ -42,7 +43,6 @@ class Autopilot {
     }
 
   private:
-    GameTestScene& world_;
     Player& player_;
     Track& lane_;
     CashierPeople& till_;
@@ -51,11 +51,13 @@ class Autopilot {
 // Five minutes of the shipped alley with real physics: customers come, queue, fetch balls,
 // throw them at the pins, react, pay at the till; the player's wallet fills from the rack,
 // the resets and the collected cash; nobody is left stuck on the way.
-TEST(AlleyBowling, FiveMinutesOfPlayCustomersBowlAndPayAndNobodyIsStuck) {
-    GameTestScene world(ReadFixture("../../assets/scenes/alley.json"), true);
+using AlleyBowling = ::testing::TestWithParam<Seed>;
+
+TEST_P(AlleyBowling, FiveMinutesOfPlayCustomersBowlAndPayAndNobodyIsStuck) {
+    GameTestScene world(ReadFixture("../../assets/scenes/alley.json"), true, GetParam().value);
     ASSERT_TRUE(world.loaded) << world.Problems();
     world.Start();
-    Autopilot pilot(world);
+    LaneOnePlayer player(world);
     Track& lane = *world.scene.FindFirst<Track>();
     CustomerController& spawner = *world.scene.FindFirst<CustomerController>();
     world.Step();
@@ -75,7 +77,7 @@ TEST(AlleyBowling, FiveMinutesOfPlayCustomersBowlAndPayAndNobodyIsStuck) {
     const int frames = 60 * 300;
     for (int frame = 0; frame < frames; ++frame) {
         if (frame % 30 == 0) {
-            pilot.Decide();
+            player.Decide();
         }
         world.Step();
         if (wasPlaying && !lane.IsPlay()) {
@@ -110,6 +112,8 @@ TEST(AlleyBowling, FiveMinutesOfPlayCustomersBowlAndPayAndNobodyIsStuck) {
     EXPECT_EQ(world.scene.Service<PhysicsWorld>().KilledBodyCount(), 0u)
         << "nothing fell through a floor";
 }
+
+INSTANTIATE_TEST_SUITE_P(EverySeed, AlleyBowling, ::testing::ValuesIn(kWholeGameSeeds), CaseName());
 
 }  // namespace
 }  // namespace pinfall::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,10 @@ inline const ComponentType& TestCarrier::StaticType() {
 // that stand in for bowlers. Loaded, not started.
 class LaneTestScene : public GameTestScene {
   public:
-    explicit LaneTestScene(const std::string& text = ReadFixture("game/lane_scene.json"))
-        : GameTestScene(text, false, 1, [](Catalog& c) { c.Register(TestCarrier::StaticType()); }) {
-    }
+    explicit LaneTestScene(const std::string& text = ReadFixture("game/lane_scene.json"),
+                           std::uint64_t seed = 1)
+        : GameTestScene(text, false, seed,
+                        [](Catalog& c) { c.Register(TestCarrier::StaticType()); }) {}
 
     Track& Lane() const { return Get<Track>("Lane"); }
     Player& ThePlayer() const { return Get<Player>("Player"); }

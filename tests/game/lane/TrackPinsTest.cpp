@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/lane/LaneTestScene.h"
+#include "game/lane/StartedLaneTest.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/ParticleEffect.h"
 
@@ -12,15 +12,12 @@ constexpr Color kAlert{1, 0, 0, 1};
 constexpr Color kStrike{1, 0.8f, 0, 1};
 constexpr Color kReady{0, 1, 0, 1};
 
-class TrackPinsTest : public ::testing::Test {
+class TrackPinsTest : public StartedLaneTest {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(world.loaded) << world.Problems();
-        world.Start();
-        world.Step();
+        StartedLaneTest::SetUp();
         world.FillRack(2);
     }
-    Track& lane() { return world.Lane(); }
     Customer& bowler() { return world.Bowler('A'); }
     // Starts a play and returns the time of the release.
     double Release() {
@@ -35,8 +32,6 @@ class TrackPinsTest : public ::testing::Test {
         }
         return world.Now();
     }
-
-    LaneTestScene world;
 };
 
 TEST_F(TrackPinsTest, PinsLeaveTheirParentAndKeepTheirPoseAsRestPose) {

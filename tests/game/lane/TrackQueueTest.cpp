@@ -1,21 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "game/lane/LaneTestScene.h"
+#include "game/lane/StartedLaneTest.h"
 
 namespace pinfall::test {
 namespace {
 
-class TrackQueueTest : public ::testing::Test {
+class TrackQueueTest : public StartedLaneTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(world.loaded) << world.Problems();
-        world.Start();
-        world.Step();
-    }
-    Track& lane() { return world.Lane(); }
     Customer& c(char which) { return world.Bowler(which); }
-
-    LaneTestScene world;
 };
 
 TEST_F(TrackQueueTest, PlacesLieOnePointFiveApartBehindTheSpotAndTheFourthFindsNone) {

@@ -1,23 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "game/lane/LaneTestScene.h"
+#include "game/lane/StartedLaneTest.h"
 #include "platform/ui/Camera.h"
 
 namespace pinfall::test {
 namespace {
 
-class TrackRackTest : public ::testing::Test {
+class TrackRackTest : public StartedLaneTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(world.loaded) << world.Problems();
-        world.Start();
-        world.Step();
-    }
-    Track& lane() { return world.Lane(); }
     Transform& carrierA() { return world.Carrier('A').GetTransform(); }
     Transform& carrierB() { return world.Carrier('B').GetTransform(); }
-
-    LaneTestScene world;
 };
 
 TEST_F(TrackRackTest, FullRackTakesNothingAndBallsRestOneUnitApartInArrivalOrder) {
@@ -50,15 +42,20 @@ TEST_F(TrackRackTest, FullRackTakesNothingAndBallsRestOneUnitApartInArrivalOrder
 }
 
 TEST_F(TrackRackTest, TwoCarriersGiveInOneFrameThenTheCooldownPacesOneBallPerDelay) {
-    world.LoadCarrier('A', 1);
+    world.LoadCarrier('A', 2);
     world.LoadCarrier('B', 1);
     world.StandIn(carrierA(), world.RackBox());
     world.StandIn(carrierB(), world.RackBox());
     world.Step();
+    const double together = world.Now();
     EXPECT_EQ(lane().BallCount(), 2);
-
-    EXPECT_TRUE(world.Carrier('A').balls.empty());
+    EXPECT_EQ(world.Carrier('A').balls.size(), 1u);
     EXPECT_TRUE(world.Carrier('B').balls.empty());
+
+    // A's second ball waits out the one cooldown that frame's two hand-overs started.
+    const StepOutcome third = world.StepUntil([&] { return lane().BallCount() == 3; }, 60);
+    ASSERT_TRUE(third) << third;
+    EXPECT_NEAR(world.Now() - together, 0.2, 1.5 * kHeadlessFrameSeconds);
 }
 
 TEST_F(TrackRackTest, ACarrierInTheBoxUnloadsOneBallPerDelay) {

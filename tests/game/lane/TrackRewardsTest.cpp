@@ -1,21 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "game/lane/LaneTestScene.h"
+#include "game/lane/StartedLaneTest.h"
 
 namespace pinfall::test {
 namespace {
 
-class TrackRewardsTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(world.loaded) << world.Problems();
-        world.Start();
-        world.Step();
-    }
-    Track& lane() { return world.Lane(); }
-
-    LaneTestScene world;
-};
+using TrackRewardsTest = StartedLaneTest;
 
 TEST_F(TrackRewardsTest, MoneyArrivesWithTheTextWhichRisesAndFadesInAboutASecond) {
     lane().AddBall(world.MakeBall(world.RackBox().Position()));
