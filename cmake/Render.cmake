@@ -12,3 +12,7 @@ target_include_directories(pinfall_render PRIVATE ${PINFALL_LAYERS_DIR}/engine)
 target_include_directories(pinfall_render SYSTEM PUBLIC ${STB_INCLUDE_DIR})
 target_link_libraries(pinfall_render PUBLIC pinfall_engine PkgConfig::SDL2 PkgConfig::EPOXY
                       PRIVATE pinfall_warnings)
+
+# The shaders, from src/engine/render/shaders (see EmbeddedShaders.h).
+pinfall_embed(pinfall_render ${PROJECT_SOURCE_DIR}/src/engine/render/shaders
+              engine/render/EmbeddedShaders.h EmbeddedShader EmbeddedShaders)

@@ -90,7 +90,7 @@ class NavAgent : public Component {
     void OnDisable() override;
 
   private:
-    friend class NavigationCore;
+    friend class CrowdDriver;
     NavigationCore* Core() const;
 
     float _speed = 3.5f;

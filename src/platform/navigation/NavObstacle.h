@@ -31,7 +31,7 @@ class NavObstacle : public Component {
     void OnDisable() override;
 
   private:
-    friend class NavigationCore;
+    friend class ObstacleCarver;
 
     Vec3 _size = Vec3::One();
     Vec3 _center;

@@ -28,7 +28,7 @@ class NavSurface : public Component {
     void OnDisable() override;
 
   private:
-    friend class NavigationCore;
+    friend class NavMeshBuilder;
 
     Vec3 _size = Vec3::One();
     Vec3 _center;
