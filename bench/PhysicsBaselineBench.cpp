@@ -1,10 +1,13 @@
 // The engine's physics against bare Bullet on the same work: the eight-lane hall's bodies
-// (bench/scenes/eight-lanes.json) copied into Bullet's default world
-// (bench/baseline/BareBulletWorld), both stepped frame by frame in one process on the same seeded
-// throws, each lane bowled as its customers bowl. Reports what a frame of each costs, the ratio,
-// and what the throws knocked down on each side; the run fails when the engine's strike rate or
-// pins per throw drift more than 5 % from bare Bullet's (and more than chance explains), so that no
-// saving changes how the game plays.
+// (bench/scenes/eight-lanes.json) copied twice into Bullet's own world
+// (bench/baseline/BareBulletWorld), once given the settings the engine gives Bullet (its
+// broadphase and handling of bounds, solver passes and sleep rule) and once as Bullet comes;
+// all three stepped frame by frame in one process on the same seeded throws, each lane bowled
+// as its customers bowl. Reports what a frame of each costs, the ratios (the headline against
+// Bullet given the same settings: what the engine's own code costs or saves), and what the
+// throws knocked down on each side. The run fails when the engine's pins a throw, or its share
+// of throws that fell half the rack or more, drift more than 5 % from Bullet's at its defaults,
+// so that no saving, of the settings or of the engine's code, changes how the game plays.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,6 +41,8 @@ constexpr double kMinGapSeconds = 4.0;
 constexpr double kMaxGapSeconds = 8.0;
 // The greatest drift of the engine's outcomes from bare Bullet's.
 constexpr double kMostDrift = 0.05;
+// A throw that fells this many pins or more counts as a good one.
+constexpr int kGoodThrowPins = 5;
 
 double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -81,13 +86,22 @@ struct Outcome {
     std::vector<std::vector<int>> byLane;
     double StrikeRate() const { return throws > 0 ? static_cast<double>(strikes) / throws : 0.0; }
     double PinsPerThrow() const { return throws > 0 ? static_cast<double>(pins) / throws : 0.0; }
+    // The share of throws that felled `least` pins or more.
+    double ShareAtLeast(int least) const {
+        int count = 0;
+        for (const std::vector<int>& lane : byLane) {
+            count += static_cast<int>(
+                std::count_if(lane.begin(), lane.end(), [least](int p) { return p >= least; }));
+        }
+        return throws > 0 ? static_cast<double>(count) / throws : 0.0;
+    }
 };
 
 // How far the engine's mean of `measure` over the throws lies from bare Bullet's, as a
 // fraction of bare Bullet's, and how far chance alone would take it: two standard errors of
-// the throw-by-throw differences (the same throw on both sides), as the same fraction. With
-// strikes in one throw of twenty, a few strikes more or less over a thousand throws is
-// already 5 %, so a drift counts only beyond both.
+// the throw-by-throw differences (the same throw on both sides), as the same fraction. A
+// measure is worth checking only where chance stays well inside the limit: with strikes in one
+// throw of twenty-five, a few strikes more or less over a thousand throws is already 5 %.
 struct Drift {
     double drift = 0.0;
     double chance = 0.0;
@@ -214,6 +228,7 @@ class BaselineSide {
             world_.SetKinematic(pin, true);
             world_.Place(pin, l.pinPositions[i], l.pinRotations[i]);
             world_.SetKinematic(pin, false);
+            world_.SetDownAtRest(pin);
         }
     }
     void ThrowBall(int lane, Vec3 from, Vec3 velocity) {
@@ -426,7 +441,8 @@ struct QuietAlley {
     std::vector<LaneLayout> lanes;
 };
 
-// Both sides bowl the same throws down eight lanes, frame by frame in turn.
+// The engine and bare Bullet twice, as it comes and given the engine's settings, bowl the
+// same throws down eight lanes, frame by frame in turn.
 void EightLanesAgainstBareBullet(benchmark::State& state) {
     // The outcome check needs its thousand throws in the quick run too.
     const int throws = 1000;
@@ -434,52 +450,90 @@ void EightLanesAgainstBareBullet(benchmark::State& state) {
         QuietAlley alley;
         const PhysicsWorld::Settings& settings =
             alley.world.scene.Service<PhysicsWorld>().GetSettings();
-        bench::BareBulletWorld bare(alley.world.scene);
+        bench::BareBulletWorld defaults(alley.world.scene,
+                                        bench::BareBulletWorld::Tuning::BulletDefaults());
+        bench::BareBulletWorld tuned(alley.world.scene,
+                                     bench::BareBulletWorld::Tuning::EngineSettings(
+                                         settings.solverIterations, settings.sleepAfterSeconds));
         EngineSide engine(alley.world, alley.lanes);
-        BaselineSide baseline(bare, alley.lanes, settings.fixedStep, settings.maxStepsPerFrame);
+        BaselineSide defaultsSide(defaults, alley.lanes, settings.fixedStep,
+                                  settings.maxStepsPerFrame);
+        BaselineSide tunedSide(tuned, alley.lanes, settings.fixedStep, settings.maxStepsPerFrame);
         const int perLane = (throws + static_cast<int>(alley.lanes.size()) - 1) /
                             static_cast<int>(alley.lanes.size());
         Bowling<EngineSide> engineBowling(engine, alley.lanes, perLane, 11u);
-        Bowling<BaselineSide> baselineBowling(baseline, alley.lanes, perLane, 11u);
+        Bowling<BaselineSide> tunedBowling(tunedSide, alley.lanes, perLane, 11u);
+        Bowling<BaselineSide> defaultsBowling(defaultsSide, alley.lanes, perLane, 11u);
         double engineSeconds = 0.0;
-        double baselineSeconds = 0.0;
+        double tunedSeconds = 0.0;
+        double defaultsSeconds = 0.0;
         long frames = 0;
-        while (!engineBowling.Done() || !baselineBowling.Done()) {
+        while (!engineBowling.Done() || !tunedBowling.Done() || !defaultsBowling.Done()) {
             engineSeconds += engineBowling.Frame();
-            baselineSeconds += baselineBowling.Frame();
+            tunedSeconds += tunedBowling.Frame();
+            defaultsSeconds += defaultsBowling.Frame();
             ++frames;
         }
         state.SetIterationTime(engineSeconds);
         const Outcome& e = engineBowling.Result();
-        const Outcome& b = baselineBowling.Result();
+        const Outcome& t = tunedBowling.Result();
+        const Outcome& d = defaultsBowling.Result();
         state.counters["frames"] = static_cast<double>(frames);
         state.counters["throws"] = e.throws;
+        state.counters["bodies"] = static_cast<double>(tuned.BodyCount());
+        state.counters["collision_objects"] = static_cast<double>(tuned.CollisionObjectCount());
         state.counters["engine_frame_us"] = engineSeconds / frames * 1e6;
-        state.counters["baseline_frame_us"] = baselineSeconds / frames * 1e6;
-        state.counters["engine_over_baseline"] = engineSeconds / baselineSeconds;
-        state.counters["engine_strike_rate"] = e.StrikeRate();
-        state.counters["baseline_strike_rate"] = b.StrikeRate();
-        state.counters["engine_pins_per_throw"] = e.PinsPerThrow();
-        state.counters["baseline_pins_per_throw"] = b.PinsPerThrow();
+        state.counters["same_settings_frame_us"] = tunedSeconds / frames * 1e6;
+        state.counters["bullet_defaults_frame_us"] = defaultsSeconds / frames * 1e6;
+        // The headline: the engine's own code against Bullet doing the same work its way.
+        state.counters["engine_over_same_settings"] = engineSeconds / tunedSeconds;
+        state.counters["engine_over_bullet_defaults"] = engineSeconds / defaultsSeconds;
         state.counters["engine_awake_bodies"] = engineBowling.MeanAwake();
-        state.counters["baseline_awake_bodies"] = baselineBowling.MeanAwake();
-        state.counters["bodies"] = static_cast<double>(bare.BodyCount());
-        state.counters["collision_objects"] = static_cast<double>(bare.CollisionObjectCount());
+        state.counters["same_settings_awake_bodies"] = tunedBowling.MeanAwake();
+        state.counters["bullet_defaults_awake_bodies"] = defaultsBowling.MeanAwake();
+        state.counters["engine_strike_rate"] = e.StrikeRate();
+        state.counters["same_settings_strike_rate"] = t.StrikeRate();
+        state.counters["bullet_defaults_strike_rate"] = d.StrikeRate();
+        state.counters["engine_pins_per_throw"] = e.PinsPerThrow();
+        state.counters["same_settings_pins_per_throw"] = t.PinsPerThrow();
+        state.counters["bullet_defaults_pins_per_throw"] = d.PinsPerThrow();
+        // Strikes are too rare to judge on a thousand throws (chance alone moves their rate
+        // by about a quarter), so they are shown, not checked.
         const Drift strikes =
-            DriftOf(e, b, [](int pins) { return pins == kPinsPerLane ? 1.0 : 0.0; });
-        const Drift pins = DriftOf(e, b, [](int count) { return static_cast<double>(count); });
+            DriftOf(e, d, [](int pins) { return pins == kPinsPerLane ? 1.0 : 0.0; });
         state.counters["strike_rate_drift"] = strikes.drift;
         state.counters["strike_rate_chance"] = strikes.chance;
-        state.counters["pins_per_throw_drift"] = pins.drift;
-        state.counters["pins_per_throw_chance"] = pins.chance;
-        auto beyond = [](const Drift& d) { return d.drift > std::max(kMostDrift, d.chance); };
-        if (beyond(strikes) || beyond(pins)) {
-            state.SkipWithError(("the engine's throws knock down other than bare Bullet's: strike "
-                                 "rate " +
-                                 std::to_string(e.StrikeRate()) + " against " +
-                                 std::to_string(b.StrikeRate()) + ", pins a throw " +
-                                 std::to_string(e.PinsPerThrow()) + " against " +
-                                 std::to_string(b.PinsPerThrow()))
+        // What is checked: the mean, and the share of throws that hit the rack properly.
+        struct Check {
+            const char* name;
+            Drift drift;
+        };
+        const std::array<Check, 2> checks{{
+            {"pins_per_throw", DriftOf(e, d, [](int pins) { return static_cast<double>(pins); })},
+            {"good_throws",
+             DriftOf(e, d, [](int pins) { return pins >= kGoodThrowPins ? 1.0 : 0.0; })},
+        }};
+        std::string problems;
+        for (const Check& check : checks) {
+            state.counters[std::string(check.name) + "_drift"] = check.drift.drift;
+            state.counters[std::string(check.name) + "_chance"] = check.drift.chance;
+            // A limit that chance alone could reach would judge nothing.
+            if (check.drift.chance >= kMostDrift) {
+                problems += std::string(check.name) + ": the throws are too few to judge, chance " +
+                            "alone drifts " + std::to_string(check.drift.chance) + "; ";
+            } else if (check.drift.drift > kMostDrift) {
+                problems += std::string(check.name) + " drifts " +
+                            std::to_string(check.drift.drift) + " from Bullet's; ";
+            }
+        }
+        state.counters["engine_good_throws"] = e.ShareAtLeast(kGoodThrowPins);
+        state.counters["bullet_defaults_good_throws"] = d.ShareAtLeast(kGoodThrowPins);
+        if (!problems.empty()) {
+            state.SkipWithError(("the engine's throws knock down other than bare Bullet's: " +
+                                 problems + "pins a throw " + std::to_string(e.PinsPerThrow()) +
+                                 " against " + std::to_string(d.PinsPerThrow()) + ", good throws " +
+                                 std::to_string(e.ShareAtLeast(kGoodThrowPins)) + " against " +
+                                 std::to_string(d.ShareAtLeast(kGoodThrowPins)))
                                     .c_str());
         }
     }

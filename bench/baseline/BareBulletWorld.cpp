@@ -1,8 +1,11 @@
 #include "baseline/BareBulletWorld.h"
 
+#include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
@@ -23,6 +26,32 @@ constexpr int kFixedMask = kBodyGroup;
 constexpr int kTriggerMask = 0;
 
 constexpr float kMinDimension = 1e-3f;
+
+// The engine's sweep and prune: the reach it sorts over, the entries it holds at first (the
+// engine doubles them when full; the bench's halls stay well within) and how far ahead its
+// query tree stretches a moving leaf.
+constexpr btScalar kSweepReach = 40000;
+constexpr unsigned int kSweepRoom = 1024;
+constexpr btScalar kQueryTreeLookAhead = 1.0f;
+
+// The engine's "all but still": this part of Bullet's sleeping speeds.
+constexpr btScalar kStillFraction = 0.0625f;
+
+class EngineSweep final : public bt32BitAxisSweep3 {
+  public:
+    EngineSweep()
+        : bt32BitAxisSweep3(btVector3(-kSweepReach, -kSweepReach, -kSweepReach),
+                            btVector3(kSweepReach, kSweepReach, kSweepReach), kSweepRoom) {
+        m_raycastAccelerator->setVelocityPrediction(kQueryTreeLookAhead);
+    }
+};
+
+std::unique_ptr<btBroadphaseInterface> MakeBroadphase(bool sweepAndPrune) {
+    if (sweepAndPrune) {
+        return std::make_unique<EngineSweep>();
+    }
+    return std::make_unique<btDbvtBroadphase>();
+}
 
 btVector3 ToBt(Vec3 v) {
     return {v.x, v.y, v.z};
@@ -83,7 +112,26 @@ float SmallestHalfSize(const Collider::ScaledShape& s) {
 
 }  // namespace
 
-BareBulletWorld::BareBulletWorld(const Scene& scene) {
+BareBulletWorld::Tuning BareBulletWorld::Tuning::EngineSettings(int solverIterations,
+                                                                float sleepAfterSeconds) {
+    Tuning tuning;
+    tuning.sweepAndPrune = true;
+    tuning.keepRestingBounds = true;
+    tuning.solverIterations = solverIterations;
+    tuning.sleepAfterSeconds = sleepAfterSeconds;
+    tuning.setDownAtRest = true;
+    return tuning;
+}
+
+BareBulletWorld::BareBulletWorld(const Scene& scene, Tuning tuning)
+    : tuning_(tuning), broadphase_(MakeBroadphase(tuning.sweepAndPrune)) {
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher_, broadphase_.get(), &solver_,
+                                                       &configuration_);
+    world_->getSolverInfo().m_numIterations = tuning_.solverIterations;
+    world_->setForceUpdateAllAabbs(!tuning_.keepRestingBounds);
+    if (tuning_.sleepAfterSeconds > 0.0f || tuning_.setDownAtRest) {
+        world_->setInternalTickCallback(&BareBulletWorld::AfterStep, this);
+    }
     for (const auto& object : scene.Objects()) {
         if (object == nullptr || object->IsTemplate() || !object->ActiveInHierarchy()) {
             continue;
@@ -121,9 +169,9 @@ BareBulletWorld::BareBulletWorld(const Scene& scene) {
             if (c->IsTrigger()) {
                 body->setCollisionFlags(body->getCollisionFlags() |
                                         btCollisionObject::CF_NO_CONTACT_RESPONSE);
-                world_.addRigidBody(body.get(), kTriggerGroup, kTriggerMask);
+                AddBody(*body, kTriggerGroup, kTriggerMask);
             } else {
-                world_.addRigidBody(body.get(), kFixedGroup, kFixedMask);
+                AddBody(*body, kFixedGroup, kFixedMask);
             }
             fixed_.push_back(std::move(body));
         }
@@ -168,7 +216,7 @@ BareBulletWorld::BareBulletWorld(const Scene& scene) {
         copy.body->setCcdMotionThreshold(ccd);
         copy.body->setCcdSweptSphereRadius(0.9f * ccd);
         ApplyMass(copy);
-        world_.addRigidBody(copy.body.get(), kBodyGroup, kBodyMask);
+        AddBody(*copy.body, kBodyGroup, kBodyMask);
         if (copy.kinematic) {
             copy.body->setActivationState(ISLAND_SLEEPING);
         } else {
@@ -187,10 +235,10 @@ BareBulletWorld::BareBulletWorld(const Scene& scene) {
 
 BareBulletWorld::~BareBulletWorld() {
     for (Copy& copy : bodies_) {
-        world_.removeRigidBody(copy.body.get());
+        world_->removeRigidBody(copy.body.get());
     }
     for (auto& object : fixed_) {
-        world_.removeCollisionObject(object.get());
+        world_->removeCollisionObject(object.get());
     }
 }
 
@@ -218,7 +266,7 @@ void BareBulletWorld::ApplyMass(Copy& copy) {
         btVector3 inertia(0, 0, 0);
         body.getCollisionShape()->calculateLocalInertia(copy.mass, inertia);
         body.setMassProps(copy.mass, inertia);
-        body.setGravity(world_.getGravity());
+        body.setGravity(world_->getGravity());
     }
     body.updateInertiaTensor();
 }
@@ -242,7 +290,57 @@ void BareBulletWorld::Place(btRigidBody& body, Vec3 position, Quat rotation) {
     body.setWorldTransform(t);
     body.setInterpolationWorldTransform(t);
     body.activate(true);
-    world_.updateSingleAabb(&body);
+    world_->updateSingleAabb(&body);
+}
+
+void BareBulletWorld::AddBody(btRigidBody& body, int group, int mask) {
+    if (tuning_.sweepAndPrune &&
+        static_cast<unsigned int>(world_->getNumCollisionObjects()) + 1 >= kSweepRoom) {
+        throw std::length_error("the bare Bullet world's sweep and prune holds " +
+                                std::to_string(kSweepRoom) +
+                                " entries; the scene has more bodies and colliders");
+    }
+    world_->addRigidBody(&body, group, mask);
+}
+
+void BareBulletWorld::SetDownAtRest(btRigidBody& body) {
+    if (tuning_.setDownAtRest) {
+        bodies_[copyIndex_.at(&body)].setDown = true;
+    }
+}
+
+void BareBulletWorld::AfterStep(btDynamicsWorld* world, btScalar step) {
+    static_cast<BareBulletWorld*>(world->getWorldUserInfo())->AdvanceRestClocks(step);
+}
+
+// The engine's rule, on Bullet's rest clocks: a body all but still runs its clock faster, so
+// that it reaches Bullet's 2 s wait after `sleepAfterSeconds`; one set down at rest is past
+// the wait at once. A body that moves at Bullet's sleeping speeds, or falls asleep, is no
+// longer set down.
+void BareBulletWorld::AdvanceRestClocks(btScalar step) {
+    const btScalar gain =
+        tuning_.sleepAfterSeconds > 0.0f && tuning_.sleepAfterSeconds < gDeactivationTime
+            ? step * (gDeactivationTime / tuning_.sleepAfterSeconds - 1.0f)
+            : 0.0f;
+    for (Copy& copy : bodies_) {
+        btRigidBody& body = *copy.body;
+        const btScalar resting = body.getDeactivationTime();
+        if (body.getActivationState() != ACTIVE_TAG) {
+            copy.setDown = copy.setDown && body.isActive();
+            continue;
+        }
+        if (resting <= 0) {
+            copy.setDown = false;
+            continue;
+        }
+        const btScalar linear = kStillFraction * body.getLinearSleepingThreshold();
+        const btScalar angular = kStillFraction * body.getAngularSleepingThreshold();
+        if (body.getLinearVelocity().length2() < linear * linear &&
+            body.getAngularVelocity().length2() < angular * angular) {
+            body.setDeactivationTime(copy.setDown ? std::max(resting, gDeactivationTime) + step
+                                                  : resting + gain);
+        }
+    }
 }
 
 void BareBulletWorld::SetVelocity(btRigidBody& body, Vec3 velocity) {
@@ -254,11 +352,11 @@ void BareBulletWorld::SetVelocity(btRigidBody& body, Vec3 velocity) {
 }
 
 void BareBulletWorld::StepFrame(float seconds, float fixedStep, int maxSteps) {
-    world_.stepSimulation(seconds, maxSteps, fixedStep);
+    world_->stepSimulation(seconds, maxSteps, fixedStep);
 }
 
 std::size_t BareBulletWorld::CollisionObjectCount() const {
-    return static_cast<std::size_t>(world_.getNumCollisionObjects());
+    return static_cast<std::size_t>(world_->getNumCollisionObjects());
 }
 
 std::size_t BareBulletWorld::AwakeBodyCount() const {

@@ -86,6 +86,10 @@ void FrameRecorder::Report(benchmark::State& state) const {
         return whole > 0 ? static_cast<double>(part) / static_cast<double>(whole) : 0.0;
     };
     state.counters["steady_allocs_per_frame"] = share(steadyAllocations_, steadyFrames_);
+    // Beside it, every frame's: the frames that copy allocate by nature, and they are part of
+    // what the game costs.
+    state.counters["allocs_per_frame"] = share(steadyAllocations_ + copyAllocations_, frames_);
+    state.counters["copy_frames_pct"] = 100.0 * share(frames_ - steadyFrames_, frames_);
     state.counters["steady_frames_with_allocs_pct"] =
         100.0 * share(steadyFramesWithAllocations_, steadyFrames_);
     state.counters["allocs_per_copy"] =

@@ -34,7 +34,8 @@ class FrameRecorder {
     // stages physics, navigation, hooks (the game's hooks and scheduled work) and animation;
     // realtime_x (1/60 s over the mean frame); steady_allocs_per_frame and
     // steady_frames_with_allocs_pct over the frames that copied nothing; allocs_per_copy
-    // and copies_per_frame over those that did.
+    // and copies_per_frame over those that did; allocs_per_frame over all frames, and
+    // copy_frames_pct, the share of frames that copied.
     void Report(benchmark::State& state) const;
 
     std::size_t SteadyAllocations() const { return steadyAllocations_; }

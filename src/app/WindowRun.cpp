@@ -35,6 +35,11 @@ namespace pinfall {
 
 namespace {
 
+// The moment the render benchmark draws, in game seconds: long enough for the eight-lane
+// hall to fill with customers. And the untimed draws of it before the timed ones.
+constexpr double kRenderBenchMomentSeconds = 150.0;
+constexpr int kRenderBenchWarmUpDraws = 30;
+
 // Says there is no display and names commands that work without one, with this program's
 // own path (./play passes its arguments on, so `./play --headless ...` works as well).
 void PrintNoDisplay(bool forPicture) {
@@ -299,45 +304,44 @@ int RunRenderBench(const CommandLine& options, Scene& scene) {
         return exitCode;
     }
     ScreenOf(scene).SetSize(options.width, options.height);
-    FrameTimer timer;
     OffscreenTarget target;
     if (!target.Create(options.width, options.height)) {
         std::fprintf(stderr, "pinfall: the GL driver refused a %d x %d framebuffer\n",
                      options.width, options.height);
         return 1;
     }
-    FrameLoop loop(scene);
-    std::vector<double> drawing;
-    std::vector<double> logic;
-    std::vector<double> total;
-    const double seconds = options.seconds.value_or(5.0);
-    const double start = FrameTimer::Now();
-    double startup = -1.0;
-    while (FrameTimer::Now() - start < seconds) {
-        timer.BeginFrame();
-        loop.Step(kHeadlessFrameSeconds);
-        timer.EndLogic(loop.LastStageTimes());
+    const auto drawOnce = [&] {
         target.Bind();
         window.renderer->Draw(scene, options.width, options.height);
         // Wait for the (software) GPU so the figure is the real cost of a frame.
         glFinish();
-        timer.EndDrawing();
-        if (startup < 0.0) {
-            startup = SecondsSinceProcessStart();
-        }
-        drawing.push_back(timer.Last().drawing);
-        logic.push_back(timer.Last().total - timer.Last().drawing);
-        total.push_back(timer.Last().total);
+    };
+    drawOnce();
+    const double startup = SecondsSinceProcessStart();
+    // Every case draws the same moment: the game is played to it untimed and then held still,
+    // so that a case that draws faster does not draw a fuller hall.
+    FrameLoop loop(scene);
+    const auto steps = std::lround(kRenderBenchMomentSeconds / kHeadlessFrameSeconds);
+    for (long i = 0; i < steps; ++i) {
+        loop.Step(kHeadlessFrameSeconds);
+    }
+    // Untimed draws first: the moment's meshes, texts and buffers made, the caches warm.
+    for (int i = 0; i < kRenderBenchWarmUpDraws; ++i) {
+        drawOnce();
+    }
+    std::vector<double> drawing;
+    const double seconds = options.seconds.value_or(5.0);
+    const double start = FrameTimer::Now();
+    while (FrameTimer::Now() - start < seconds) {
+        const double before = FrameTimer::Now();
+        drawOnce();
+        drawing.push_back((FrameTimer::Now() - before) * 1e3);
     }
     const RenderStats& stats = window.renderer->Stats();
-    std::printf("render bench %d x %d: %zu frames in %.1f s\n", options.width, options.height,
-                total.size(), seconds);
+    std::printf("render bench %d x %d: %zu frames in %.1f s, all of the moment %.0f game s in\n",
+                options.width, options.height, drawing.size(), seconds, scene.GetTime().time);
     std::printf("drawing  median %.2f ms  p99 %.2f ms\n", Percentile(drawing, 0.5),
                 Percentile(drawing, 0.99));
-    std::printf("logic    median %.2f ms  p99 %.2f ms\n", Percentile(logic, 0.5),
-                Percentile(logic, 0.99));
-    std::printf("frame    median %.2f ms  p99 %.2f ms\n", Percentile(total, 0.5),
-                Percentile(total, 0.99));
     std::printf("draw calls %d, instances %d, triangles %d, objects %zu, figures %d\n",
                 stats.drawCalls, stats.instances, stats.triangles, scene.ObjectCount(),
                 stats.figures);
