@@ -113,6 +113,23 @@ class FrameTimes {
     std::vector<double> cpu_;
 };
 
+// Draws one moment of the scene again and again: untimed draws first, so that its meshes,
+// texts and buffers are made and the caches warm, then the timed ones. Nothing steps while
+// drawing, so every case and every run draws the same hall however fast the machine is.
+void DrawFrozenMoment(benchmark::State& state, DrawingContext& context, Scene& scene, int width,
+                      int height) {
+    constexpr int kWarmUpDraws = 30;
+    for (int i = 0; i < kWarmUpDraws; ++i) {
+        context.renderer->Draw(scene, width, height);
+    }
+    glFinish();
+    FrameTimes times;
+    for (auto _ : state) {
+        times.Time(state, [&] { context.renderer->Draw(scene, width, height); });
+    }
+    times.Report(state, context.renderer->Stats());
+}
+
 // Arguments: lanes, figures, 1 for a shadow map (0: floor shadows, the default on llvmpipe),
 // and 1 to draw into a tenth of the width and height, where filling pixels costs next to
 // nothing and what is left is the cost of the geometry and of each draw.
@@ -136,12 +153,12 @@ void BM_DrawHall(benchmark::State& state) {
     scene.Start();
     test::RenderFixture::StartFigures(scene);
     FrameLoop loop(scene);
-    FrameTimes times;
-    for (auto _ : state) {
+    // One second played untimed puts the figures into their walk cycles; that moment is
+    // what every iteration draws.
+    for (int frame = 0; frame < 60; ++frame) {
         loop.Step(kHeadlessFrameSeconds);
-        times.Time(state, [&] { context.renderer->Draw(scene, width, height); });
     }
-    times.Report(state, context.renderer->Stats());
+    DrawFrozenMoment(state, context, scene, width, height);
 }
 // Lanes, figures, shadow map, small viewport: the opening hall, and the hall with every lane
 // open and busy, the largest also with a shadow map and into the small viewport.
@@ -158,8 +175,8 @@ BENCHMARK(BM_DrawHall)
 
 // The hall of bench/scenes/eight-lanes.json as the game shows it at the phone's 540 x 960,
 // with floor shadows as on llvmpipe: eight upgraded lanes with their queues, the helpers and
-// the cafe busy, the view on the player between the tills. After a warm-up that fills the
-// hall with customers, each frame is played and drawn.
+// the cafe busy, the view on the player between the tills, drawn at one moment after 150 game
+// seconds have filled the hall with customers.
 void BM_DrawEightLanes(benchmark::State& state) {
     const int width = 540;
     const int height = 960;
@@ -177,15 +194,12 @@ void BM_DrawEightLanes(benchmark::State& state) {
     PointerTimeline noInput;
     FrameLoop loop(scene);
     loop.SetPointerSource(&noInput);
-    for (int frame = 0; frame < (bench::QuickRun() ? 60 * 20 : 60 * 150); ++frame) {
+    // The same 150 game seconds in a quick run as in a full one: the moment drawn must not
+    // depend on how long the benchmark runs.
+    for (int frame = 0; frame < 60 * 150; ++frame) {
         loop.Step(kHeadlessFrameSeconds);
     }
-    FrameTimes times;
-    for (auto _ : state) {
-        loop.Step(kHeadlessFrameSeconds);
-        times.Time(state, [&] { context.renderer->Draw(scene, width, height); });
-    }
-    times.Report(state, context.renderer->Stats());
+    DrawFrozenMoment(state, context, scene, width, height);
 }
 BENCHMARK(BM_DrawEightLanes)
     ->UseManualTime()
