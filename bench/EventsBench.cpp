@@ -30,9 +30,8 @@ class CountingAudio : public AudioService {
 
 // Reports the allocations the timed loop made, per announcement.
 void ReportAllocations(benchmark::State& state, std::size_t before) {
-    state.counters["allocs_per_event"] =
-        static_cast<double>(bench::AllocationCount() - before) /
-        static_cast<double>(state.iterations());
+    state.counters["allocs_per_event"] = static_cast<double>(bench::AllocationCount() - before) /
+                                         static_cast<double>(state.iterations());
 }
 
 void BM_AnnounceUnheard(benchmark::State& state) {

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 #include "platform/core/GameEvents.h"
@@ -18,10 +16,9 @@ class EventLog : public GameEventListener {
     EventLog& operator=(const EventLog&) = delete;
     ~EventLog() override { scene_.Events().Unsubscribe(*this); }
 
-    void OnGameEvent(const GameEvent& event) override {
-        events.push_back(event);
-        frames.push_back(scene_.GetTime().frameCount);
-    }
+    // Keeps the event.
+    void OnGameEvent(const GameEvent& event) override { events.push_back(event); }
+    // How many of `kind` it heard.
     std::size_t Count(GameEventKind kind) const {
         std::size_t n = 0;
         for (const GameEvent& event : events) {
@@ -29,13 +26,9 @@ class EventLog : public GameEventListener {
         }
         return n;
     }
-    void Clear() {
-        events.clear();
-        frames.clear();
-    }
 
+    // Every event heard, in order.
     std::vector<GameEvent> events;
-    std::vector<std::uint64_t> frames;  // the frame count at each, in step
 
   private:
     Scene& scene_;

@@ -39,6 +39,7 @@ class SoundMap {
     const std::optional<Sound>& For(GameEventKind kind) const {
         return sounds_[static_cast<std::size_t>(kind)];
     }
+    // Makes `kind` play `sound`.
     void Set(GameEventKind kind, Sound sound) { sounds_[static_cast<std::size_t>(kind)] = sound; }
 
     // The longest line a map file may have, and the most lines, so that a wrong file given

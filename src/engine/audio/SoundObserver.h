@@ -43,6 +43,7 @@ class SoundObserver : public GameEventListener {
     // Call once after every frame: the frame's pin hits.
     void Observe();
 
+    // Plays what the map gives for the event's kind, if anything.
     void OnGameEvent(const GameEvent& event) override;
 
   private:

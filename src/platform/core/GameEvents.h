@@ -28,6 +28,7 @@ enum class GameEventKind : std::uint8_t {
     DoorSwung,       // a door leaf at rest started to swing
 };
 
+// How many kinds there are.
 inline constexpr std::size_t kGameEventKindCount = 11;
 static_assert(static_cast<std::size_t>(GameEventKind::DoorSwung) + 1 == kGameEventKindCount,
               "a new kind goes before the count, with its name below");
@@ -37,6 +38,7 @@ inline constexpr std::array<std::string_view, kGameEventKindCount> kGameEventKin
     "player-took-item", "helper-took-item", "item-binned", "ball-racked",  "pin-fell",  "strike",
     "money-in",         "pile-collected",   "zone-bought", "helper-hired", "door-swung"};
 
+// The name of `kind`, as kGameEventKindNames spells it.
 inline constexpr std::string_view GameEventKindName(GameEventKind kind) {
     return kGameEventKindNames[static_cast<std::size_t>(kind)];
 }
@@ -64,6 +66,7 @@ struct GameEvent {
 class GameEventListener {
   public:
     virtual ~GameEventListener() = default;
+    // One announcement, as it is made.
     virtual void OnGameEvent(const GameEvent& event) = 0;
 };
 
@@ -97,8 +100,10 @@ class GameEvents {
             listeners_.erase(found);
         }
     }
+    // Whether anyone listens.
     bool HasListeners() const { return !listeners_.empty(); }
 
+    // Tells every listener, in the order they subscribed, that `kind` happened at `where`.
     void Announce(GameEventKind kind, Vec3 where, float amount = 0.0f) {
         if (listeners_.empty()) {
             return;
