@@ -16,6 +16,7 @@
 #include "engine/audio/SoundBank.h"
 #include "engine/audio/SoundObserver.h"
 #include "game/lane/Track.h"
+#include "scene/EmbeddedAssetStore.h"
 #include "support/BusyAlley.h"
 #include "support/GameTestScene.h"
 
@@ -62,7 +63,8 @@ BENCHMARK(BM_Synthesise)->Unit(benchmark::kMillisecond);
 // The shipped alley with all eight lanes in play: every rack kept topped up, the pins stood
 // again by the lanes themselves, a full queue of customers at each, the player collecting at
 // the till, the door swinging for them; the chain of zones and each lane's upgrade for
-// sale. Only the observer's look after each frame is timed.
+// sale. Only the observer's look after each frame (the pins' clatter) is timed; the sounds of
+// announced events play inside the game's frame.
 class BusyHall {
   public:
     BusyHall() : world(test::EightLaneAlley(), true) {
@@ -70,7 +72,11 @@ class BusyHall {
             throw std::runtime_error(world.Problems());
         }
         world.Start();
-        observer = std::make_unique<SoundObserver>(world.scene, audio);
+        SoundMap sounds;
+        if (std::string error; !SoundMap::Read(EmbeddedAssetStore(), sounds, error)) {
+            throw std::runtime_error(error);
+        }
+        observer = std::make_unique<SoundObserver>(world.scene, audio, sounds);
         Step();
         Observe();
         keeper = std::make_unique<test::AlleyKeeper>(world);
@@ -113,11 +119,6 @@ void BM_ObserverFrame(benchmark::State& state) {
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
-    const auto watching = hall.observer->Watching();
-    state.counters["texts"] = static_cast<double>(watching.texts);
-    state.counters["racks"] = static_cast<double>(watching.racks);
-    state.counters["leaves"] = static_cast<double>(watching.leaves);
-    state.counters["zones"] = static_cast<double>(watching.zones);
     state.counters["sounds_per_s"] =
         static_cast<double>(hall.audio.History().size()) / hall.world.scene.GetTime().time;
 }

@@ -27,6 +27,7 @@
 #include "platform/core/FrameLoop.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "scene/EmbeddedAssetStore.h"
 #include "support/BusyAlley.h"
 #include "support/GameTestScene.h"
 
@@ -209,7 +210,12 @@ void EightLaneSceneWholeFrame(benchmark::State& state) {
     Scene& scene = *hall.scene;
     RecordingAudioService audio;
     scene.Start();
-    SoundObserver observer(scene, audio);
+    SoundMap sounds;
+    if (std::string error; !SoundMap::Read(EmbeddedAssetStore(), sounds, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    SoundObserver observer(scene, audio, sounds);
     PointerTimeline noInput;
     FrameLoop loop(scene);
     loop.SetPointerSource(&noInput);

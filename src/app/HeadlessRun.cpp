@@ -50,12 +50,17 @@ int RunHeadless(const CommandLine& options) {
         Console::Print(stderr, "pinfall: the scene does not load:\n" + error);
         return 2;
     }
+    SoundMap sounds;
+    if (!ReadSoundsForRun(*scene, sounds, error)) {
+        Console::Line(stderr, "pinfall: " + error);
+        return 2;
+    }
     // Silent, but the sounds a window would have played are counted, so that a scripted run
     // shows what a player would have heard.
     RecordingAudioService audio;
     try {
         scene->Start();
-        SoundObserver observer(*scene, audio);
+        SoundObserver observer(*scene, audio, sounds);
         FrameLoop loop(*scene);
         loop.SetPointerSource(&timeline);
         const double seconds = options.seconds.value_or(0.0);

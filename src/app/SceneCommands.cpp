@@ -65,6 +65,15 @@ std::unique_ptr<Scene> LoadSceneForRun(const std::optional<std::string>& scenePa
     return std::move(result.scene);
 }
 
+bool ReadSoundsForRun(const Scene& scene, SoundMap& sounds, std::string& error) {
+    const AssetStore* assets = scene.FindService<AssetStore>();
+    if (assets == nullptr) {
+        error = "the scene has no assets to read its sounds from";
+        return false;
+    }
+    return SoundMap::Read(*assets, sounds, error);
+}
+
 int CheckSceneCommand(const std::string& path, std::FILE* out, std::FILE* err,
                       const std::optional<std::string>& assetsFolder) {
     SceneLoadResult result =

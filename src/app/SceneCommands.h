@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/audio/SoundMap.h"
 #include "platform/core/Scene.h"
 
 namespace pinfall {
@@ -25,6 +26,11 @@ const Catalog& ProgramCatalog();
 std::unique_ptr<Scene> LoadSceneForRun(const std::optional<std::string>& scenePath,
                                        std::uint64_t seed, std::string& error,
                                        const std::optional<std::string>& assetsFolder = {});
+
+// What each game event sounds like in a run of `scene`: the map in its assets (embedded or
+// the assets folder). False with `error` naming the file, line and field when it is missing
+// or malformed.
+bool ReadSoundsForRun(const Scene& scene, SoundMap& sounds, std::string& error);
 
 // `pinfall --check-scene FILE`: loads and checks the file without running it, prints "ok"
 // to `out` or the problems to `err`, and returns the exit status (0 or 2).

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Console.h"
 #include "app/HeadlessRun.h"
+#include "app/SceneCommands.h"
 #include "app/autopilot/Autopilot.h"
 #include "engine/input/PointerTimeline.h"
 #include "engine/render/FramePacer.h"
@@ -164,6 +166,11 @@ double Percentile(std::vector<double> values, double fraction) {
 }  // namespace
 
 int RunWindow(const CommandLine& options, Scene& scene) {
+    SoundMap sounds;
+    if (std::string error; !ReadSoundsForRun(scene, sounds, error)) {
+        Console::Line(stderr, "pinfall: " + error);
+        return 2;
+    }
     Window window;
     int exitCode = 0;
     if (!OpenWindow(window, options, options.width, options.height, true, exitCode)) {
@@ -184,7 +191,7 @@ int RunWindow(const CommandLine& options, Scene& scene) {
         loop.SetPointerSource(autopilot.get());
     }
     FramePacer pacer(backend.Now());
-    WindowSound sound(scene, options.volume);
+    WindowSound sound(scene, sounds, options.volume);
     window.renderer->SetTouchGuides(true, Player::kFullDragPixels);
     bool overlay = options.overlay;
     bool wasPaused = false;

@@ -8,7 +8,7 @@
 
 namespace pinfall {
 
-WindowSound::WindowSound(Scene& scene, int volumePercent) {
+WindowSound::WindowSound(Scene& scene, const SoundMap& sounds, int volumePercent) {
     const float volume = static_cast<float>(volumePercent) / 100.0f;
     std::string error;
     audio_ = SdlAudioService::Open(volume, error);
@@ -16,10 +16,10 @@ WindowSound::WindowSound(Scene& scene, int volumePercent) {
         std::fprintf(stderr, "pinfall: %s; playing without sound\n", error.c_str());
         audio_ = std::make_unique<RecordingAudioService>(volume);
     }
-    observer_ = std::make_unique<SoundObserver>(scene, *audio_);
+    observer_ = std::make_unique<SoundObserver>(scene, *audio_, sounds);
 }
 
-// The observer goes first: it looks at the scene through the sound service.
+// The observer goes first: it plays through the sound service.
 WindowSound::~WindowSound() {
     observer_.reset();
 }

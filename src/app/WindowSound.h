@@ -10,12 +10,12 @@ namespace pinfall {
 class Scene;
 
 // The sound of a window run: the sound device, or silence when the machine has none, and
-// the observer that plays the game's effects after each frame.
+// the observer that plays the game's effects as its events are announced.
 class WindowSound {
   public:
     // Opens the device at `volumePercent` (0 to 100); without one says so in one line and
-    // goes on silently.
-    WindowSound(Scene& scene, int volumePercent);
+    // goes on silently. The game's events sound as `sounds` says.
+    WindowSound(Scene& scene, const SoundMap& sounds, int volumePercent);
     WindowSound(const WindowSound&) = delete;
     WindowSound& operator=(const WindowSound&) = delete;
     ~WindowSound();

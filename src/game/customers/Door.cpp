@@ -95,25 +95,38 @@ void Door::CloseDoorExit(float delay) {
     Invoke(&Door::CloseDoorExit, delay);
 }
 
-void Door::SwingNow(Ref<Transform>& leaf, RoutineHandle& handle, float degrees) {
-    if (handle) {
-        StopRoutine(handle);  // it may have ended already
+void Door::SwingNow(Ref<Transform>& leaf, LeafSwing& swing, float degrees) {
+    // A leaf sent again where it is already turning carries on; a still one, or one sent
+    // back, starts a swing.
+    const bool starts =
+        !IsRoutineRunning(swing.routine) || !swing.turning || degrees != swing.degrees;
+    if (swing.routine) {
+        StopRoutine(swing.routine);  // it may have ended already
     }
-    handle = StartRoutine(Swing(leaf, degrees));
+    swing.degrees = degrees;
+    swing.turning = false;
+    swing.routine = StartRoutine(Swing(leaf, degrees, starts, swing.turning));
 }
 
-Routine Door::Swing(Ref<Transform> leaf, float degrees) {
+Routine Door::Swing(Ref<Transform> leaf, float degrees, bool starts, bool& turning) {
     float t = 0.0f;
     const Quat target = Quat::FromEuler(0.0f, degrees, 0.0f);
     if (!(t < _duration)) {
         co_return;
     }
     co_await NextFrame{};
+    bool firstStep = true;
     while (leaf) {
         t += GetScene().GetTime().deltaTime;
+        const Quat before = leaf->LocalRotation();
         // From wherever the leaf is now, so the swing eases out; factor 1 lands on the target.
-        leaf->SetLocalRotation(
-            Nlerp(leaf->LocalRotation(), target, std::clamp(t / _duration, 0.0f, 1.0f)));
+        leaf->SetLocalRotation(Nlerp(before, target, std::clamp(t / _duration, 0.0f, 1.0f)));
+        turning = !(leaf->LocalRotation() == before);
+        // A leaf already where it is sent, or hidden, does not swing for anyone to hear.
+        if (firstStep && starts && turning && leaf->GetObject().ActiveInHierarchy()) {
+            GetScene().Events().Announce(GameEventKind::DoorSwung, leaf->Position());
+        }
+        firstStep = false;
         if (!(t < _duration)) {
             co_return;
         }

@@ -53,17 +53,26 @@ class Door : public Component {
     void OnCreate() override;
 
   private:
+    // Run-time state of one leaf's latest swing: its routine, the angle it was sent to and
+    // whether the leaf turned at its latest step.
+    struct LeafSwing {
+        RoutineHandle routine;
+        float degrees = 0.0f;
+        bool turning = false;
+    };
     // Stops the leaf's running swing and starts one toward `degrees` about its own y axis.
-    void SwingNow(Ref<Transform>& leaf, RoutineHandle& handle, float degrees);
-    Routine Swing(Ref<Transform> leaf, float degrees);
+    void SwingNow(Ref<Transform>& leaf, LeafSwing& swing, float degrees);
+    // `starts`: the leaf was still or turns back, so its first turn is a swing of its own;
+    // `turning` follows each step.
+    Routine Swing(Ref<Transform> leaf, float degrees, bool starts, bool& turning);
 
     DoorType _type = DoorType::Main;
     Ref<Transform> _enter;  // hinged about its local y axis
     Ref<Transform> _exit;   // hinged about its local y axis
     float _angle = kDefaultAngle;
     float _duration = kDefaultDuration;
-    RoutineHandle _swingEnter;  // the enter leaf's last swing
-    RoutineHandle _swingExit;   // the exit leaf's last swing
+    LeafSwing _swingEnter;
+    LeafSwing _swingExit;
 };
 
 template <>

@@ -130,6 +130,10 @@ void Cashier::OnLateFrame() {
     }
     CashStack stack = std::move(_cash.back());
     _cash.pop_back();
+    if (stack.Transform) {
+        GetScene().Events().Announce(GameEventKind::PileCollected, stack.Transform->Position(),
+                                     stack.Money);
+    }
     StartRoutine(GetCashToPlayer(std::move(stack)));
     _canAddCash = false;
     Invoke(&Cashier::CanAddCash, _delay);

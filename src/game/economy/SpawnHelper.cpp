@@ -61,6 +61,7 @@ void SpawnHelper::OnTick() {
     if (IsPriceReached()) {
         // The next helper costs the full price again; an overshoot is not carried over.
         _cost = _costDefault;
+        GetScene().Events().Announce(GameEventKind::HelperHired, _spawnPoint->Position());
         Spawn();
     }
     ShowPrice();

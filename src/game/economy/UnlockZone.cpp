@@ -117,6 +117,7 @@ void UnlockZone::Deliver() {
     }
     // The repeating call ends with the zone.
     StopTicking();
+    scene.Events().Announce(GameEventKind::ZoneBought, GetTransform().Position());
     scene.Destroy(GetObject());
 }
 

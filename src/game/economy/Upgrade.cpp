@@ -73,6 +73,7 @@ void Upgrade::OnTick() {
     }
     // The repeating call ends with the zone.
     StopTicking();
+    GetScene().Events().Announce(GameEventKind::ZoneBought, GetTransform().Position());
     GetScene().Destroy(GetObject());
 }
 

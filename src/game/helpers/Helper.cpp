@@ -159,6 +159,9 @@ void Helper::TakeItem(PickableType, Transform& item) {
     StartRoutine(AddItem(Ref<Transform>(&item), _items.Count(), kAddItemSeconds));
     // One kind only: every item goes on the helper's own kind's stack.
     _items.Push(_pickableType, item);
+    GetScene().Events().Announce(
+        GameEventKind::HelperTookItem,
+        (ItemPoint() != nullptr ? *ItemPoint() : GetTransform()).Position());
 }
 
 Routine Helper::AddItem(Ref<Transform> item, std::size_t n, float duration) {

@@ -39,6 +39,7 @@ void TrashBox::OnFrame() {
     if (item == nullptr) {
         return;
     }
+    GetScene().Events().Announce(GameEventKind::ItemBinned, item->Position());
     _isCooldown = true;
     Invoke(&TrashBox::CooldownDone, kCooldownSeconds);
     StartRoutine(GetItem(item, kFlightSeconds));

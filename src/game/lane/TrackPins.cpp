@@ -67,8 +67,15 @@ void Track::CountFallenPins() {
         Invoke(&Track::PlayEnd, kPlayEndAfterPinSeconds);
         pin.IsFall = true;
         ++_counterInt;
+        GetScene().Events().Announce(GameEventKind::PinFell,
+                                     pin.Rigidbody->GetTransform().Position(),
+                                     static_cast<float>(_counterInt));
         if (_counterInt == PinCount()) {
             SetCounter(kStrike, _colorStrike);
+            GetScene().Events().Announce(
+                GameEventKind::Strike,
+                (_counter ? _counter->GetTransform() : GetTransform()).Position(),
+                static_cast<float>(_counterInt));
         } else {
             SetCounterScore();
         }

@@ -86,6 +86,7 @@ Routine Track::AddBall(Ref<Transform> ball, int slot) {
         co_await NextFrame{};
     }
     ball->SetLocalPosition(target);
+    GetScene().Events().Announce(GameEventKind::BallRacked, ball->Position());
     const Vec3 at = ScreenPointAbove(ball->Position(), kRackRewardHeight);
     StartRoutine(RewardText(kRewardAmount, at, kRewardSpeed));
 }

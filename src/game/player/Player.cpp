@@ -256,6 +256,9 @@ void Player::CooldownTakeBallDone() {
 void Player::TakeItem(PickableType type, Transform& item) {
     StartRoutine(AddItem(Ref<Transform>(&item), CarriedCount(), kAddItemSeconds));
     _stack.Push(type, item);
+    GetScene().Events().Announce(
+        GameEventKind::PlayerTookItem,
+        (ItemPoint() != nullptr ? *ItemPoint() : GetTransform()).Position());
     if (_itemLimit == static_cast<float>(CarriedCount())) {
         ShowMaxCount(true);
     }
@@ -352,6 +355,9 @@ void Player::AddCash(float money) {
         ui->ModifyCash(money);
     }
     _cash += money;
+    if (money > 0.0f) {
+        GetScene().Events().Announce(GameEventKind::MoneyIn, GetTransform().Position(), money);
+    }
 }
 
 bool Player::UseCash(float cost) {

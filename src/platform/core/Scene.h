@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/GameEvents.h"
 #include "platform/core/Material.h"
 #include "platform/core/Object.h"
 #include "platform/core/Pointer.h"
@@ -117,6 +118,8 @@ class Scene {
     Pointer& GetPointer() { return pointer_; }
     const Pointer& GetPointer() const { return pointer_; }
     Scheduler& GetScheduler() { return *scheduler_; }
+    // What the game announces as it happens, for the listeners outside it.
+    GameEvents& Events() { return events_; }
 
     // Engine services, one of each type; installed before Start.
     template <class S>
@@ -259,6 +262,7 @@ class Scene {
     Time time_;
     Random random_;
     Pointer pointer_;
+    GameEvents events_;
     std::uint64_t nextSequence_ = 1;
     std::uint64_t copiesMade_ = 0;
     std::uint64_t nonFiniteCount_ = 0;

@@ -19,6 +19,7 @@
 #include "platform/ui/WorldText.h"
 #include "support/BusyAlley.h"
 #include "support/GameTestScene.h"
+#include "support/ShippedSounds.h"
 
 namespace pinfall::test {
 namespace {
@@ -36,7 +37,7 @@ class AlleySoundTest : public ::testing::Test {
             world->Named("Spawn point").SetActive(false);
         }
         world->Start();
-        observer = std::make_unique<SoundObserver>(world->scene, audio);
+        observer = std::make_unique<SoundObserver>(world->scene, audio, ShippedSounds());
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -62,18 +63,6 @@ class AlleySoundTest : public ::testing::Test {
     RecordingAudioService audio;
     std::unique_ptr<SoundObserver> observer;
 };
-
-TEST_F(AlleySoundTest, ItWatchesTheRealLanesDoorLeavesAndCashDisplay) {
-    Open(EightLaneAlley(), true);
-    Frames(1);
-    const SoundObserver::Counts watching = observer->Watching();
-    EXPECT_EQ(watching.hands, 1u) << "the player's; customers' hands are not listened to";
-    EXPECT_EQ(watching.racks, 8u);
-    EXPECT_EQ(watching.leaves, 4u) << "the main door's and the cafe's";
-    EXPECT_EQ(watching.zones, 6u + 8u) << "the chain of zones and a lane upgrade per lane";
-    EXPECT_GE(watching.texts, 8u) << "a counter per lane";
-    EXPECT_TRUE(watching.wallet);
-}
 
 // The level's first loop, played by a script: three balls at the shelf (the carry limit of
 // 2 and one for the open lane), then the bin.

@@ -13,9 +13,9 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/ui/MeshRenderer.h"
-#include "platform/ui/WorldText.h"
 #include "support/EngineTestWorld.h"
 #include "support/GameTestScene.h"
+#include "support/ShippedSounds.h"
 
 namespace pinfall::test {
 namespace {
@@ -26,7 +26,7 @@ class GameSoundTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(world.loaded) << world.Problems();
         world.Start();
-        observer = std::make_unique<SoundObserver>(world.scene, audio);
+        observer = std::make_unique<SoundObserver>(world.scene, audio, ShippedSounds());
         Frames(1);
     }
     void Frames(int n) {
@@ -105,7 +105,6 @@ TEST_F(GameSoundTest, EachRiseOfTheWalletChingsAndSpendingIsSilent) {
     player().AddCash(0.5f);
     Frames(1);
     EXPECT_EQ(audio.Count(SoundEffect::CashChing), 6u);
-    EXPECT_EQ(observer->Watching().wallet, true);
 }
 
 TEST(GameSoundStartTest, TheFirstFillOfTheCashDisplayIsNotMoneyIn) {
@@ -118,7 +117,7 @@ TEST(GameSoundStartTest, TheFirstFillOfTheCashDisplayIsNotMoneyIn) {
     ASSERT_TRUE(world.loaded) << world.Problems();
     world.Start();
     RecordingAudioService audio;
-    SoundObserver observer(world.scene, audio);
+    SoundObserver observer(world.scene, audio, ShippedSounds());
     for (int i = 0; i < 30; ++i) {
         world.Step();
         observer.Observe();
@@ -127,14 +126,13 @@ TEST(GameSoundStartTest, TheFirstFillOfTheCashDisplayIsNotMoneyIn) {
     EXPECT_TRUE(audio.History().empty());
 }
 
-// A hand-built world with the engine only: counters made and hidden at will, pins and
-// look-alikes of them.
+// A hand-built world with the engine only: pins and look-alikes of them.
 class EngineSoundTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_NE(world.scene.FindService<PhysicsWorld>(), nullptr); }
     void Begin() {
         world.Start();
-        observer = std::make_unique<SoundObserver>(world.scene, audio);
+        observer = std::make_unique<SoundObserver>(world.scene, audio, SoundMap{});
         Frames(1);
     }
     void Frames(int n) {
@@ -152,32 +150,33 @@ class EngineSoundTest : public ::testing::Test {
     std::unique_ptr<SoundObserver> observer;
 };
 
-TEST_F(EngineSoundTest, ACounterTurningToStrikeCheersOnceEachTime) {
-    auto& counter = Make("Counter").AddComponent<WorldText>();
-    counter.SetText("READY");
-    Object& hidden = Make("Hidden Counter");
-    hidden.SetActive(false);
-    auto& hiddenText = hidden.AddComponent<WorldText>();
-    Begin();
-
-    counter.SetText("9/10");
-    Frames(1);
-    counter.SetText("STRIKE!");
-    hiddenText.SetText("STRIKE!");
-    Frames(30);  // it stays on the counter
-    EXPECT_EQ(audio.Count(SoundEffect::StrikeCheer), 1u);
-    counter.SetText("REFRESH");
-    Frames(1);
-    counter.SetText("STRIKE!");
-    Frames(1);
-    EXPECT_EQ(audio.Count(SoundEffect::StrikeCheer), 2u);
-    // A text made during the run counts as well.
-    auto& later = Make("Later Counter").AddComponent<WorldText>();
-    Frames(1);
-    later.SetText("STRIKE!");
-    Frames(1);
-    EXPECT_EQ(audio.Count(SoundEffect::StrikeCheer), 3u);
-    EXPECT_EQ(audio.History().size(), 3u);
+// Announcements made by hand, heard through a map given as data: each mapped kind plays its
+// effect at its volume, a centred one in the middle, an unlisted one nothing, and once the
+// observer is gone nothing plays at all.
+TEST_F(EngineSoundTest, EachAnnouncementPlaysWhatTheMapSaysAndNothingElse) {
+    SoundMap map;
+    std::string error;
+    ASSERT_TRUE(
+        SoundMap::Parse("strike strike-cheer 0.5 placed\n"
+                        "money-in cash-ching 0.25 centre\n",
+                        "test map", map, error))
+        << error;
+    world.Start();
+    auto heard = std::make_unique<SoundObserver>(world.scene, audio, map);
+    GameEvents& events = world.scene.Events();
+    events.Announce(GameEventKind::Strike, {3.0f, 0.0f, 0.0f}, 10.0f);
+    events.Announce(GameEventKind::MoneyIn, {3.0f, 0.0f, 0.0f}, 5.0f);
+    events.Announce(GameEventKind::DoorSwung, {});
+    ASSERT_EQ(audio.History().size(), 2u);
+    EXPECT_EQ(audio.History()[0].effect, SoundEffect::StrikeCheer);
+    EXPECT_FLOAT_EQ(audio.History()[0].volume, 0.5f);
+    EXPECT_EQ(audio.History()[1].effect, SoundEffect::CashChing);
+    EXPECT_FLOAT_EQ(audio.History()[1].volume, 0.25f);
+    EXPECT_EQ(audio.History()[1].pan, 0.0f);
+    heard.reset();
+    EXPECT_FALSE(events.HasListeners());
+    events.Announce(GameEventKind::Strike, {});
+    EXPECT_EQ(audio.History().size(), 2u);
 }
 
 // The helpers scene: a real ball helper fills its hands at the shelf and racks the balls on
@@ -187,7 +186,7 @@ TEST(HelperSoundTest, EachBallAHelperTakesPopsSofterThanThePlayerAndEachBallItRa
     ASSERT_TRUE(world.loaded) << world.Problems();
     world.Start();
     RecordingAudioService audio;
-    SoundObserver observer(world.scene, audio);
+    SoundObserver observer(world.scene, audio, ShippedSounds());
     auto until = [&](auto done, int maxFrames) {
         for (int i = 0; i < maxFrames && !done(); ++i) {
             world.Step();
@@ -195,7 +194,6 @@ TEST(HelperSoundTest, EachBallAHelperTakesPopsSofterThanThePlayerAndEachBallItRa
         }
         return done();
     };
-    EXPECT_EQ(observer.Watching().hands, 2u) << "the player's and the helper's";
     ASSERT_TRUE(until([&] { return world.TheHelper().CarriedCount() == 2; }, 60 * 20));
     EXPECT_EQ(audio.Count(SoundEffect::PickUp), 2u);
     for (const auto& played : audio.History()) {
