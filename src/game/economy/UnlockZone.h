@@ -29,6 +29,8 @@ class UnlockZone : public PaidZone {
 
     UnlockZone() : PaidZone(kDefaultCost, kDefaultCostPerTick, kDefaultTick) {}
 
+    // Whether the zone is still for sale (a zone delivered by another purchase is not).
+    bool IsNeedUnlock() const { return _isNeedUnlock; }
     BoxCollider* PayingArea() const { return _collider.Get(); }
     Transform* Icon() const { return _icon.Get(); }
 
