@@ -31,7 +31,9 @@ class CrowdDriver {
     // Sets up the crowd on the built mesh, for agents as wide as `maxRadius` at most, and
     // puts the agents waiting for it in.
     void Start(dtNavMesh& navMesh, float maxRadius);
+    // One crowd step of `deltaTime` seconds for every agent in the crowd.
     void Step(float deltaTime);
+    // The agents in the crowd (registered ones wait for it until the mesh is built).
     int AgentCount() const;
 
     // Calls from the agents' hooks (see NavigationCore).

@@ -36,6 +36,7 @@ class NavMeshBuilder {
     bool Start();
     // Takes in the scene's active surfaces and builds every tile's ground.
     void BuildGround();
+    // The tile cache and the mesh, once started (null before).
     dtTileCache* TileCache() const { return tileCache_; }
     dtNavMesh* NavMesh() const { return navMesh_; }
 
@@ -46,6 +47,7 @@ class NavMeshBuilder {
     // queued to be cut again.
     void SurfaceEnabled(NavSurface& surface);
     void SurfaceDisabled(NavSurface& surface);
+    // Tiles wait to have their ground cut again.
     bool HasDirtyGround() const { return !groundQueue_.empty(); }
     // Cuts the next queued tile's ground again; the obstacles over it go back in through
     // `carver`, whose carving rebuilds the tile (a tile without any is rebuilt here).

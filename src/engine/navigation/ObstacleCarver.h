@@ -47,6 +47,7 @@ class ObstacleCarver {
     int RunWork(int maxBuilds);
     // No rebuild of the tile cache's is under way.
     bool IsIdle() const { return tileCacheIdle_; }
+    // Changes wait to be handed to the tile cache.
     bool HasQueuedWork() const { return !obstacleOps_.empty(); }
 
   private:

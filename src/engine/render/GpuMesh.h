@@ -35,6 +35,7 @@ class GpuMesh {
     // One instanced draw of `list`, its instances written into the instance buffer first.
     void Draw(const std::vector<MeshInstance>& list, RenderStats& stats);
 
+    // Half the unit shape's size along each axis (a capsule is two units tall).
     Vec3 halfExtent{0.5f, 0.5f, 0.5f};
     // A round shape's next coarser mesh (-1: none) and the width on screen, in pixels,
     // below which it serves: there its outline strays from this one's by under half a

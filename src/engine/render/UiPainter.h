@@ -39,6 +39,7 @@ class UiPainter {
     // A text (`isText`) or an image of the screen canvas, drawn by `sortOrder`, then in the
     // order given.
     void AddScreenElement(int sortOrder, const Component& component, bool isText);
+    // A world text, drawn facing the camera by DrawWorldTexts.
     void AddWorldText(const WorldText& text);
 
     // The world texts, facing `camera` and sized for a screen `height` pixels tall, into
@@ -48,9 +49,11 @@ class UiPainter {
     // Screen painting, between BeginScreen and EndScreen: pixel positions on a screen of
     // `width` x `height`, origin bottom-left.
     void BeginScreen(int width, int height);
+    // The screen canvas's elements, sorted, at the screen's `uiScale` (see Screen).
     void DrawScreenElements(float uiScale);
     // `lines` bottom-left in a dark box, clear of the HUD along the top.
     void DrawOverlay(const std::vector<std::string>& lines, int height);
+    // Draws what is still batched and leaves blending off.
     void EndScreen();
 
     // A line of text; with `outline`, ringed in black or white, whichever contrasts more.
