@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "game/economy/CashStack.h"
@@ -37,6 +38,10 @@ class Cashier : public Component {
     // The column within its row of the next pile.
     int NextColumn() const { return _row; }
     int Modifer() const { return _modifer; }
+    // Every pile this till has made since the scene started, and their worth: the balance
+    // books count the piles a player takes in the very frame they were made by these.
+    std::uint64_t PilesMade() const { return _pilesMade; }
+    double MoneyPiled() const { return _moneyPiled; }
     bool IsCollecting() const { return !_canAddCash; }
 
     // A customer pays `money`: the payment plus the till's bonus percentage becomes piles
@@ -73,6 +78,9 @@ class Cashier : public Component {
     Ref<UI> _ui;          // found at creation
     // The waiting piles, the newest on top (last).
     std::vector<CashStack> _cash;
+    // Run-time tallies, not scene fields: a dump reloads with them at 0.
+    std::uint64_t _pilesMade = 0;
+    double _moneyPiled = 0.0;
 };
 
 }  // namespace pinfall

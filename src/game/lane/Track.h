@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/shared/ICashBook.h"
 #include "game/shared/ScreenAnchor.h"
 #include "platform/core/Component.h"
 #include "platform/core/ComponentType.h"
@@ -157,9 +158,10 @@ class Track : public Component {
     Vec3 PlaceOf(int index) const;
     int IndexOf(const Customer& customer) const;
 
-    // Rewards: the amount form credits the player and shows "+{0}$"; the message form only
-    // shows its message. Both rise at `speed` pixels per second from `position` and fade.
-    Routine RewardText(float amount, Vec3 position, float speed);
+    // Rewards: the amount form credits the player through the cash book, as a rack's or a
+    // reset's reward (`flow`), and shows "+{0}$"; the message form only shows its message.
+    // Both rise at `speed` pixels per second from `position` and fade.
+    Routine RewardText(ICashBook::Flow flow, float amount, Vec3 position, float speed);
     Routine RewardText(Vec3 position, float speed, std::string message);
     Routine FloatText(Ref<Text> text, float speed);
     // A copy of the reward template showing `message` at `position`, or null without one.

@@ -186,8 +186,8 @@ void Track::ResetComplete() {
         _helpPins->SetActive(false);
     }
     const Vec3 burst = _effect ? _effect->GetTransform().Position() : GetTransform().Position();
-    StartRoutine(
-        RewardText(kRewardAmount, ScreenPointAbove(burst, kResetRewardHeight), kRewardSpeed));
+    StartRoutine(RewardText(ICashBook::Flow::ResetReward, kRewardAmount,
+                            ScreenPointAbove(burst, kResetRewardHeight), kRewardSpeed));
     if (_effect) {
         _effect->Play();
     }

@@ -68,7 +68,10 @@ class Player : public Character, public IPickable {
     // Shows the carrying pose and activates every carried item.
     void ShowItems();
 
-    // Money in: a collected pile or a lane's reward.
+    // The wallet's own steps, with the cash display following. In play only the economy's
+    // Ledger calls them, so that every credit and debit is booked with its source or sink;
+    // money put in any other way shows as a gap in the books.
+    // Money in.
     void AddCash(float money);
     // Money out: pays `cost` if the player has that much; false (and nothing changes) if not.
     bool UseCash(float cost);
