@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "game/cafe/Cafe.h"
-#include "game/cafe/CustomerCafe.h"
 #include "game/customers/Customer.h"
 #include "game/customers/CustomerBowling.h"
+#include "game/customers/CustomerCafe.h"
 #include "game/customers/CustomerController.h"
 #include "game/customers/CustomerEnter.h"
 #include "game/customers/CustomerExit.h"
@@ -363,13 +363,13 @@ void BalanceRecorder::ObserveCustomers() {
     scene_.FindAll(foundLanes_);
     scene_.FindAll(foundCafes_);
     for (Track* lane : foundLanes_) {
-        for (const Ref<Customer>& queued : lane->OrderCustomers()) {
-            auto it = visitors_.find(queued.Get());
+        for (const Ref<IBowler>& queued : lane->OrderCustomers()) {
+            auto it = visitors_.find(dynamic_cast<const Customer*>(queued.Get()));
             if (it != visitors_.end() && it->second.queuedAt < 0.0 && !it->second.played) {
                 it->second.queuedAt = now_;
             }
         }
-        if (const Customer* bowler = lane->CustomerPlayer()) {
+        if (const auto* bowler = dynamic_cast<const Customer*>(lane->CustomerPlayer())) {
             auto it = visitors_.find(bowler);
             if (it != visitors_.end() && !it->second.played && it->second.queuedAt >= 0.0) {
                 laneWaitSum_ += now_ - it->second.queuedAt;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/customers/ITill.h"
 #include "game/economy/CashStack.h"
 #include "platform/core/Component.h"
 #include "platform/core/ComponentType.h"
@@ -20,7 +21,7 @@ class UI;
 // place beside it, and the player collects them one by one, newest first, while standing
 // near that place. Each collected pile's icon flies to the screen's cash counter, and the
 // money reaches the wallet when it arrives.
-class Cashier : public Component {
+class Cashier : public Component, public ITill {
     PINFALL_COMPONENT(Cashier)
   public:
     // The player collects while closer than this to the cash place.
@@ -30,7 +31,9 @@ class Cashier : public Component {
     static constexpr float kCreditFraction = 0.5f;
 
     // Where a paying customer stands.
-    Transform* Point() const { return _point.Get(); }
+    Transform* Point() const override { return _point.Get(); }
+    bool IsStaffed() const override { return false; }
+    Lifeline* GetLifeline() const override { return Component::GetLifeline(); }
     // The place the piles lie on.
     Transform* CashPlace() const { return _cashPlace.Get(); }
     // Piles waiting to be collected, the newest last.
@@ -47,7 +50,7 @@ class Cashier : public Component {
     // A customer pays `money`: the payment plus the till's bonus percentage becomes piles
     // worth `_moneyInStack` each, the last one the rounded rest. The plain till ignores who
     // paid; a staffed till turns its figure toward them.
-    virtual void AddCash(Transform& customer, float money);
+    void AddCash(Transform& customer, float money) override;
     // Every later payment grows by `modify` percent more.
     void AddModifer(int modify);
     // Ends the pause between two collected piles (delayed call "CanAddCash").
