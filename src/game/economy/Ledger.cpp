@@ -42,7 +42,6 @@ bool Ledger::Debit(Flow flow, float cost, const Component& sink) {
 
 void Ledger::Enter(Flow flow, float amount, const Component& party, float wallet) {
     totals_[static_cast<std::size_t>(flow)] += amount;
-    ++entries_;
     const Entry entry{flow, amount, &party, wallet};
     for (Observer* observer : observers_) {
         observer->OnEntry(entry);
@@ -61,11 +60,19 @@ void Ledger::Unsubscribe(Observer& observer) {
 }
 
 double Ledger::Credited() const {
-    return Total(Flow::RackReward) + Total(Flow::ResetReward) + Total(Flow::TillPile);
+    double sum = 0.0;
+    for (int flow = 0; flow < kFlowCount; ++flow) {
+        sum += IsCredit(static_cast<Flow>(flow)) ? totals_[static_cast<std::size_t>(flow)] : 0.0;
+    }
+    return sum;
 }
 
 double Ledger::Debited() const {
-    return Total(Flow::ZonePayment) + Total(Flow::UpgradePayment) + Total(Flow::HirePayment);
+    double sum = 0.0;
+    for (int flow = 0; flow < kFlowCount; ++flow) {
+        sum += IsCredit(static_cast<Flow>(flow)) ? 0.0 : totals_[static_cast<std::size_t>(flow)];
+    }
+    return sum;
 }
 
 }  // namespace pinfall

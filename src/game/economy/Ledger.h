@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -27,7 +28,6 @@ class Ledger : public SceneService, public ICashBook {
         float amount = 0.0f;               // always positive; the flow says which way
         const Component* party = nullptr;  // the source or sink; valid during the call only
         float wallet = 0.0f;               // the wallet after the entry
-        bool IsCredit() const { return flow <= Flow::TillPile; }
     };
 
     // Hears of every entry the moment it is made, inside the frame; it may read the scene
@@ -57,11 +57,13 @@ class Ledger : public SceneService, public ICashBook {
     void Subscribe(Observer& observer);
     void Unsubscribe(Observer& observer);
 
+    // True for the flows that pay the player, false for those the player pays.
+    static bool IsCredit(Flow flow) { return flow <= Flow::TillPile; }
+
     // Everything entered of one flow since the scene was made, and the sums both ways.
     double Total(Flow flow) const { return totals_[static_cast<std::size_t>(flow)]; }
     double Credited() const;
     double Debited() const;
-    std::uint64_t EntryCount() const { return entries_; }
 
   private:
     void Enter(Flow flow, float amount, const Component& party, float wallet);
@@ -69,7 +71,6 @@ class Ledger : public SceneService, public ICashBook {
     Scene& scene_;
     std::vector<Observer*> observers_;
     std::array<double, kFlowCount> totals_{};
-    std::uint64_t entries_ = 0;
 };
 
 }  // namespace pinfall

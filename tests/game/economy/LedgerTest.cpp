@@ -77,8 +77,7 @@ TEST_F(LedgerTest, EveryFlowIsBookedWithItsPartyAndTheWalletAndDisplayFollow) {
         {Flow::UpgradePayment, upgrade, 2, 117}, {Flow::HirePayment, &hire, 7, 110},
     };
     for (const Case& c : cases) {
-        const bool credit = c.flow <= Flow::TillPile;
-        if (credit) {
+        if (Ledger::IsCredit(c.flow)) {
             ledger->Credit(c.flow, c.amount, *c.party);
         } else {
             ASSERT_TRUE(ledger->Debit(c.flow, c.amount, *c.party));
