@@ -101,6 +101,7 @@ bool SceneLoader::Build(Scene& fresh, const SceneDocument& doc, std::string_view
     }
     const std::string file(fileName);
     const std::size_t before = problems.Total();
+    catalog.InstallSceneServices(fresh);
 
     std::vector<const Material*> materials;
     materials.reserve(doc.materials.size());

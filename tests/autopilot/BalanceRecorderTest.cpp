@@ -7,6 +7,7 @@
 #include "app/autopilot/BalanceReport.h"
 #include "autopilot/AlleyWorld.h"
 #include "game/economy/CashierPeople.h"
+#include "game/economy/Ledger.h"
 #include "game/economy/UnlockZone.h"
 #include "game/items/BallContainer.h"
 #include "game/lane/Track.h"
@@ -99,8 +100,8 @@ TEST_F(HandMadeRun, TheReportSumsWhatThePlayerDid) {
     EXPECT_NE(json.find("\"money_check\": \"ok\""), std::string::npos) << json;
 }
 
-// Faults planted in the run: money that leaves the wallet through no paid zone, and money
-// that arrives from nowhere (a pile credited twice), must both break the books.
+// Faults planted in the run: money that leaves or enters the wallet past the ledger, and a
+// pile the ledger credits that no till made (a pile credited twice), must break the books.
 TEST_F(HandMadeRun, TheConservationCheckCatchesPlantedFaults) {
     Play();
     ASSERT_EQ(books->CheckMoney(), "");
@@ -119,6 +120,35 @@ TEST_F(HandMadeRun, TheConservationCheckCatchesPlantedFaults) {
     world.ThePlayer().AddCash(10.0f);
     Step();
     EXPECT_NE(books->CheckMoney(), "");
+    world.ThePlayer().UseCash(10.0f);
+    Step();
+    ASSERT_EQ(books->CheckMoney(), "");
+
+    const CashierPeople& till = *world.scene.FindFirst<CashierPeople>();
+    Ledger::Of(world.scene)->Credit(Ledger::Flow::TillPile, 10.0f, till);
+    Step();
+    EXPECT_NE(books->CheckMoney().find("but the ledger credited 40.00 for piles"),
+              std::string::npos)
+        << books->CheckMoney();
+}
+
+// A player standing at the till takes each pile in the frame it is made, so the books never
+// see it on the floor: the till's own tally still counts it, and its money must arrive.
+TEST_F(HandMadeRun, PilesTakenAsTheyAreMadeAreCountedToo) {
+    CashierPeople& till = *world.scene.FindFirst<CashierPeople>();
+    world.Teleport(till.CashPlace()->Position() + Vec3{0.0f, 0.0f, 1.2f});
+    Step(2);
+    till.AddCash(world.Named("Spawn point").GetTransform(), 10.0f);  // one pile
+    Step();
+    EXPECT_EQ(books->UnseenPiles(), 1u);
+    EXPECT_DOUBLE_EQ(books->PilesMade(), 10.0);
+    EXPECT_DOUBLE_EQ(books->InFlight(), 10.0);
+    EXPECT_EQ(books->CheckMoney(), "");
+    Step(60);
+    EXPECT_DOUBLE_EQ(books->InFlight(), 0.0);
+    EXPECT_DOUBLE_EQ(books->BowlingPiles(), 10.0);
+    EXPECT_DOUBLE_EQ(books->PilesLanded(), 10.0);
+    EXPECT_EQ(books->CheckMoney(), "");
 }
 
 }  // namespace

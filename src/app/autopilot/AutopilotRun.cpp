@@ -169,6 +169,13 @@ int RunAutopilotHeadless(const CommandLine& options) {
         std::fprintf(stderr, "pinfall: %s\n", error.c_str());
         return 2;
     }
+    // Books that do not balance fail the run, soak or not; the report and dump are written
+    // first, so that the run can be looked into.
+    if (const std::string money = books.CheckMoney(); !money.empty()) {
+        std::fprintf(stderr, "autopilot: FAILED (seed %llu) at the end: %s\n",
+                     static_cast<unsigned long long>(options.seed), money.c_str());
+        return 1;
+    }
     return 0;
 }
 

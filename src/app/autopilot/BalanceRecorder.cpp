@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "game/cafe/Cafe.h"
-#include "game/cafe/CustomerCafe.h"
 #include "game/customers/Customer.h"
 #include "game/customers/CustomerBowling.h"
+#include "game/customers/CustomerCafe.h"
 #include "game/customers/CustomerController.h"
 #include "game/customers/CustomerEnter.h"
 #include "game/customers/CustomerExit.h"
@@ -65,30 +65,51 @@ const char* ModeLabel(const CustomerMode* mode) {
     return "in a mode of its own";
 }
 
-// "+5$" → 5; anything else is not a lane's reward text.
-bool RewardAmount(const std::string& text, double& amount) {
-    if (text.size() < 3 || text.front() != '+' || text.back() != '$') {
-        return false;
-    }
-    char* end = nullptr;
-    const std::string digits = text.substr(1, text.size() - 2);
-    amount = std::strtod(digits.c_str(), &end);
-    return end != nullptr && *end == '\0' && end != digits.c_str();
-}
-
-// Payments made to go from one price to another at a fixed rate, whole payments only.
-long PaymentsBetween(double from, double to, double perTick) {
-    return perTick > 0.0 ? std::lround((from - to) / perTick) : 0;
-}
-
 constexpr double kSampleSeconds = 1.0;
 constexpr double kCent = 0.005;
 
 }  // namespace
 
-BalanceRecorder::BalanceRecorder(Scene& scene) : scene_(scene) {
+BalanceRecorder::BalanceRecorder(Scene& scene) : scene_(scene), ledger_(Ledger::Of(scene)) {
     if (const Player* player = scene_.FindFirst<Player>()) {
         opening_ = wallet_ = player->Cash();
+    }
+    if (ledger_ != nullptr) {
+        ledger_->Subscribe(*this);
+    }
+}
+
+BalanceRecorder::~BalanceRecorder() {
+    if (ledger_ != nullptr) {
+        ledger_->Unsubscribe(*this);
+    }
+}
+
+void BalanceRecorder::OnEntry(const Ledger::Entry& entry) {
+    using Flow = Ledger::Flow;
+    switch (entry.flow) {
+        case Flow::RackReward:
+            rackRewards_ += entry.amount;
+            return;
+        case Flow::ResetReward:
+            pinResets_ += entry.amount;
+            return;
+        case Flow::TillPile:
+            // Bowlers pay at the staffed till, cafe customers at their cafe's.
+            if (dynamic_cast<const CashierPeople*>(entry.party) != nullptr) {
+                bowlingPiles_ += entry.amount;
+            } else {
+                cafePiles_ += entry.amount;
+            }
+            return;
+        case Flow::ZonePayment:
+        case Flow::UpgradePayment:
+        case Flow::HirePayment:
+            if (const auto* zone = dynamic_cast<const PaidZone*>(entry.party)) {
+                const Zone& z = KnownZone(const_cast<PaidZone&>(*zone));
+                spending_[z.spending].spent += entry.amount;
+            }
+            return;
     }
 }
 
@@ -101,7 +122,7 @@ double BalanceRecorder::SpentTotal() const {
 }
 
 double BalanceRecorder::InFlight() const {
-    double total = 0.0;
+    double total = unseenFlying_;
     for (const Pile& pile : inFlight_) {
         total += pile.money;
     }
@@ -115,14 +136,10 @@ void BalanceRecorder::Observe(bool idle) {
         ++idleFrames_;
     }
     const Player* player = scene_.FindFirst<Player>();
-    const double walletBefore = wallet_;
-    const double explainedBefore = laneCredits_ + bowlingPiles_ + cafePiles_ - SpentTotal();
     wallet_ = player != nullptr ? player->Cash() : 0.0;
-    ObserveTexts();
     ObserveTills();
     ObserveZones();
-    ObserveUnseenPiles(walletBefore, explainedBefore);
-    ObserveLanes();
+    ObserveUnseenPiles();
     ObserveCustomers();
     objectPeak_ = std::max(objectPeak_, scene_.ObjectCount());
     if (now_ < 600.0) {
@@ -134,25 +151,6 @@ void BalanceRecorder::Observe(bool idle) {
     }
 }
 
-void BalanceRecorder::ObserveTexts() {
-    // A lane's reward credits the player the moment its "+N$" text appears; every text
-    // object newer than the last frame's newest is one that appeared this frame.
-    scene_.FindAll(texts_);
-    std::uint64_t newest = textWatermark_;
-    for (Text* text : texts_) {
-        const std::uint64_t sequence = text->GetObject().Sequence();
-        if (sequence <= textWatermark_) {
-            continue;
-        }
-        newest = std::max(newest, sequence);
-        double amount = 0.0;
-        if (RewardAmount(text->GetText(), amount)) {
-            laneCredits_ += amount;
-        }
-    }
-    textWatermark_ = newest;
-}
-
 void BalanceRecorder::ObserveTills() {
     scene_.FindAll(foundTills_);
     for (Cashier* till : foundTills_) {
@@ -160,7 +158,7 @@ void BalanceRecorder::ObserveTills() {
                                   [&](const Till& t) { return t.till.Get() == till; });
         if (known == tills_.end()) {
             tills_.push_back(
-                {Ref<Cashier>(till), dynamic_cast<CashierPeople*>(till) != nullptr, {}});
+                {Ref<Cashier>(till), dynamic_cast<CashierPeople*>(till) != nullptr, {}, 0, 0.0});
         }
     }
     onFloor_ = 0.0;
@@ -184,11 +182,25 @@ void BalanceRecorder::ObserveTills() {
         if (piles.size() > same) {
             ++payments_;
         }
+        double seenWorth = 0.0;
         for (std::size_t i = same; i < piles.size(); ++i) {
             Pile pile{piles[i].Transform, piles[i].Icon, piles[i].Money, till.bowling};
             pilesMade_ += pile.money;
+            seenWorth += pile.money;
             till.waiting.push_back(pile);
         }
+        // What the till made beyond the piles that showed up is piles taken the frame they
+        // were made: flying now, their icons among the new ones.
+        const std::uint64_t seenCount = piles.size() - same;
+        const std::uint64_t madeCount = cashier->PilesMade() - till.pilesMade;
+        if (madeCount > seenCount) {
+            const double unseen = (cashier->MoneyPiled() - till.moneyPiled) - seenWorth;
+            unseenPiles_ += madeCount - seenCount;
+            unseenFlying_ += unseen;
+            pilesMade_ += unseen;
+        }
+        till.pilesMade = cashier->PilesMade();
+        till.moneyPiled = cashier->MoneyPiled();
         for (const Pile& pile : till.waiting) {
             onFloor_ += pile.money;
         }
@@ -198,13 +210,13 @@ void BalanceRecorder::ObserveTills() {
         if (pile.icon.Get() != nullptr) {
             return false;
         }
-        (pile.bowling ? bowlingPiles_ : cafePiles_) += pile.money;
+        pilesLanded_ += pile.money;
         return true;
     });
     inFlight_.erase(landed, inFlight_.end());
 }
 
-void BalanceRecorder::ObserveUnseenPiles(double walletBefore, double explainedBefore) {
+void BalanceRecorder::ObserveUnseenPiles() {
     const UI* ui = scene_.FindFirst<UI>();
     if (ui == nullptr) {
         return;
@@ -233,39 +245,18 @@ void BalanceRecorder::ObserveUnseenPiles(double walletBefore, double explainedBe
         }
         if (!known) {
             unseenFlight_.emplace_back(&icon);
-            ++unseenPiles_;
         }
     }
     iconWatermark_ = newest;
     const auto landed =
         std::remove_if(unseenFlight_.begin(), unseenFlight_.end(),
                        [](const Ref<Transform>& icon) { return icon.Get() == nullptr; });
-    if (landed == unseenFlight_.end()) {
-        return;
-    }
     unseenFlight_.erase(landed, unseenFlight_.end());
-    // What the wallet gained beyond everything else this frame is what those piles were worth;
-    // they were collected at the till the player stands by.
-    const double explained =
-        laneCredits_ + bowlingPiles_ + cafePiles_ - SpentTotal() - explainedBefore;
-    const double worth = (wallet_ - walletBefore) - explained;
-    bool bowling = true;
-    if (const Player* player = scene_.FindFirst<Player>()) {
-        float nearest = 1e9f;
-        for (const Till& till : tills_) {
-            const Cashier* cashier = till.till.Get();
-            if (cashier != nullptr && cashier->CashPlace() != nullptr) {
-                const float d =
-                    (cashier->CashPlace()->Position() - player->GetTransform().Position()).Length();
-                if (d < nearest) {
-                    nearest = d;
-                    bowling = till.bowling;
-                }
-            }
-        }
+    // Their money is due once the last of them has reached the cash display.
+    if (unseenFlight_.empty()) {
+        pilesLanded_ += unseenFlying_;
+        unseenFlying_ = 0.0;
     }
-    (bowling ? bowlingPiles_ : cafePiles_) += worth;
-    pilesMade_ += worth;
 }
 
 std::string BalanceRecorder::ZoneName(const PaidZone& zone) {
@@ -278,30 +269,35 @@ std::string BalanceRecorder::ZoneName(const PaidZone& zone) {
     return zone.GetObject().Name();
 }
 
+BalanceRecorder::Zone& BalanceRecorder::KnownZone(PaidZone& zone) {
+    auto known = std::find_if(zones_.begin(), zones_.end(),
+                              [&](const Zone& z) { return z.zone.Get() == &zone; });
+    if (known != zones_.end()) {
+        return *known;
+    }
+    Zone z;
+    z.zone = Ref<PaidZone>(&zone);
+    z.name = ZoneName(zone);
+    z.kind = dynamic_cast<Upgrade*>(&zone) != nullptr       ? "upgrade"
+             : dynamic_cast<SpawnHelper*>(&zone) != nullptr ? "hire"
+                                                            : "zone";
+    z.cost = zone.Cost();
+    z.fullPrice = zone.Cost();
+    if (auto* hire = dynamic_cast<SpawnHelper*>(&zone)) {
+        z.hired = hire->Hired().size();
+        z.fullPrice = hire->CostDefault() > 0.0f ? hire->CostDefault() : zone.Cost();
+    }
+    z.spending = spending_.size();
+    spending_.push_back({z.name, 0.0});
+    zones_.push_back(std::move(z));
+    return zones_.back();
+}
+
 void BalanceRecorder::ObserveZones() {
+    // What each zone was paid comes from the ledger; here the books see what was bought.
     scene_.FindAll(foundZones_);
     for (PaidZone* zone : foundZones_) {
-        auto known = std::find_if(zones_.begin(), zones_.end(),
-                                  [&](const Zone& z) { return z.zone.Get() == zone; });
-        if (known != zones_.end()) {
-            continue;
-        }
-        Zone z;
-        z.zone = Ref<PaidZone>(zone);
-        z.name = ZoneName(*zone);
-        z.kind = dynamic_cast<Upgrade*>(zone) != nullptr       ? "upgrade"
-                 : dynamic_cast<SpawnHelper*>(zone) != nullptr ? "hire"
-                                                               : "zone";
-        z.cost = zone->Cost();
-        z.perTick = zone->CostPerTick();
-        z.fullPrice = zone->Cost();
-        if (auto* hire = dynamic_cast<SpawnHelper*>(zone)) {
-            z.hired = hire->Hired().size();
-            z.fullPrice = hire->CostDefault() > 0.0f ? hire->CostDefault() : zone->Cost();
-        }
-        z.spending = spending_.size();
-        spending_.push_back({z.name, 0.0});
-        zones_.push_back(std::move(z));
+        KnownZone(*zone);
     }
     for (Zone& z : zones_) {
         if (z.cost <= 0.0f && z.zone.Get() == nullptr) {
@@ -309,61 +305,22 @@ void BalanceRecorder::ObserveZones() {
         }
         PaidZone* zone = z.zone.Get();
         if (zone == nullptr) {
-            // Bought: the zone took whole payments until its price reached zero or less.
-            const long payments = static_cast<long>(std::ceil(z.cost / z.perTick - 1e-6));
-            spending_[z.spending].spent += payments * static_cast<double>(z.perTick);
+            // Gone: a zone goes once its price is reached.
             purchases_.push_back({now_, z.name, z.kind, z.fullPrice});
             z.cost = 0.0f;
             continue;
         }
         const float cost = zone->Cost();
         if (auto* hire = dynamic_cast<SpawnHelper*>(zone)) {
+            // A paid hire: the price started again from the full price.
             const std::size_t hired = hire->Hired().size();
             if (hired > z.hired && cost > z.cost) {
-                // Paid up to the hire, then the price started again from the full price.
-                const long toHire = static_cast<long>(std::ceil(z.cost / z.perTick - 1e-6));
-                const long after = PaymentsBetween(hire->CostDefault(), cost, z.perTick);
-                spending_[z.spending].spent += (toHire + after) * static_cast<double>(z.perTick);
                 purchases_.push_back({now_, z.name, z.kind, hire->CostDefault()});
-            } else {
-                spending_[z.spending].spent +=
-                    PaymentsBetween(z.cost, cost, z.perTick) * static_cast<double>(z.perTick);
             }
             z.hired = hired;
-        } else {
-            spending_[z.spending].spent +=
-                PaymentsBetween(z.cost, cost, z.perTick) * static_cast<double>(z.perTick);
         }
         z.cost = cost;
     }
-}
-
-void BalanceRecorder::ObserveLanes() {
-    scene_.FindAll(foundLanes_);
-    for (Track* lane : foundLanes_) {
-        auto known = std::find_if(lanes_.begin(), lanes_.end(),
-                                  [&](const Lane& l) { return l.lane.Get() == lane; });
-        if (known == lanes_.end()) {
-            lanes_.push_back(
-                {Ref<Track>(lane), static_cast<int>(lane->Pins().size()), lane->ReadyPinsCount()});
-        }
-    }
-    for (Lane& l : lanes_) {
-        Track* lane = l.lane.Get();
-        if (lane == nullptr) {
-            continue;
-        }
-        const int pins = static_cast<int>(lane->Pins().size());
-        const int ready = lane->ReadyPinsCount();
-        // Pins standing again after a play is a reset, which pays 5; the rest of a lane's
-        // credits are balls come to rest in its rack.
-        if (pins > 0 && pins == l.pins && ready == pins && l.readyPins < pins) {
-            pinResets_ += 5.0;
-        }
-        l.pins = pins;
-        l.readyPins = ready;
-    }
-    rackRewards_ = laneCredits_ - pinResets_;
 }
 
 void BalanceRecorder::ObserveCustomers() {
@@ -403,15 +360,16 @@ void BalanceRecorder::ObserveCustomers() {
         customerWatermark_ = newest;
     }
     // Waits: from joining a lane's queue to bowling, and from taking a seat to leaving it.
+    scene_.FindAll(foundLanes_);
     scene_.FindAll(foundCafes_);
     for (Track* lane : foundLanes_) {
-        for (const Ref<Customer>& queued : lane->OrderCustomers()) {
-            auto it = visitors_.find(queued.Get());
+        for (const Ref<IBowler>& queued : lane->OrderCustomers()) {
+            auto it = visitors_.find(dynamic_cast<const Customer*>(queued.Get()));
             if (it != visitors_.end() && it->second.queuedAt < 0.0 && !it->second.played) {
                 it->second.queuedAt = now_;
             }
         }
-        if (const Customer* bowler = lane->CustomerPlayer()) {
+        if (const auto* bowler = dynamic_cast<const Customer*>(lane->CustomerPlayer())) {
             auto it = visitors_.find(bowler);
             if (it != visitors_.end() && !it->second.played && it->second.queuedAt >= 0.0) {
                 laneWaitSum_ += now_ - it->second.queuedAt;
@@ -446,21 +404,28 @@ void BalanceRecorder::ObserveCustomers() {
 }
 
 std::string BalanceRecorder::CheckMoney() const {
-    const double expected = opening_ + laneCredits_ + bowlingPiles_ + cafePiles_ - SpentTotal();
     char line[256];
+    if (ledger_ == nullptr) {
+        return "money: the scene keeps no ledger, so nothing that paid the player was booked";
+    }
+    // Money put in or taken out past the ledger shows here.
+    const double expected = opening_ + Earned() - SpentTotal();
     if (std::fabs(wallet_ - expected) > kCent) {
         std::snprintf(line, sizeof line,
-                      "money: the wallet holds %.2f but it opened at %.2f, %.2f came in and %.2f "
-                      "went out (%.2f)",
+                      "money: the wallet holds %.2f but it opened at %.2f and the ledger booked "
+                      "%.2f in and %.2f out (%.2f)",
                       wallet_, opening_, Earned(), SpentTotal(), expected);
         return line;
     }
-    const double accounted = onFloor_ + InFlight() + bowlingPiles_ + cafePiles_;
+    // A pile lost or paid twice on its way to the wallet shows here: every pile the books
+    // counted lies on the floor, flies, or was credited once as a till's pile.
+    const double credited = bowlingPiles_ + cafePiles_;
+    const double accounted = onFloor_ + InFlight() + credited;
     if (std::fabs(pilesMade_ - accounted) > kCent) {
         std::snprintf(line, sizeof line,
-                      "money: the tills made piles worth %.2f but %.2f lie on the floor, %.2f "
-                      "fly and %.2f were credited",
-                      pilesMade_, onFloor_, InFlight(), bowlingPiles_ + cafePiles_);
+                      "money: the tills made piles worth %.2f: %.2f lie on the floor, %.2f fly, "
+                      "%.2f reached the cash display, but the ledger credited %.2f for piles",
+                      pilesMade_, onFloor_, InFlight(), pilesLanded_, credited);
         return line;
     }
     return {};

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "game/economy/Ledger.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 
@@ -22,12 +23,15 @@ class Track;
 class Cafe;
 class CustomerController;
 
-// Watches a run from outside, after every frame, and keeps the books a designer asks for:
-// every purchase with its game time, money earned by source and spent by zone, customers
-// spawned and served, their waits, and the longest any of them stayed in one mode. It also
-// keeps the soak's checks: the wallet must equal what came in minus what went out, to the
-// cent, and nothing may pile up without bound. It only reads the scene.
-class BalanceRecorder {
+// Watches a run from outside and keeps the books a designer asks for: every purchase with
+// its game time, money earned by source and spent by zone (as the ledger enters them),
+// customers spawned and served, their waits, and the longest any of them stayed in one
+// mode. It also keeps the soak's checks: the wallet must equal what the ledger booked in
+// minus what it booked out, to the cent; every pile the tills made must lie on the floor,
+// fly or have been credited as a till's pile (the books count the piles themselves, after
+// every frame); and nothing may pile up without bound. It only reads the scene; the scene
+// must outlive it.
+class BalanceRecorder : private Ledger::Observer {
   public:
     // One purchase: an unlock zone bought, a lane's upgrade, or a paid hire.
     struct Purchase {
@@ -50,6 +54,9 @@ class BalanceRecorder {
 
     // Opens the books on a started scene, taking the wallet as it is as the opening balance.
     explicit BalanceRecorder(Scene& scene);
+    ~BalanceRecorder();
+    BalanceRecorder(const BalanceRecorder&) = delete;
+    BalanceRecorder& operator=(const BalanceRecorder&) = delete;
 
     // Reads the scene as the frame just ended left it. `idle` says whether the player stood
     // with nothing to do in that frame.
@@ -77,8 +84,11 @@ class BalanceRecorder {
     double OnFloor() const { return onFloor_; }
     double InFlight() const;
     double PilesMade() const { return pilesMade_; }
-    // Piles collected the frame they were made: their worth is read off the wallet.
+    // Piles collected the frame they were made, so never seen on the floor: the tills'
+    // tallies of what they made tell their worth.
     std::uint64_t UnseenPiles() const { return unseenPiles_; }
+    // What the books saw reach the cash display as piles' icons landed.
+    double PilesLanded() const { return pilesLanded_; }
 
     std::uint64_t CustomersSpawned() const { return spawned_; }
     // Payments made at the tills (a customer who stays for another game pays again).
@@ -107,14 +117,15 @@ class BalanceRecorder {
     struct Till {
         Ref<Cashier> till;
         bool bowling = false;
-        std::vector<Pile> waiting;  // mirrors the till's stack, bottom first
+        std::vector<Pile> waiting;    // mirrors the till's stack, bottom first
+        std::uint64_t pilesMade = 0;  // the till's tallies when last seen
+        double moneyPiled = 0.0;
     };
     struct Zone {
         Ref<PaidZone> zone;
         std::string name;
         std::string kind;
         float cost = 0.0f;
-        float perTick = 1.0f;
         float fullPrice = 0.0f;
         std::size_t hired = 0;
         std::size_t spending = 0;  // index into spending_
@@ -129,35 +140,30 @@ class BalanceRecorder {
         bool played = false;
         double seatedAt = -1.0;
     };
-    struct Lane {
-        Ref<Track> lane;
-        int pins = 0;  // the pins set up when last seen; a reset counts only once they are
-        int readyPins = 0;
-    };
-
-    void ObserveTexts();
+    // A ledger entry, as it happens inside the frame.
+    void OnEntry(const Ledger::Entry& entry) override;
     void ObserveTills();
     // Piles taken in the very frame they were made never show on the floor; their icons do.
-    void ObserveUnseenPiles(double walletBefore, double explainedBefore);
+    void ObserveUnseenPiles();
     void ObserveZones();
-    void ObserveLanes();
+    Zone& KnownZone(PaidZone& zone);
     void ObserveCustomers();
     void Fail(const std::string& what);
     static std::string ZoneName(const PaidZone& zone);
 
     Scene& scene_;
+    Ledger* ledger_ = nullptr;
     double now_ = 0.0;
     double wallet_ = 0.0;
     double opening_ = 0.0;
     double rackRewards_ = 0.0;
     double pinResets_ = 0.0;
-    double laneCredits_ = 0.0;
     double bowlingPiles_ = 0.0;
     double cafePiles_ = 0.0;
     double pilesMade_ = 0.0;
+    double pilesLanded_ = 0.0;
     double onFloor_ = 0.0;
     double nextSample_ = 0.0;
-    std::uint64_t textWatermark_ = 0;
     std::uint64_t customerWatermark_ = 0;
     std::uint64_t frames_ = 0;
     std::uint64_t idleFrames_ = 0;
@@ -175,12 +181,13 @@ class BalanceRecorder {
 
     std::vector<Till> tills_;
     std::vector<Pile> inFlight_;
-    // Icons of piles taken the frame they were made, flying; their worth shows on arrival.
+    // Icons of piles taken the frame they were made, flying, and what those piles are worth
+    // together; it has landed once the last of them has.
     std::vector<Ref<Transform>> unseenFlight_;
+    double unseenFlying_ = 0.0;
     std::uint64_t iconWatermark_ = 0;
     std::uint64_t unseenPiles_ = 0;
     std::vector<Zone> zones_;
-    std::vector<Lane> lanes_;
     std::unordered_map<const Customer*, Visitor> visitors_;
     std::vector<Purchase> purchases_;
     std::vector<Sample> samples_;
@@ -188,7 +195,6 @@ class BalanceRecorder {
     std::vector<std::string> failures_;
 
     // Kept between frames so the searches allocate nothing.
-    std::vector<Text*> texts_;
     std::vector<Cashier*> foundTills_;
     std::vector<PaidZone*> foundZones_;
     std::vector<Track*> foundLanes_;

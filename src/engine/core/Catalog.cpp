@@ -19,6 +19,21 @@ void Catalog::Register(const ComponentType& type) {
     ordered_.push_back(&type);
 }
 
+void Catalog::AddSceneService(ServiceMaker make) {
+    for (ServiceMaker known : serviceMakers_) {
+        if (known == make) {
+            return;  // registering a folder twice is harmless, as for classes
+        }
+    }
+    serviceMakers_.push_back(make);
+}
+
+void Catalog::InstallSceneServices(Scene& scene) const {
+    for (ServiceMaker make : serviceMakers_) {
+        scene.AddService(make(scene));
+    }
+}
+
 const ComponentType* Catalog::Find(std::string_view name) const {
     auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : it->second;

@@ -8,7 +8,7 @@
 #include "game/cafe/Barista.h"
 #include "game/customers/Customer.h"
 #include "game/customers/CustomerController.h"
-#include "game/economy/Cashier.h"
+#include "game/customers/ITill.h"
 #include "game/player/Player.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -133,6 +133,11 @@ Transform* Cafe::SeatOf(const Customer& customer) const {
         }
     }
     return nullptr;
+}
+
+Transform* Cafe::BaristaFigure() const {
+    const pinfall::Barista* barista = _barista.Get();
+    return barista != nullptr ? &barista->GetTransform() : nullptr;
 }
 
 bool Cafe::IsHaveFreePlace() const {

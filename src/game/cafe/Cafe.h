@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/cafe/Box.h"
+#include "game/customers/ICafe.h"
 #include "game/shared/ScreenAnchor.h"
 #include "platform/core/Component.h"
 #include "platform/core/ComponentType.h"
@@ -16,7 +17,7 @@
 namespace pinfall {
 
 class Barista;
-class Cashier;
+class ITill;
 class Collider;
 class Customer;
 class PhysicsWorld;
@@ -26,7 +27,7 @@ class Player;
 // onto a row on the counter, three portions each; customers take its seats, and its barista
 // serves them one order at a time from the newest box. Opening a cafe lets the player carry
 // one more item and lets in as many more customers as it has seats.
-class Cafe : public Component {
+class Cafe : public Component, public ICafe {
     PINFALL_COMPONENT(Cafe)
   public:
     static constexpr int kDefaultBoxCount = 6;
@@ -50,8 +51,10 @@ class Cafe : public Component {
     bool IsGetBoxCooldown() const { return _getBoxCooldown; }
     // The landed boxes, the top one (served from) last.
     const std::vector<std::shared_ptr<Box>>& Boxes() const { return _box; }
-    pinfall::Cashier* Cashier() const { return _cashier.Get(); }
+    ITill* Cashier() const override { return _cashier.Get(); }
     pinfall::Barista* Barista() const { return _barista.Get(); }
+    Transform* BaristaFigure() const override;
+    Lifeline* GetLifeline() const override { return Component::GetLifeline(); }
     // The food templates every box of this cafe chooses from.
     const std::vector<Ref<Transform>>& FoodsTemplates() const { return _foodsTemplates; }
     Transform* BoxIcon() const { return _boxIcon.Get(); }
@@ -66,17 +69,17 @@ class Cafe : public Component {
     // Where carriers go to deliver boxes: the delivery volume's position.
     Vec3 GoTopUpBoxes() const;
     // True while fewer seats are taken than there are seats.
-    bool IsHaveFreePlace() const;
+    bool IsHaveFreePlace() const override;
     // Gives the customer one of the free seats, drawn at random, or null when all are taken.
-    Transform* GetFreePlace(Customer& customer);
+    Transform* GetFreePlace(Customer& customer) override;
     // Places the customer's order when the barista is free, a box has landed and the
     // customer holds a seat: the barista is sent and the answer is true.
-    bool IsCanMakeOrder(Customer& customer);
+    bool IsCanMakeOrder(Customer& customer) override;
     // Takes one portion from the top box and answers its food template; the third portion
     // removes the box and lays the others out again. Null when no box has landed.
     Transform* GetRandomFood();
     // Frees the customer's seat, if it holds one.
-    void CustomerDone(Customer& customer);
+    void CustomerDone(Customer& customer) override;
     // Ends the pause after a box was accepted (delayed call "CooldownDone").
     void CooldownDone();
     // Lays the landed boxes out again, the newest at slot 0.
@@ -112,7 +115,7 @@ class Cafe : public Component {
     Ref<BoxCollider> _boxPoint;                   // where carriers hand boxes over
     Ref<Transform> _clientPoints;                 // the seats, in child order
     std::vector<Ref<Transform>> _foodsTemplates;  // what the boxes hold
-    Ref<pinfall::Cashier> _cashier;               // where the cafe's customers pay
+    Ref<ITill> _cashier;                          // where the cafe's customers pay
     int _boxCount = kDefaultBoxCount;             // the most boxes accepted at once
     Ref<pinfall::Barista> _barista;               // found at the first frame
     Ref<Player> _player;                          // found at the first frame

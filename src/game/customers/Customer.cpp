@@ -1,7 +1,7 @@
 #include "game/customers/Customer.h"
 
-#include "game/cafe/CustomerCafe.h"
 #include "game/customers/CustomerBowling.h"
+#include "game/customers/CustomerCafe.h"
 #include "game/customers/CustomerEnter.h"
 #include "game/customers/CustomerExit.h"
 #include "game/customers/CustomerFree.h"
@@ -128,6 +128,11 @@ void Customer::ModeExit() {
     if (_mode != nullptr) {
         _mode->Exit();
     }
+}
+
+void Customer::TakeScore(int fallen) {
+    ModeAction(ModeValue{fallen});
+    ModeReslut();  // destruction waits for the frame's end, so the figure is still there
 }
 
 void Customer::EventDone(CustomerMode& mode) {

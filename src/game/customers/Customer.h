@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/customers/CustomerMode.h"
+#include "game/lane/IBowler.h"
 #include "game/shared/Character.h"
 
 namespace pinfall {
@@ -16,7 +17,7 @@ namespace pinfall {
 // its behaviour modes and starts entering; from then on its current mode runs every frame.
 // Lanes, the barista and the figure's animation events reach the current mode through the
 // forwarders ModeAction, ModeReslut and ModeExit.
-class Customer : public Character {
+class Customer : public Character, public IBowler {
     PINFALL_COMPONENT(Customer)
   public:
     // The walking value of the animation parameter "Move".
@@ -69,6 +70,11 @@ class Customer : public Character {
 
     // Records a finished activity; an earlier entry of the same mode stays.
     void EventDone(CustomerMode& mode);
+
+    // A bowler's side of a lane: the figure, and the score handed to the current mode.
+    Transform& Figure() const override { return GetTransform(); }
+    void TakeScore(int fallen) override;
+    Lifeline* GetLifeline() const override { return Component::GetLifeline(); }
 
     // Puts the item straight into the hand and remembers it as the held ball.
     void TakeItem(PickableType type, Transform& ball) override;

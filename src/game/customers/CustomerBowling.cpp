@@ -5,8 +5,7 @@
 #include "game/customers/Customer.h"
 #include "game/customers/CustomerExit.h"
 #include "game/customers/CustomerFree.h"
-#include "game/economy/Cashier.h"
-#include "game/economy/CashierPeople.h"
+#include "game/customers/ITill.h"
 #include "game/lane/Track.h"
 #include "game/shared/PhysicsLayers.h"
 #include "platform/core/Object.h"
@@ -24,7 +23,9 @@ constexpr float kStandingSquaredDistance = 1e-10f;
 }  // namespace
 
 CustomerBowling::CustomerBowling(Customer& customer)
-    : CustomerMode(customer), _cashier(customer.GetScene().FindFirst<CashierPeople>()) {}
+    : CustomerMode(customer),
+      _cashier(customer.GetScene().FindFirstWhere<ITill>(
+          [](const ITill& till) { return till.IsStaffed(); })) {}
 
 void CustomerBowling::SetMove(float move) {
     if (_anim) {
@@ -105,7 +106,7 @@ void CustomerBowling::Execute() {
             break;
         case GameType::Cashier:
             if (DistanceToDestination() < kArriveDistance) {
-                if (Cashier* cashier = _cashier.Get()) {
+                if (ITill* cashier = _cashier.Get()) {
                     cashier->AddCash(_customer.GetTransform(),
                                      static_cast<float>(_reward * kPayPerPin));
                 }
@@ -264,7 +265,7 @@ void CustomerBowling::GoToCashier() {
         _track->PlayerExit();
     }
     _gameType = GameType::Cashier;
-    if (Cashier* cashier = _cashier.Get(); cashier != nullptr && cashier->Point() != nullptr) {
+    if (ITill* cashier = _cashier.Get(); cashier != nullptr && cashier->Point() != nullptr) {
         agent.SetDestination(cashier->Point()->Position());
     }
     if (Transform* ball = _customer.Ball()) {

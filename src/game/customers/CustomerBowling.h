@@ -8,7 +8,7 @@
 namespace pinfall {
 
 class Track;
-class Cashier;
+class ITill;
 
 // The customer plays one game at a lane: it joins the queue of a lane with room, fetches a
 // ball from the rack, throws it, reacts to its score and pays at the staffed cashier. With
@@ -71,9 +71,9 @@ class CustomerBowling : public CustomerMode, public IEvent {
 
   protected:
     float _offsetX = kDefaultOffsetX;
-    bool _isPlay = false;   // true once the customer stands ready to throw
-    Ref<Track> _track;      // the lane chosen in Init
-    Ref<Cashier> _cashier;  // the staffed cashier
+    bool _isPlay = false;  // true once the customer stands ready to throw
+    Ref<Track> _track;     // the lane chosen in Init
+    Ref<ITill> _cashier;   // the staffed cashier
     GameType _gameType = GameType::Prepare;
     int _reward = 0;  // fallen pins the lane reported at the end of the play
 

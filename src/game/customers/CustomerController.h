@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/customers/Customer.h"
+#include "game/lane/ICustomerSpawner.h"
 #include "platform/core/Component.h"
 #include "platform/core/ComponentType.h"
 #include "platform/core/Ref.h"
@@ -13,7 +14,7 @@ namespace pinfall {
 // The spawner: every few seconds it copies a random customer template at its own place,
 // while fewer customers exist than its maximum, and every frame it destroys the customers
 // that have left. Lanes and cafes raise the maximum by the places they offer.
-class CustomerController : public Component {
+class CustomerController : public Component, public ICustomerSpawner {
     PINFALL_COMPONENT(CustomerController)
   public:
     static constexpr float kDefaultSpawnInterval = 3.0f;
@@ -26,7 +27,7 @@ class CustomerController : public Component {
     int Priority() const { return _priority; }
 
     // More customers may exist at once (a lane's queue limit, a cafe's seats).
-    void AddMaxCustomers(int value);
+    void AddMaxCustomers(int value) override;
     // One spawn attempt (delayed call "Spawn"); always schedules the next one.
     void Spawn();
 

@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include "game/cafe/CustomerCafe.h"
 #include "game/customers/Customer.h"
 #include "game/customers/CustomerBowling.h"
+#include "game/customers/CustomerCafe.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/navigation/NavAgent.h"

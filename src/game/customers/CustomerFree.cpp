@@ -3,9 +3,9 @@
 #include <array>
 #include <typeinfo>
 
-#include "game/cafe/CustomerCafe.h"
 #include "game/customers/Customer.h"
 #include "game/customers/CustomerBowling.h"
+#include "game/customers/CustomerCafe.h"
 #include "game/customers/CustomerExit.h"
 #include "platform/core/Scene.h"
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/economy/Ledger.h"
 #include "game/player/Player.h"
 #include "game/player/UI.h"
 #include "game/shared/ScreenAnchor.h"
@@ -108,6 +109,8 @@ void Cashier::AddCash(Transform& /*customer*/, float money) {
             worth = std::nearbyint(remainder);
         }
         _cash.push_back(CashStack{icon, &pile.GetTransform(), worth});
+        ++_pilesMade;
+        _moneyPiled += worth;
 
         if (++_row >= _rowMax) {
             _row = 0;
@@ -167,6 +170,7 @@ Routine Cashier::GetCashToPlayer(CashStack stack) {
         co_await NextFrame{};
         t += scene.GetTime().deltaTime;
     }
+    Ledger* book = Ledger::Of(scene);
 #ifdef PINFALL_PLANTED_FAULT_DROP_PILE
     // A build made to prove that the soak's books catch lost money: the first pile any
     // player takes never reaches the wallet. Never part of the game itself.
@@ -176,8 +180,17 @@ Routine Cashier::GetCashToPlayer(CashStack stack) {
         stack.Money = 0.0f;
     }
 #endif
-    if (_player) {
-        _player->AddCash(stack.Money);
+    if (_player && book != nullptr) {
+        book->Credit(ICashBook::Flow::TillPile, stack.Money, *this);
+#ifdef PINFALL_PLANTED_FAULT_CREDIT_PILE_TWICE
+        // A build made to prove that the soak's books catch money made from nothing: the
+        // first pile any player takes is credited twice. Never part of the game itself.
+        static bool doubled = false;
+        if (!doubled) {
+            doubled = true;
+            book->Credit(ICashBook::Flow::TillPile, stack.Money, *this);
+        }
+#endif
     }
     if (stack.Icon) {
         scene.Destroy(stack.Icon->GetObject());

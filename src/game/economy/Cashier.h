@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
+#include "game/customers/ITill.h"
 #include "game/economy/CashStack.h"
 #include "platform/core/Component.h"
 #include "platform/core/ComponentType.h"
@@ -19,7 +21,7 @@ class UI;
 // place beside it, and the player collects them one by one, newest first, while standing
 // near that place. Each collected pile's icon flies to the screen's cash counter, and the
 // money reaches the wallet when it arrives.
-class Cashier : public Component {
+class Cashier : public Component, public ITill {
     PINFALL_COMPONENT(Cashier)
   public:
     // The player collects while closer than this to the cash place.
@@ -29,19 +31,25 @@ class Cashier : public Component {
     static constexpr float kCreditFraction = 0.5f;
 
     // Where a paying customer stands.
-    Transform* Point() const { return _point.Get(); }
+    Transform* Point() const override { return _point.Get(); }
+    bool IsStaffed() const override { return false; }
+    Lifeline* GetLifeline() const override { return Component::GetLifeline(); }
     // The place the piles lie on.
     Transform* CashPlace() const { return _cashPlace.Get(); }
     // Piles waiting to be collected, the newest last.
     const std::vector<CashStack>& WaitingPiles() const { return _cash; }
     // The column within its row of the next pile.
     int NextColumn() const { return _row; }
+    // Every pile this till has made since the scene started, and their worth: the balance
+    // books count the piles a player takes in the very frame they were made by these.
+    std::uint64_t PilesMade() const { return _pilesMade; }
+    double MoneyPiled() const { return _moneyPiled; }
     bool IsCollecting() const { return !_canAddCash; }
 
     // A customer pays `money`: the payment plus the till's bonus percentage becomes piles
     // worth `_moneyInStack` each, the last one the rounded rest. The plain till ignores who
     // paid; a staffed till turns its figure toward them.
-    virtual void AddCash(Transform& customer, float money);
+    void AddCash(Transform& customer, float money) override;
     // Every later payment grows by `modify` percent more.
     void AddModifer(int modify);
     // Ends the pause between two collected piles (delayed call "CanAddCash").
@@ -72,6 +80,9 @@ class Cashier : public Component {
     Ref<UI> _ui;          // found at creation
     // The waiting piles, the newest on top (last).
     std::vector<CashStack> _cash;
+    // Run-time tallies, not scene fields: a dump reloads with them at 0.
+    std::uint64_t _pilesMade = 0;
+    double _moneyPiled = 0.0;
 };
 
 }  // namespace pinfall

@@ -17,6 +17,7 @@ class CashierPeople : public Cashier {
     bool IsHandWave() const { return _isHandWave; }
 
     void AddCash(Transform& customer, float money) override;
+    bool IsStaffed() const override { return true; }
 
   protected:
     void OnFirstFrame() override;

@@ -4,6 +4,7 @@
 #include "game/GameSetup.h"
 #include "game/economy/Cashier.h"
 #include "game/economy/CashierPeople.h"
+#include "game/economy/Ledger.h"
 #include "game/economy/NewZone.h"
 #include "game/economy/PaidZone.h"
 #include "game/economy/SpawnHelper.h"
@@ -103,6 +104,8 @@ void CheckZoneCanvases(const Scene& scene, std::vector<std::string>& problems) {
 }  // namespace
 
 void RegisterEconomyComponents(Catalog& catalog) {
+    // Every scene of the game keeps its books of money from before its first hook.
+    catalog.AddSceneService(&Ledger::Make);
     catalog.Register(Cashier::StaticType());
     catalog.Register(CashierPeople::StaticType());
     catalog.Rules().Add("staffed till", CheckStaffedTill);

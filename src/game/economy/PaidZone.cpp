@@ -1,5 +1,6 @@
 #include "game/economy/PaidZone.h"
 
+#include "game/economy/Ledger.h"
 #include "game/player/Player.h"
 #include "game/player/UI.h"
 #include "platform/core/Scene.h"
@@ -56,8 +57,8 @@ bool PaidZone::IsPlayerNear(Vec3 point) const {
 }
 
 bool PaidZone::Pay() {
-    Player* player = _player.Get();
-    if (player == nullptr || !player->UseCash(_costPerTick)) {
+    Ledger* book = Ledger::Of(GetScene());
+    if (!_player || book == nullptr || !book->Debit(PaymentFlow(), _costPerTick, *this)) {
         return false;
     }
     _cost -= _costPerTick;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/shared/ICashBook.h"
 #include "game/shared/ScreenAnchor.h"
 #include "platform/core/Component.h"
 #include "platform/core/ComponentType.h"
@@ -51,8 +52,12 @@ class PaidZone : public Component {
     PaidZone(float cost, float costPerTick, float tick)
         : _cost(cost), _costPerTick(costPerTick), _tick(tick) {}
 
+    using Flow = ICashBook::Flow;
+
     // One tick of an open zone: the presence test, the payments and the delivery.
     virtual void OnTick() = 0;
+    // What the ledger books this kind's payments as.
+    virtual Flow PaymentFlow() const = 0;
 
     // The zone's own object, its parent's and its root's own active flags.
     bool IsOpen() const;
@@ -65,7 +70,8 @@ class PaidZone : public Component {
     void StopTicking();
     // The player is closer than kPresenceDistance to `point`.
     bool IsPlayerNear(Vec3 point) const;
-    // One payment of `_costPerTick` from the wallet; the price drops and the label follows.
+    // One payment of `_costPerTick` from the wallet, through the ledger; the price drops and
+    // the label follows.
     // False, and nothing changes, when the wallet holds less.
     bool Pay();
     bool IsPriceReached() const { return _cost <= 0.0f; }

@@ -46,6 +46,7 @@ class SpawnHelper : public PaidZone {
     void OnLateFrame() override;
     // A payment while the player stands at the spawn point; a hire when it reaches the price.
     void OnTick() override;
+    Flow PaymentFlow() const override { return Flow::HirePayment; }
 
   private:
     Ref<Object> _icon;

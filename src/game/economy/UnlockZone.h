@@ -44,6 +44,7 @@ class UnlockZone : public PaidZone {
     void OnLateFrame() override;
     // One payment per collider of the player's in the area, then the sale once paid.
     void OnTick() override;
+    Flow PaymentFlow() const override { return Flow::ZonePayment; }
 
   private:
     // Shows what was bought and the next zone, and removes the zone with its icon and area.

@@ -39,6 +39,7 @@ class Upgrade : public PaidZone {
     void OnLateFrame() override;
     // At most one payment while the player stands at the point, then the upgrade once paid.
     void OnTick() override;
+    Flow PaymentFlow() const override { return Flow::UpgradePayment; }
 
   private:
     Ref<Object> _icon;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "game/items/SourcePickup.h"
 #include "game/shared/CarriedStack.h"
 #include "game/shared/Character.h"
 #include "game/shared/IPickable.h"
 #include "game/shared/PickableType.h"
-#include "game/shared/SourcePickup.h"
 #include "platform/core/ComponentType.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"

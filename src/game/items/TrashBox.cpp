@@ -1,6 +1,6 @@
 #include "game/items/TrashBox.h"
 
-#include "game/player/Player.h"
+#include "game/items/IBinCarrier.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 
@@ -24,7 +24,7 @@ const ComponentType& TrashBox::StaticType() {
 }
 
 void TrashBox::OnFirstFrame() {
-    _player = GetScene().FindFirst<Player>();
+    _player = GetScene().FindFirst<IBinCarrier>();
     _target = &GetTransform().Child(0);
 }
 
@@ -32,7 +32,7 @@ void TrashBox::OnFrame() {
     if (_isCooldown || !_player) {
         return;
     }
-    if (!(Distance(GetTransform().Position(), _player->GetTransform().Position()) < kReach)) {
+    if (!(Distance(GetTransform().Position(), _player->Figure().Position()) < kReach)) {
         return;
     }
     Transform* item = _player->GetItem();

@@ -8,7 +8,7 @@
 
 namespace pinfall {
 
-class Player;
+class IBinCarrier;
 
 // The bin: while the player's figure stands next to it, it pulls the carried items out of
 // the hands one at a time, the one taken last first, and each flies in, shrinking, and is
@@ -36,8 +36,8 @@ class TrashBox : public Component {
     // Flies `item` into the bin over `duration` and destroys it on the way.
     Routine GetItem(Ref<Transform> item, float duration);
 
-    Ref<Transform> _target;  // where items fly: the bin's first child
-    Ref<Player> _player;
+    Ref<Transform> _target;    // where items fly: the bin's first child
+    Ref<IBinCarrier> _player;  // the player, found at the first frame
     bool _isCooldown = false;
 };
 

@@ -4,8 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "game/customers/Customer.h"
-#include "game/customers/CustomerController.h"
+#include "game/lane/ICustomerSpawner.h"
 #include "game/player/Player.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -105,7 +104,7 @@ void Track::OnFirstFrame() {
     if (Player* player = scene.FindFirst<Player>()) {
         player->IncreaseItemLimit();
     }
-    if (CustomerController* spawner = scene.FindFirst<CustomerController>()) {
+    if (ICustomerSpawner* spawner = scene.FindFirst<ICustomerSpawner>()) {
         spawner->AddMaxCustomers(_orderLimit);
     }
     // The indicators are the lane's own copies; the templates stay untouched.

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "game/lane/IBowler.h"
+#include "game/shared/ICashBook.h"
 #include "game/shared/ScreenAnchor.h"
 #include "platform/core/Component.h"
 #include "platform/core/ComponentType.h"
@@ -19,7 +21,6 @@
 namespace pinfall {
 
 class Collider;
-class Customer;
 class ParticleEffect;
 class PhysicsWorld;
 
@@ -89,7 +90,7 @@ class Track : public Component {
     // ---- pins, play and score ----
 
     // The bowler has released its ball: the play starts and its end is scheduled.
-    void SetCustomerPlayer(Customer& customer);
+    void SetCustomerPlayer(IBowler& customer);
     // End of scoring (delayed call "PlayEnd"): hands the score to the bowler and freezes
     // the pins where they lie.
     void PlayEnd();
@@ -102,7 +103,7 @@ class Track : public Component {
     const std::vector<Pin>& Pins() const { return _pins; }
     int ReadyPinsCount() const { return _readyPinsCount; }
     bool IsUpgraded() const { return _isUpgraded; }
-    Customer* CustomerPlayer() const { return _customerPlayer.Get(); }
+    IBowler* CustomerPlayer() const { return _customerPlayer.Get(); }
     WorldText* Counter() const { return _counter.Get(); }
     // The live copies of the indicators (the templates until the first frame).
     Object* HelpBalls() const { return _helpBalls.Get(); }
@@ -113,18 +114,18 @@ class Track : public Component {
     bool IsHavePlace() const { return static_cast<int>(_orderCustomers.size()) < _orderLimit; }
     int OrderCount() const { return static_cast<int>(_orderCustomers.size()); }
     // Puts the customer at the back of the queue and answers its place.
-    Vec3 GoToOrder(Customer& customer);
+    Vec3 GoToOrder(IBowler& customer);
     // The customer's place for its present index (one place in front of the head if it is
     // not in the queue).
-    Vec3 StayInOrder(const Customer& customer) const;
+    Vec3 StayInOrder(const IBowler& customer) const;
     // True when the customer heads the queue, the rack holds a ball and every pin stands.
-    bool IsCanTakeBall(const Customer& customer) const;
+    bool IsCanTakeBall(const IBowler& customer) const;
     // Turns the customer about the vertical axis to face the pins.
-    void LookAtPins(Customer& customer) const;
+    void LookAtPins(IBowler& customer) const;
     // The bowler leaves: the play ends, the queue moves up, an upgraded lane stands its
     // pins again.
     void PlayerExit();
-    const std::vector<Ref<Customer>>& OrderCustomers() const { return _orderCustomers; }
+    const std::vector<Ref<IBowler>>& OrderCustomers() const { return _orderCustomers; }
 
     // ---- rewards and upgrade ----
 
@@ -159,11 +160,12 @@ class Track : public Component {
 
     // The queue.
     Vec3 PlaceOf(int index) const;
-    int IndexOf(const Customer& customer) const;
+    int IndexOf(const IBowler& customer) const;
 
-    // Rewards: the amount form credits the player and shows "+{0}$"; the message form only
-    // shows its message. Both rise at `speed` pixels per second from `position` and fade.
-    Routine RewardText(float amount, Vec3 position, float speed);
+    // Rewards: the amount form credits the player through the cash book, as a rack's or a
+    // reset's reward (`flow`), and shows "+{0}$"; the message form only shows its message.
+    // Both rise at `speed` pixels per second from `position` and fade.
+    Routine RewardText(ICashBook::Flow flow, float amount, Vec3 position, float speed);
     Routine RewardText(Vec3 position, float speed, std::string message);
     Routine FloatText(Ref<Text> text, float speed);
     // A copy of the reward template showing `message` at `position`, or null without one.
@@ -195,11 +197,11 @@ class Track : public Component {
     bool _getBallCooldown = false;
     bool _isPlay = false;
     bool _isUpgraded = false;
-    Ref<Customer> _customerPlayer;  // checked: reads absent once the customer is destroyed
+    Ref<IBowler> _customerPlayer;  // checked: reads absent once the customer is destroyed
     // The three collections are run-time state, made with the lane (not scene fields).
     std::vector<Pin> _pins;
-    std::vector<Ref<Customer>> _orderCustomers;  // index 0 is the head
-    std::vector<Ref<Transform>> _balls;          // first in, first out; front in slot 0
+    std::vector<Ref<IBowler>> _orderCustomers;  // index 0 is the head
+    std::vector<Ref<Transform>> _balls;         // first in, first out; front in slot 0
     // Set once the pins have left their parent: a dump of a running lane says so, and the
     // loader then does not ask for pins under the parent.
     bool _isPinsSetUp = false;

@@ -1,6 +1,5 @@
 #include <string>
 
-#include "game/customers/Customer.h"
 #include "game/lane/Track.h"
 #include "game/shared/PhysicsLayers.h"
 #include "platform/core/Scene.h"
@@ -38,7 +37,7 @@ void Track::SetUpPins() {
     _isPinsSetUp = true;
 }
 
-void Track::SetCustomerPlayer(Customer& customer) {
+void Track::SetCustomerPlayer(IBowler& customer) {
     _customerPlayer = &customer;
     _isPlay = true;
     _counterInt = 0;
@@ -88,9 +87,8 @@ void Track::PlayEnd() {
         return;
     }
     // A bowler destroyed meanwhile reads as absent and is told nothing.
-    if (Customer* bowler = _customerPlayer.Get()) {
-        bowler->ModeAction(ModeValue{_counterInt});
-        bowler->ModeReslut();  // destruction waits for the frame's end, so it is still there
+    if (IBowler* bowler = _customerPlayer.Get()) {
+        bowler->TakeScore(_counterInt);
     }
     _customerPlayer = nullptr;
     _readyPinsCount = 0;
@@ -182,8 +180,8 @@ void Track::ResetComplete() {
         _helpPins->SetActive(false);
     }
     const Vec3 burst = _effect ? _effect->GetTransform().Position() : GetTransform().Position();
-    StartRoutine(
-        RewardText(kRewardAmount, ScreenPointAbove(burst, kResetRewardHeight), kRewardSpeed));
+    StartRoutine(RewardText(ICashBook::Flow::ResetReward, kRewardAmount,
+                            ScreenPointAbove(burst, kResetRewardHeight), kRewardSpeed));
     if (_effect) {
         _effect->Play();
     }

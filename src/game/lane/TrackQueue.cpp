@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "game/customers/Customer.h"
 #include "game/lane/Track.h"
 
 namespace pinfall {
@@ -9,7 +8,7 @@ Vec3 Track::PlaceOf(int index) const {
     return _order->Position() - _order->Forward() * (kOrderSpacing * static_cast<float>(index));
 }
 
-int Track::IndexOf(const Customer& customer) const {
+int Track::IndexOf(const IBowler& customer) const {
     for (std::size_t i = 0; i < _orderCustomers.size(); ++i) {
         if (_orderCustomers[i].Get() == &customer) {
             return static_cast<int>(i);
@@ -18,23 +17,23 @@ int Track::IndexOf(const Customer& customer) const {
     return -1;
 }
 
-Vec3 Track::GoToOrder(Customer& customer) {
+Vec3 Track::GoToOrder(IBowler& customer) {
     const int index = OrderCount();
     _orderCustomers.emplace_back(&customer);
     return PlaceOf(index);
 }
 
-Vec3 Track::StayInOrder(const Customer& customer) const {
+Vec3 Track::StayInOrder(const IBowler& customer) const {
     return PlaceOf(IndexOf(customer));
 }
 
-bool Track::IsCanTakeBall(const Customer& customer) const {
+bool Track::IsCanTakeBall(const IBowler& customer) const {
     return !_orderCustomers.empty() && _orderCustomers.front().Get() == &customer &&
            BallCount() > 0 && _readyPinsCount == PinCount();
 }
 
-void Track::LookAtPins(Customer& customer) const {
-    Transform& figure = customer.GetTransform();
+void Track::LookAtPins(IBowler& customer) const {
+    Transform& figure = customer.Figure();
     const Vec3 pins = _pinsStack->Position();
     const Vec3 at = figure.Position();
     const Vec3 target{pins.x, at.y, pins.z};

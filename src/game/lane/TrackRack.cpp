@@ -88,7 +88,7 @@ Routine Track::AddBall(Ref<Transform> ball, int slot) {
     ball->SetLocalPosition(target);
     GetScene().Events().Announce(GameEventKind::BallRacked, ball->Position());
     const Vec3 at = ScreenPointAbove(ball->Position(), kRackRewardHeight);
-    StartRoutine(RewardText(kRewardAmount, at, kRewardSpeed));
+    StartRoutine(RewardText(ICashBook::Flow::RackReward, kRewardAmount, at, kRewardSpeed));
 }
 
 Transform* Track::GetBall() {

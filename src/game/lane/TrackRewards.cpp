@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "game/lane/Track.h"
-#include "game/player/Player.h"
 #include "platform/core/Scene.h"
 
 namespace pinfall {
@@ -34,10 +33,10 @@ Text* Track::MakeRewardText(Vec3 position, std::string message) {
     return text;
 }
 
-Routine Track::RewardText(float amount, Vec3 position, float speed) {
+Routine Track::RewardText(ICashBook::Flow flow, float amount, Vec3 position, float speed) {
     // The money arrives with the text, not when it has faded.
-    if (Player* player = GetScene().FindFirst<Player>()) {
-        player->AddCash(amount);
+    if (ICashBook* book = ICashBook::Of(GetScene())) {
+        book->Credit(flow, amount, *this);
     }
     Text* text = MakeRewardText(position, AmountText(amount));
     if (text != nullptr) {

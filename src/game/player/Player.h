@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "game/items/IBinCarrier.h"
+#include "game/items/SourcePickup.h"
 #include "game/shared/CarriedStack.h"
 #include "game/shared/Character.h"
 #include "game/shared/IPickable.h"
 #include "game/shared/ScreenAnchor.h"
-#include "game/shared/SourcePickup.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
@@ -21,7 +22,7 @@ class PhysicsWorld;
 // The figure the person playing controls: it walks where the pointer is dragged like a
 // virtual joystick, the camera follows it, it picks items up at sources into a column in
 // its hands, hands them over to receivers and holds the player's money.
-class Player : public Character, public IPickable {
+class Player : public Character, public IPickable, public IBinCarrier {
     PINFALL_COMPONENT(Player)
   public:
     // Walking speed at full drag, units per second.
@@ -60,7 +61,9 @@ class Player : public Character, public IPickable {
     // Hands the top item of `type` to a receiver, or null.
     Transform* IsCanGetItem(PickableType type) override;
     // Hands the item taken most recently, of any kind, to the bin, or null.
-    Transform* GetItem();
+    Transform* GetItem() override;
+    Transform& Figure() const override { return GetTransform(); }
+    Lifeline* GetLifeline() const override { return Component::GetLifeline(); }
     // One more item may be carried (each lane and cafe counter in play).
     void IncreaseItemLimit();
     // Puts every carried item at its place in the column at once.
@@ -68,7 +71,10 @@ class Player : public Character, public IPickable {
     // Shows the carrying pose and activates every carried item.
     void ShowItems();
 
-    // Money in: a collected pile or a lane's reward.
+    // The wallet's own steps, with the cash display following. In play only the economy's
+    // Ledger calls them, so that every credit and debit is booked with its source or sink;
+    // money put in any other way shows as a gap in the books.
+    // Money in.
     void AddCash(float money);
     // Money out: pays `cost` if the player has that much; false (and nothing changes) if not.
     bool UseCash(float cost);

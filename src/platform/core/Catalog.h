@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/ComponentType.h"
 #include "platform/core/SceneRules.h"
+#include "platform/core/SceneService.h"
 
 namespace pinfall {
 
@@ -24,6 +26,14 @@ class Catalog {
     // Every class in registration order.
     const std::vector<const ComponentType*>& Types() const { return ordered_; }
 
+    // A service the catalog's classes rely on in every scene (the game's books of money):
+    // each scene built from the catalog gets its own, made by `make` before the scene's
+    // objects, so that no hook ever runs without it.
+    using ServiceMaker = std::unique_ptr<SceneService> (*)(Scene& scene);
+    void AddSceneService(ServiceMaker make);
+    // Gives `scene` one of each service added above, in the order they were added.
+    void InstallSceneServices(Scene& scene) const;
+
     SceneRules& Rules() { return rules_; }
     const SceneRules& Rules() const { return rules_; }
 
@@ -35,6 +45,7 @@ class Catalog {
     std::unordered_map<std::string_view, const ComponentType*> byName_;
     std::vector<const ComponentType*> ordered_;
     SceneRules rules_;
+    std::vector<ServiceMaker> serviceMakers_;
 };
 
 }  // namespace pinfall

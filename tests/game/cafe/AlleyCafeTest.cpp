@@ -62,7 +62,7 @@ TEST_P(AlleyCafeLoop, EveryVisitPaysThirtyAndEnds) {
     world.Start();
     world.Step();
     Cafe& cafe = world.Get<Cafe>("Cafe");
-    Cashier& till = *cafe.Cashier();
+    Cashier& till = dynamic_cast<Cashier&>(*cafe.Cashier());
     EXPECT_TRUE(world.Named("Box shelf").ActiveInHierarchy()) << "opened with the cafe";
 
     const Vec3 atShelf{23, 0, 13.2f};

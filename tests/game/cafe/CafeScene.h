@@ -4,8 +4,8 @@
 
 #include "game/cafe/Barista.h"
 #include "game/cafe/Cafe.h"
-#include "game/cafe/CustomerCafe.h"
 #include "game/customers/Customer.h"
+#include "game/customers/CustomerCafe.h"
 #include "game/customers/CustomerEnter.h"
 #include "game/economy/Cashier.h"
 #include "platform/navigation/NavAgent.h"

@@ -161,7 +161,7 @@ TEST(CustomerCafe, ChoosesAmongTheCafesWithAFreeSeat) {
     std::map<Cafe*, int> chosen;
     for (int i = 0; i < 400; ++i) {
         customer.SwitchMode<CustomerCafe>();
-        Cafe* cafe = CafeScene::Visit(customer).GetCafe();
+        Cafe* cafe = dynamic_cast<Cafe*>(CafeScene::Visit(customer).GetCafe());
         chosen[cafe]++;
         if (cafe != nullptr) {
             cafe->CustomerDone(customer);

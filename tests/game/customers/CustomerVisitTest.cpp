@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/cafe/CustomerCafe.h"
 #include "game/customers/CustomerBowling.h"
+#include "game/customers/CustomerCafe.h"
 #include "game/customers/CustomerEnter.h"
 #include "game/customers/CustomerExit.h"
 #include "game/customers/CustomerFree.h"

@@ -2,7 +2,7 @@
 
 #include "game/items/BallContainer.h"
 #include "game/items/BoxContainer.h"
-#include "game/shared/SourcePickup.h"
+#include "game/items/SourcePickup.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "support/EngineTestWorld.h"
 

@@ -1,13 +1,12 @@
-#include "game/cafe/CustomerCafe.h"
+#include "game/customers/CustomerCafe.h"
 
 #include <string>
 
-#include "game/cafe/Barista.h"
-#include "game/cafe/Cafe.h"
 #include "game/customers/Customer.h"
 #include "game/customers/CustomerExit.h"
 #include "game/customers/CustomerFree.h"
-#include "game/economy/Cashier.h"
+#include "game/customers/ICafe.h"
+#include "game/customers/ITill.h"
 #include "platform/core/Scene.h"
 #include "platform/navigation/NavAgent.h"
 
@@ -22,7 +21,7 @@ void CustomerCafe::Init() {
     // without a list: customers draw while the game plays.
     const Scene& scene = GetScene();
     int open = 0;
-    scene.FindFirstWhere<Cafe>([&open](const Cafe& cafe) {
+    scene.FindFirstWhere<ICafe>([&open](const ICafe& cafe) {
         open += cafe.IsHaveFreePlace() ? 1 : 0;
         return false;
     });
@@ -31,8 +30,8 @@ void CustomerCafe::Init() {
         return;
     }
     int drawn = GetScene().GetRandom().Range(0, open);
-    _cafe = scene.FindFirstWhere<Cafe>(
-        [&drawn](const Cafe& cafe) { return cafe.IsHaveFreePlace() && drawn-- == 0; });
+    _cafe = scene.FindFirstWhere<ICafe>(
+        [&drawn](const ICafe& cafe) { return cafe.IsHaveFreePlace() && drawn-- == 0; });
     _isEating = false;
     _food = nullptr;
     _target = nullptr;
@@ -46,8 +45,8 @@ void CustomerCafe::Init() {
 }
 
 void CustomerCafe::FaceBarista() {
-    if (Barista* barista = _cafe->Barista()) {
-        _customer.GetTransform().LookAt(barista->GetTransform().Position(), Vec3::Up());
+    if (const Transform* barista = _cafe->BaristaFigure()) {
+        _customer.GetTransform().LookAt(barista->Position(), Vec3::Up());
     }
 }
 
@@ -57,7 +56,7 @@ void CustomerCafe::Execute() {
     }
     Transform& transform = _customer.GetTransform();
     NavAgent& agent = *_customer.Agent();
-    Cashier* cashier = _cafe->Cashier();
+    ITill* cashier = _cafe->Cashier();
     const float distance = Distance(transform.Position(), _target->Position());
     if (cashier != nullptr && _target == cashier->Point() && distance < kArriveDistance) {
         cashier->AddCash(transform, kPrice);
@@ -115,7 +114,7 @@ void CustomerCafe::FoodEnd() {
 }
 
 void CustomerCafe::WalkToPay() {
-    Cashier* cashier = _cafe ? _cafe->Cashier() : nullptr;
+    ITill* cashier = _cafe ? _cafe->Cashier() : nullptr;
     if (cashier == nullptr) {
         return;
     }

@@ -1,4 +1,4 @@
-#include "game/shared/SourcePickup.h"
+#include "game/items/SourcePickup.h"
 
 #include "game/items/BallContainer.h"
 #include "game/items/BoxContainer.h"

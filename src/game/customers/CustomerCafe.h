@@ -8,7 +8,7 @@
 
 namespace pinfall {
 
-class Cafe;
+class ICafe;
 
 // The customer visits a cafe: it takes a free seat, faces the barista and orders until the
 // order is taken, eats what it is served, frees the seat, pays at the cafe's cashier and
@@ -44,14 +44,14 @@ class CustomerCafe : public CustomerMode, public IEvent {
     // The end of the meal: the seat is free again and the food is gone.
     void FoodEnd();
 
-    Cafe* GetCafe() const { return _cafe.Get(); }
+    ICafe* GetCafe() const { return _cafe.Get(); }
     Transform* Target() const { return _target.Get(); }
     Transform* Food() const { return _food.Get(); }
     float FoodTime() const { return _foodTime; }
     bool IsEating() const { return _isEating; }
 
   protected:
-    Ref<Cafe> _cafe;         // the cafe chosen for this visit
+    Ref<ICafe> _cafe;        // the cafe chosen for this visit
     Ref<Transform> _target;  // the seat, later the cafe cashier's point
     Ref<Transform> _food;    // the food in the hand
     float _foodTime;         // seconds that eating lasts
