@@ -132,6 +132,16 @@ TEST_F(HandMadeRun, TheConservationCheckCatchesPlantedFaults) {
         << books->CheckMoney();
 }
 
+// The books also hear the game announce each pile a player takes: a pile said taken that
+// neither flies nor was credited breaks them, though the tills' own tallies still agree.
+TEST_F(HandMadeRun, APileAnnouncedTakenButNeverCreditedBreaksTheBooks) {
+    Play();
+    ASSERT_EQ(books->CheckMoney(), "");
+    world.scene.Events().Announce(GameEventKind::PileCollected, {}, 10.0f);
+    EXPECT_NE(books->CheckMoney().find("players took piles worth 40.00"), std::string::npos)
+        << books->CheckMoney();
+}
+
 // A player standing at the till takes each pile in the frame it is made, so the books never
 // see it on the floor: the till's own tally still counts it, and its money must arrive.
 TEST_F(HandMadeRun, PilesTakenAsTheyAreMadeAreCountedToo) {

@@ -77,11 +77,19 @@ BalanceRecorder::BalanceRecorder(Scene& scene) : scene_(scene), ledger_(Ledger::
     if (ledger_ != nullptr) {
         ledger_->Subscribe(*this);
     }
+    scene_.Events().Subscribe(*this);
 }
 
 BalanceRecorder::~BalanceRecorder() {
     if (ledger_ != nullptr) {
         ledger_->Unsubscribe(*this);
+    }
+    scene_.Events().Unsubscribe(*this);
+}
+
+void BalanceRecorder::OnGameEvent(const GameEvent& event) {
+    if (event.kind == GameEventKind::PileCollected) {
+        pilesHeardTaken_ += event.amount;
     }
 }
 
@@ -426,6 +434,14 @@ std::string BalanceRecorder::CheckMoney() const {
                       "money: the tills made piles worth %.2f: %.2f lie on the floor, %.2f fly, "
                       "%.2f reached the cash display, but the ledger credited %.2f for piles",
                       pilesMade_, onFloor_, InFlight(), pilesLanded_, credited);
+        return line;
+    }
+    // Every pile the game said a player took is either on its way to the wallet or credited.
+    if (std::fabs(pilesHeardTaken_ - (InFlight() + credited)) > kCent) {
+        std::snprintf(line, sizeof line,
+                      "money: players took piles worth %.2f from the tills, but %.2f fly and the "
+                      "ledger credited %.2f for piles",
+                      pilesHeardTaken_, InFlight(), credited);
         return line;
     }
     return {};

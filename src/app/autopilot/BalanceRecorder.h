@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/economy/Ledger.h"
+#include "platform/core/GameEvents.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 
@@ -31,7 +32,7 @@ class CustomerController;
 // fly or have been credited as a till's pile (the books count the piles themselves, after
 // every frame); and nothing may pile up without bound. It only reads the scene; the scene
 // must outlive it.
-class BalanceRecorder : private Ledger::Observer {
+class BalanceRecorder : private Ledger::Observer, private GameEventListener {
   public:
     // One purchase: an unlock zone bought, a lane's upgrade, or a paid hire.
     struct Purchase {
@@ -142,6 +143,9 @@ class BalanceRecorder : private Ledger::Observer {
     };
     // A ledger entry, as it happens inside the frame.
     void OnEntry(const Ledger::Entry& entry) override;
+    // What the game announces: the piles players take from the tills, heard apart from the
+    // ledger, so that a pile taken but never credited (or credited twice) shows.
+    void OnGameEvent(const GameEvent& event) override;
     void ObserveTills();
     // Piles taken in the very frame they were made never show on the floor; their icons do.
     void ObserveUnseenPiles();
@@ -185,6 +189,7 @@ class BalanceRecorder : private Ledger::Observer {
     // together; it has landed once the last of them has.
     std::vector<Ref<Transform>> unseenFlight_;
     double unseenFlying_ = 0.0;
+    double pilesHeardTaken_ = 0.0;  // worth of the piles the game announced taken
     std::uint64_t iconWatermark_ = 0;
     std::uint64_t unseenPiles_ = 0;
     std::vector<Zone> zones_;
