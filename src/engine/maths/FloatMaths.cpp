@@ -34,7 +34,6 @@ constexpr double kThreePiOver4 = 2.356194490192344928846982537459627163;
 constexpr double kLn2High = 0x1.62e42feep-1;
 constexpr double kLn2Low = 0.693147180559945309417232121458176568 - 0x1.62e42feep-1;
 constexpr double kInverseLn2 = 1.442695040888963407359924681001892137;
-constexpr double kSqrt2 = 1.414213562373095048801688724209698079;
 
 // The binary digits of 2/pi, 32 to a word, after one word of zeros standing for the digits
 // left of the point (so that a window may start a little before the point). Digit i after
@@ -43,6 +42,14 @@ constexpr std::uint32_t kTwoOverPiDigits[] = {
     0x00000000, 0xA2F9836E, 0x4E441529, 0xFC2757D1, 0xF534DDC0,
     0xDB629599, 0x3C439041, 0xFE5163AB, 0xDEBBC561,
 };
+
+// The whole number nearest v (ties to even) for |v| < 2^51: adding 1.5 * 2^52 leaves no
+// bits below the point. Two IEEE additions, where floor would be a call into the C library
+// on a baseline x86-64 build.
+double RoundToWhole(double v) {
+    constexpr double kShift = 0x1.8p52;
+    return (v + kShift) - kShift;
+}
 
 // An angle as a whole number of quarter turns (mod 4) and what is left, in [-pi/4, pi/4].
 struct QuarterTurns {
@@ -86,10 +93,24 @@ QuarterTurns ReduceToQuarterTurns(float magnitude) {
     return {static_cast<double>(centred) * 0x1p-64 * kPiOver2, quarter & 3u};
 }
 
-// An angle's reduction: none needed at or below pi/4.
+// pi/2 in two parts: the first has 33 significant bits, so k times it is exact for the
+// k < 2^16 of angles below 2^16; the second is the rest, to the nearest double.
+constexpr double kPiOver2High = 0x1.921fb544p+0;
+constexpr double kPiOver2Low = 0x1.0b4611a626331p-34;
+constexpr double kTwoOverPi = 0.636619772367581343075535053490057448;
+
+// An angle's reduction: none needed at or below pi/4; below 2^16 the nearest multiple of
+// pi/2 comes off in double (x - k high is exact, and what k low leaves is below 2^-68); the
+// exact reduction above that.
 QuarterTurns Reduce(float magnitude) {
     if (magnitude <= kPiOver4) {
         return {magnitude, 0};
+    }
+    if (magnitude < 65536.0f) {
+        const double x = magnitude;
+        const double k = RoundToWhole(x * kTwoOverPi);
+        const double r = (x - k * kPiOver2High) - k * kPiOver2Low;
+        return {r, static_cast<unsigned>(static_cast<int>(k)) & 3u};
     }
     return ReduceToQuarterTurns(magnitude);
 }
@@ -144,31 +165,45 @@ void SinCosOfFloat(float radians, double& sine, double& cosine) {
     }
 }
 
-// atan t for any non-NaN double: folded into [0, 1], then halved twice with
-// atan t = 2 atan(t / (1 + sqrt(1 + t^2))) so that Taylor's series to t^21 suffices.
-double AtanOfDouble(double t) {
-    double a = std::fabs(t);
-    const bool folded = a > 1.0;
-    if (folded) {
-        a = 1.0 / a;
-    }
-    a = a / (1.0 + std::sqrt(1.0 + a * a));
-    a = a / (1.0 + std::sqrt(1.0 + a * a));
-    const double z = a * a;
+// The sine of a finite float angle (cosine when `quarterAhead` is 1), in double: each
+// quarter turn on moves sin through cos, -sin, -cos.
+double SineOfFloat(float radians, unsigned quarterAhead) {
+    const QuarterTurns turns = Reduce(std::fabs(radians));
+    const unsigned quarter = (turns.quarter + quarterAhead) & 3u;
+    const double v = (quarter & 1u) != 0 ? CosKernel(turns.remainder) : SinKernel(turns.remainder);
+    // cos(-x) = cos x: only the sine takes the angle's sign.
+    const bool negative = (quarter >= 2) != (std::signbit(radians) && quarterAhead == 0);
+    return negative ? -v : v;
+}
+
+// atan(k / 8) for k = 0 to 8, to the nearest double.
+constexpr double kAtanOfEighths[] = {
+    0.0,
+    0.1243549945467614350313548491638710255731,
+    0.2449786631268641541720824812112758109141,
+    0.3587706702705722203959200639264604997769,
+    0.4636476090008061162142562314612144020285,
+    0.5585993153435624359715082164016612703464,
+    0.6435011087932843868028092287173226380415,
+    0.7188299996216245054170141515259046539514,
+    0.7853981633974483096156608458198757210492,
+};
+
+// atan(numerator / denominator) for non-negative, not both zero nor both infinite: the
+// smaller over the larger gives t in [0, 1] (atan of the larger over the smaller is
+// pi/2 less it), then atan t = atan c + atan((t - c) / (1 + t c)) with c the nearest
+// eighth leaves |u| <= 1/16, where Taylor's series to u^11 misses less than 2^-52 u.
+double AtanOfRatio(double numerator, double denominator) {
+    const bool folded = numerator > denominator;
+    const double t = folded ? denominator / numerator : numerator / denominator;
+    const double k = RoundToWhole(t * 8.0);
+    const double c = k * 0.125;
+    const double u = (t - c) / (1.0 + t * c);
+    const double z = u * u;
     const double tail =
-        -1.0 / 3.0 +
-        z * (1.0 / 5.0 +
-             z * (-1.0 / 7.0 +
-                  z * (1.0 / 9.0 +
-                       z * (-1.0 / 11.0 +
-                            z * (1.0 / 13.0 +
-                                 z * (-1.0 / 15.0 +
-                                      z * (1.0 / 17.0 + z * (-1.0 / 19.0 + z * (1.0 / 21.0)))))))));
-    double angle = 4.0 * (a + a * z * tail);
-    if (folded) {
-        angle = kPiOver2 - angle;
-    }
-    return std::copysign(angle, t);
+        -1.0 / 3.0 + z * (1.0 / 5.0 + z * (-1.0 / 7.0 + z * (1.0 / 9.0 + z * (-1.0 / 11.0))));
+    const double angle = kAtanOfEighths[static_cast<int>(k)] + (u + u * z * tail);
+    return folded ? kPiOver2 - angle : angle;
 }
 
 // atan2 in double with the C standard's signed zeros and infinities.
@@ -182,8 +217,8 @@ double Atan2OfDouble(double y, double x) {
     if (std::isinf(x) && std::isinf(y)) {
         return std::copysign(std::signbit(x) ? kThreePiOver4 : kPiOver4, y);
     }
-    // x = 0 gives an infinite ratio (pi/2), x infinite a zero one.
-    double angle = AtanOfDouble(std::fabs(y) / std::fabs(x));
+    // x = 0 gives pi/2, x infinite 0.
+    double angle = AtanOfRatio(std::fabs(y), std::fabs(x));
     if (std::signbit(x)) {
         angle = kPi - angle;
     }
@@ -195,61 +230,89 @@ double PowerOfTwo(int k) {
     return BitCopy<double>(static_cast<std::uint64_t>(k + 1023) << 52);
 }
 
-// e^t for -104 <= t <= 89: t = k ln 2 + r with |r| <= ln 2 / 2, and Taylor's series to r^13
-// for e^r, whose first omitted term is below 2^-57.
+// 2^(j / 32) for j = 0 to 31, to the nearest double.
+constexpr double kPowersOfTwoByThirtySeconds[] = {
+    1.0000000000000000000000000000000000000000, 1.0218971486541166782344801347832994397820,
+    1.0442737824274138403219664787399290087845, 1.0671404006768236181695211209928091626068,
+    1.0905077326652576592070106557607079789926, 1.1143867425958925363088129569196030678003,
+    1.1387886347566916537038302838415112547201, 1.1637248587775775138135735990921853123430,
+    1.1892071150027210667174999705604759152928, 1.2152473599804688781165202513387984576237,
+    1.2418578120734840485936774687265956055109, 1.2690509571917332225544190810323380047152,
+    1.2968395546510096659337541177924511598353, 1.3252366431597412946295370954987216741130,
+    1.3542555469368927282980147401407028043432, 1.3839098819638319548726595272651928180021,
+    1.4142135623730950488016887242096980785696, 1.4451808069770466200370062414716709056784,
+    1.4768261459394993113869074803740499239235, 1.5091644275934227397660195510331935314196,
+    1.5422108254079408236122918620907348413066, 1.5759808451078864864552701601819050089054,
+    1.6104903319492543081795206673574005834594, 1.6457554781539648445187567247258224456672,
+    1.6817928305074290860622509524664297900800, 1.7186192981224779156293443764563125045160,
+    1.7562521603732994831121606193753132212942, 1.7947090750031071864277032421277818143544,
+    1.8340080864093424634870831895882888560771, 1.8741676341102999013299989499544465344393,
+    1.9152065613971472938726112702958308878501, 1.9571441241754002690183222516268714911901,
+};
+
+// e^t for -104 <= t <= 89: t = (k + j / 32) ln 2 + r with |r| <= ln 2 / 64, then
+// e^t = 2^k 2^(j/32) e^r with Taylor's series to r^6 for e^r, which misses less than 2^-57.
 double ExpOfDouble(double t) {
-    const double k = std::floor(t * kInverseLn2 + 0.5);
-    const double r = (t - k * kLn2High) - k * kLn2Low;
+    const double n = RoundToWhole(t * (32.0 * kInverseLn2));
+    // ln 2 / 32 in the same two parts as ln 2: n times the first is exact.
+    const double r = (t - n * (kLn2High / 32.0)) - n * (kLn2Low / 32.0);
+    const int whole = static_cast<int>(n);
     const double series =
         1.0 +
-        r * (1.0 +
-             r * (1.0 / 2.0 +
-                  r * (1.0 / 6.0 +
-                       r * (1.0 / 24.0 +
-                            r * (1.0 / 120.0 +
-                                 r * (1.0 / 720.0 +
-                                      r * (1.0 / 5040.0 +
-                                           r * (1.0 / 40320.0 +
-                                                r * (1.0 / 362880.0 +
-                                                     r * (1.0 / 3628800.0 +
-                                                          r * (1.0 / 39916800.0 +
-                                                               r * (1.0 / 479001600.0 +
-                                                                    r * (1.0 /
-                                                                         6227020800.0)))))))))))));
-    return series * PowerOfTwo(static_cast<int>(k));
+        r * (1.0 + r * (1.0 / 2.0 + r * (1.0 / 6.0 + r * (1.0 / 24.0 +
+                                                          r * (1.0 / 120.0 + r * (1.0 / 720.0))))));
+    return kPowersOfTwoByThirtySeconds[whole & 31] * series * PowerOfTwo(whole >> 5);
 }
 
-// ln v for a positive normal double (every positive finite float is one): v = m 2^e with m in
-// [sqrt(1/2), sqrt(2)), then ln m = 2 atanh s with s = (m - 1) / (m + 1), |s| < 0.172, by its
-// series to s^23.
-double LogOfDouble(double v) {
-    const std::uint64_t bits = BitCopy<std::uint64_t>(v);
-    int exponent = static_cast<int>(bits >> 52) - 1023;
-    double m = BitCopy<double>((bits & 0x000fffffffffffffu) | 0x3ff0000000000000u);
-    if (m > kSqrt2) {
-        m *= 0.5;
-        exponent += 1;
-    }
-    const double s = (m - 1.0) / (m + 1.0);
+// ln(1 + (j + 1/2) / 32) for j = 0 to 31, to the nearest double.
+constexpr double kLogOfThirtySeconds[] = {
+    0.0155041865359652541508540460424468358778, 0.0458095360312942031666792676146633421139,
+    0.0752234212375875256986053399836624146368, 0.1037967936816435648260618037639746883065,
+    0.1315763577887192725887161286894831624517, 0.1586050301766385840933711746258415752456,
+    0.1849223384940119926639035926592496210057, 0.2105647691073496376695528127323515137205,
+    0.2355660713127669090775882189410434101369, 0.2599575244369260669720794945423110445763,
+    0.2837681731306445983469012223502547666608, 0.3070250352949118620751245405353779016890,
+    0.3297532863724679818144228119207898109516, 0.3519764231571781846554474562594389259893,
+    0.3737164097935840808210168327158235066444, 0.3949938082408689781063940363649817683099,
+    0.4158278951437109656133288929549023053559, 0.4362367667749180703490413230611213006636,
+    0.4562374334815875943808055381639297484378, 0.4758459048699639142652095863043814121752,
+    0.4950772667978515145979645848428336653571, 0.5139457511022343168010060882742175931101,
+    0.5324647988694718438739237234601422426073, 0.5506471179526622792599481792049134600945,
+    0.5685047353526687120787387648669622635763, 0.5860490450035782089041194362873243495149,
+    0.6032908514380842623405851866613106056472, 0.6202404097518575288514946325672468567722,
+    0.6369074622370692316204944271811991911904, 0.6533012720127456387586158812108738845709,
+    0.6694306539426292672988852709295035101238, 0.6853040030989194165440480789672329864209,
+};
+
+// 2 atanh s = ln((1 + s) / (1 - s)) for |s| <= 1/32: its series to s^11.
+double TwiceAtanh(double s) {
     const double z = s * s;
     const double tail =
-        1.0 / 3.0 +
-        z * (1.0 / 5.0 +
-             z * (1.0 / 7.0 +
-                  z * (1.0 / 9.0 +
-                       z * (1.0 / 11.0 +
-                            z * (1.0 / 13.0 +
-                                 z * (1.0 / 15.0 +
-                                      z * (1.0 / 17.0 +
-                                           z * (1.0 / 19.0 +
-                                                z * (1.0 / 21.0 + z * (1.0 / 23.0))))))))));
-    const double e = exponent;
-    return e * kLn2High + (2.0 * (s + s * z * tail) + e * kLn2Low);
+        1.0 / 3.0 + z * (1.0 / 5.0 + z * (1.0 / 7.0 + z * (1.0 / 9.0 + z * (1.0 / 11.0))));
+    return 2.0 * (s + s * z * tail);
+}
+
+// ln v for a positive normal double (every positive finite float is one). Near 1,
+// ln v = 2 atanh((v - 1) / (v + 1)) directly, so the small result keeps its bits; elsewhere
+// v = m 2^e, m in [1, 2), and ln m = ln c + 2 atanh((m - c) / (m + c)) with c the middle of
+// m's thirty-second.
+double LogOfDouble(double v) {
+    if (std::fabs(v - 1.0) < 1.0 / 16.0) {
+        return TwiceAtanh((v - 1.0) / (v + 1.0));
+    }
+    const std::uint64_t bits = BitCopy<std::uint64_t>(v);
+    const double e = static_cast<double>(static_cast<int>(bits >> 52) - 1023);
+    const double m = BitCopy<double>((bits & 0x000fffffffffffffu) | 0x3ff0000000000000u);
+    const int j = static_cast<int>((bits >> 47) & 31u);
+    const double c = 1.0 + (j + 0.5) / 32.0;
+    const double s = (m - c) / (m + c);
+    return e * kLn2High + (kLogOfThirtySeconds[j] + (TwiceAtanh(s) + e * kLn2Low));
 }
 
 // Whether a float is a whole number, and whether an odd one.
 bool IsInteger(float v) {
-    return std::floor(v) == v;
+    // Every float from 2^23 up is whole; below, the conversion to an integer is exact.
+    return std::fabs(v) >= 0x1p23f || static_cast<float>(static_cast<std::int32_t>(v)) == v;
 }
 bool IsOddInteger(float v) {
     // Every float from 2^24 up is even.
@@ -265,20 +328,14 @@ float Sin(float radians) {
         // Keeps the sign of zero; infinity and NaN give NaN.
         return radians == 0.0f ? radians : radians - radians;
     }
-    double sine;
-    double cosine;
-    SinCosOfFloat(radians, sine, cosine);
-    return static_cast<float>(sine);
+    return static_cast<float>(SineOfFloat(radians, 0));
 }
 
 float Cos(float radians) {
     if (!std::isfinite(radians)) {
         return radians - radians;
     }
-    double sine;
-    double cosine;
-    SinCosOfFloat(radians, sine, cosine);
-    return static_cast<float>(cosine);
+    return static_cast<float>(SineOfFloat(radians, 1));
 }
 
 void SinCos(float radians, float& sine, float& cosine) {
@@ -308,7 +365,8 @@ float Atan(float x) {
     if (std::isnan(x)) {
         return x;
     }
-    return static_cast<float>(AtanOfDouble(x));
+    // atan(inf) comes out as pi/2: the ratio 1 / inf is 0.
+    return std::copysign(static_cast<float>(AtanOfRatio(std::fabs(x), 1.0)), x);
 }
 
 float Atan2(float y, float x) {
