@@ -95,10 +95,18 @@ std::vector<float> NearQuarterTurns() {
     return values;
 }
 
+// The sweep's step through the floats. The web build's long double is a quadruple done in
+// software, some fifty times slower, so there the sweep is sparser.
+#if defined(__EMSCRIPTEN__)
+constexpr std::uint32_t kSweepStride = 16381;
+#else
+constexpr std::uint32_t kSweepStride = 1021;
+#endif
+
 TEST(FloatMaths, EachFunctionIsWithinOneUlpOverItsDomain) {
     const std::vector<float> quarterTurns = NearQuarterTurns();
     for (const UnaryFunction& f : kUnaryFunctions) {
-        std::vector<float> arguments = Sweep(f.low, f.high, 1021);
+        std::vector<float> arguments = Sweep(f.low, f.high, kSweepStride);
         const std::string name = f.name;
         if (name == "Sin" || name == "Cos" || name == "Tan") {
             arguments.insert(arguments.end(), quarterTurns.begin(), quarterTurns.end());
