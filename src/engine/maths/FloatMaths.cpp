@@ -9,9 +9,9 @@
 // double (or in integers), evaluates a polynomial in double and rounds once to float. The
 // double work carries about 50 good bits, so the float result is the correctly rounded one
 // but for arguments within about 2^-26 ulp of a rounding boundary, and at most one ulp off
-// there. Only +, -, *, /, sqrt and floor are used, each exactly rounded by IEEE 754 on every
-// machine the game builds for; the build turns off contraction into fused multiply-adds,
-// which would round differently.
+// there. Only +, -, *, /, sqrt and conversions are used, each exactly rounded by IEEE 754 on
+// every machine the game builds for; the build turns off contraction into fused
+// multiply-adds, which would round differently.
 
 namespace pinfall {
 namespace {
@@ -192,7 +192,7 @@ constexpr double kAtanOfEighths[] = {
 // atan(numerator / denominator) for non-negative, not both zero nor both infinite: the
 // smaller over the larger gives t in [0, 1] (atan of the larger over the smaller is
 // pi/2 less it), then atan t = atan c + atan((t - c) / (1 + t c)) with c the nearest
-// eighth leaves |u| <= 1/16, where Taylor's series to u^11 misses less than 2^-52 u.
+// eighth leaves |u| <= 1/16, where Taylor's series to u^11 misses less than 2^-51 u.
 double AtanOfRatio(double numerator, double denominator) {
     const bool folded = numerator > denominator;
     const double t = folded ? denominator / numerator : numerator / denominator;
@@ -284,7 +284,8 @@ constexpr double kLogOfThirtySeconds[] = {
     0.6694306539426292672988852709295035101238, 0.6853040030989194165440480789672329864209,
 };
 
-// 2 atanh s = ln((1 + s) / (1 - s)) for |s| <= 1/32: its series to s^11.
+// 2 atanh s = ln((1 + s) / (1 - s)) for |s| < 1/31: its series to s^11, which misses less
+// than 2^-59 of it.
 double TwiceAtanh(double s) {
     const double z = s * s;
     const double tail =
