@@ -11,6 +11,7 @@
 #include "engine/core/NonFinite.h"
 #include "engine/navigation/NavigationCore.h"
 #include "engine/navigation/NavigationMath.h"
+#include "platform/core/FloatMaths.h"
 #include "platform/core/Transform.h"
 #include "platform/navigation/NavAgent.h"
 
@@ -566,7 +567,7 @@ void CrowdDriver::FinishAgent(NavAgent& agent, dtCrowdAgent& crowdAgent, float d
             Transform& t = agent.GetTransform();
             // A turn about the vertical alone: one sine and cosine.
             const float half = Atan2Deg(flat.x, flat.z) * kDegToRad * 0.5f;
-            const Quat facing{0.0f, std::sin(half), 0.0f, std::cos(half)};
+            const Quat facing{0.0f, Sin(half), 0.0f, Cos(half)};
             const Quat current = t.Rotation();
             const Quat turned = RotateTowards(current, facing, agent._angularSpeed * deltaTime);
             if (!(turned == current)) {

@@ -10,6 +10,7 @@
 #include "engine/core/TextEcho.h"
 #include "engine/navigation/NavigationCore.h"
 #include "engine/navigation/NavigationMath.h"
+#include "platform/core/FloatMaths.h"
 #include "platform/core/Scene.h"
 #include "platform/navigation/NavObstacle.h"
 
@@ -132,8 +133,8 @@ void ObstacleCarver::QueueObstaclePieces(std::uint32_t id, ObstacleRecord& recor
                     std::fabs(obstacle._size.z * record.scale.z)};
     const Vec3 centre = t.TransformPoint(obstacle._center);
     const float yaw = euler.y * kDegToRad;
-    const Vec3 right{std::cos(yaw), 0.0f, -std::sin(yaw)};
-    const Vec3 forward{std::sin(yaw), 0.0f, std::cos(yaw)};
+    const Vec3 right{Cos(yaw), 0.0f, -Sin(yaw)};
+    const Vec3 forward{Sin(yaw), 0.0f, Cos(yaw)};
     const int nx = static_cast<int>(Pieces(size.x, maxPiece));
     const int nz = static_cast<int>(Pieces(size.z, maxPiece));
     for (int i = 0; i < nx; ++i) {

@@ -10,6 +10,7 @@
 #include "engine/render/EmbeddedShaders.h"
 #include "engine/render/MeshBuilder.h"
 #include "platform/animation/Animator.h"
+#include "platform/core/FloatMaths.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Camera.h"
@@ -173,7 +174,7 @@ void Renderer::Chain(int mesh, int coarser, int slices) {
     m.coarser = coarser;
     // A regular polygon of n sides inside a circle d pixels across strays from it by
     // d / 2 * (1 - cos(pi / n)) at most: half a pixel at this width.
-    m.coarserBelow = 1.0f / (1.0f - std::cos(kPi / static_cast<float>(slices)));
+    m.coarserBelow = 1.0f / (1.0f - Cos(kPi / static_cast<float>(slices)));
 }
 
 int Renderer::Detail(int mesh, float pixels) const {
@@ -380,7 +381,7 @@ void Renderer::Collect(const Scene& scene) {
                     const float rise = 0.3f + 0.7f * Hash01(object->Sequence(), n * 3 + 1);
                     const float speed =
                         effect.Speed() * (0.6f + 0.4f * Hash01(object->Sequence(), n * 3 + 2));
-                    const Vec3 dir = Vec3{std::cos(yaw), rise, std::sin(yaw)}.Normalized();
+                    const Vec3 dir = Vec3{Cos(yaw), rise, Sin(yaw)}.Normalized();
                     const Vec3 p = origin + dir * (speed * t) + Vec3{0, -2.5f * t * t, 0};
                     Color color = effect.GetColor();
                     color.a *= fade;
@@ -410,7 +411,7 @@ void Renderer::Collect(const Scene& scene) {
                          Mat4::TRS(Vec3::Zero(), Quat::Identity(), size);
             if (shape == MeshRenderer::Shape::Arrow) {
                 // Markers bob up and down to catch the eye.
-                const float bob = kArrowBob * std::sin(static_cast<float>(time) * kArrowBobRate);
+                const float bob = kArrowBob * Sin(static_cast<float>(time) * kArrowBobRate);
                 model = Mat4::TRS({0, bob, 0}, Quat::Identity(), Vec3::One()) * model;
             }
             AddInstance(MeshIndex(shape), model, visual->GetColor(), LookOf(*visual));
@@ -498,8 +499,8 @@ void Renderer::Draw(const Scene& scene, int width, int height,
         viewProjection_ = camera->ProjectionMatrix() * camera->ViewMatrix();
         invViewProjection_ = viewProjection_.Inverse();
         eye_ = camera->GetTransform().Position();
-        pixelsPerUnit_ = static_cast<float>(height) /
-                         (2.0f * std::tan(camera->FieldOfView() * 0.5f * kDegToRad));
+        pixelsPerUnit_ =
+            static_cast<float>(height) / (2.0f * Tan(camera->FieldOfView() * 0.5f * kDegToRad));
         // Frustum planes from the rows of the view-projection matrix.
         const Mat4& m = viewProjection_;
         for (int p = 0; p < 6; ++p) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "engine/render/EmbeddedShaders.h"
+#include "platform/core/FloatMaths.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/Image.h"
@@ -31,7 +32,7 @@ int BakeSize(float pixels) {
 // Relative luminance of a colour, as the contrast-ratio formula takes it.
 float Luminance(Color c) {
     const auto linear = [](float v) {
-        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+        return v <= 0.04045f ? v / 12.92f : Pow((v + 0.055f) / 1.055f, 2.4f);
     };
     return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
 }
@@ -165,7 +166,7 @@ void UiPainter::DrawWorldTexts(const Camera& camera, const Mat4& viewProjection,
     const Vec3 right = view.Right();
     const Vec3 up = view.Up();
     const float pixelsPerUnitAtOne =
-        static_cast<float>(height) / (2.0f * std::tan(camera.FieldOfView() * 0.5f * kDegToRad));
+        static_cast<float>(height) / (2.0f * Tan(camera.FieldOfView() * 0.5f * kDegToRad));
     state_.UseProgram(world_);
     glUniformMatrix4fv(world_.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection.m);
     glDisable(GL_CULL_FACE);
@@ -214,7 +215,7 @@ void UiPainter::DrawWorldTexts(const Camera& camera, const Mat4& viewProjection,
         const Color rimColor = OutlineFor(color);
         for (int i = 0; i < 8; ++i) {
             const float a = 2.0f * kPi * static_cast<float>(i) / 8.0f;
-            emit({rim * std::cos(a), rim * std::sin(a)}, rimColor);
+            emit({rim * Cos(a), rim * Sin(a)}, rimColor);
         }
         emit({0, 0}, color);
         ++state_.Stats().texts;
@@ -245,8 +246,8 @@ void UiPainter::AddRing(Vec2 centre, float inner, float outer, Color color) {
     for (int i = 0; i < kSegments; ++i) {
         const float a0 = 2.0f * kPi * static_cast<float>(i) / kSegments;
         const float a1 = 2.0f * kPi * static_cast<float>(i + 1) / kSegments;
-        const Vec2 d0{std::cos(a0), std::sin(a0)};
-        const Vec2 d1{std::cos(a1), std::sin(a1)};
+        const Vec2 d0{Cos(a0), Sin(a0)};
+        const Vec2 d1{Cos(a1), Sin(a1)};
         if (inner <= 0.0f) {
             AddTriangle(centre, centre + d1 * outer, centre + d0 * outer, color);
             continue;
@@ -299,7 +300,7 @@ void UiPainter::AddScreenText(std::string_view text, float pixelSize, Vec2 at,
         const Color rim = OutlineFor(color);
         for (int i = 0; i < 12; ++i) {
             const float a = 2.0f * kPi * static_cast<float>(i) / 12.0f;
-            emit({r * std::cos(a), r * std::sin(a)}, rim);
+            emit({r * Cos(a), r * Sin(a)}, rim);
         }
     }
     emit({0, 0}, color);
@@ -347,8 +348,8 @@ void UiPainter::DrawScreenElement(const ScreenElement& element, float uiScale) {
     } else if (image.Sprite() == "arrow") {
         // An arrow pointing along the image's up, turned by its roll, with a dark rim.
         const float roll = t.EulerAngles().z * kDegToRad;
-        const float cs = std::cos(roll);
-        const float sn = std::sin(roll);
+        const float cs = Cos(roll);
+        const float sn = Sin(roll);
         const auto arrow = [&](Vec2 grow, Color fill) {
             const auto at = [&](float x, float y) {
                 const float px = x * (half.x + grow.x);
