@@ -334,6 +334,25 @@ void CrowdDriver::AgentSetNextPosition(NavAgent& agent, Vec3 position) {
     if (!agent.registered_) {
         return;
     }
+    Place(agent, position, false);
+}
+
+void CrowdDriver::AgentWarp(NavAgent& agent, Vec3 position) {
+    if (!NonFinite::IsFinite(position)) {
+        NonFinite::Report(agent.GetObject(), "navigation warp");
+        return;
+    }
+    if (!agent.registered_) {
+        agent.position_ = position;
+        if (agent._updatePosition) {
+            agent.GetTransform().SetPosition(position);
+        }
+        return;
+    }
+    Place(agent, position, true);
+}
+
+void CrowdDriver::Place(NavAgent& agent, Vec3 position, bool endWalk) {
     dtPolyRef ref = 0;
     const std::optional<Vec3> onMesh =
         crowd_ != nullptr ? core_.ClosestPoint(position, NavigationCore::kSearchHalfExtents, &ref)
@@ -350,7 +369,7 @@ void CrowdDriver::AgentSetNextPosition(NavAgent& agent, Vec3 position) {
         std::fill(crowdAgent->nvel, crowdAgent->nvel + 3, 0.0f);
         crowdAgent->state = DT_CROWDAGENT_STATE_WALKING;
         agent.onMesh_ = true;
-        if (agent.hasDestination_ && !agent.arrived_ && !agent._isStopped) {
+        if (!endWalk && agent.hasDestination_ && !agent.arrived_ && !agent._isStopped) {
             agent.targetDirty_ = true;
         }
         if (agent._isStopped) {
@@ -360,6 +379,20 @@ void CrowdDriver::AgentSetNextPosition(NavAgent& agent, Vec3 position) {
     }
     agent.position_ = placed;
     agent.velocity_ = {};
+    if (endWalk) {
+        // As an agent that comes back: it stands on the spot until it is sent somewhere.
+        if (agent.crowdIndex_ >= 0) {
+            crowd_->resetMoveTarget(agent.crowdIndex_);
+        }
+        agent.codeVelocity_ = {};
+        agent.destination_ = placed;
+        agent.hasDestination_ = false;
+        agent.destinationPending_ = false;
+        agent.targetDirty_ = false;
+        agent.arrived_ = false;
+        agent.askedValid_ = false;
+        ResetHeadway(agent);
+    }
     if (agent._updatePosition) {
         WriteObject(agent, placed);
     }

@@ -41,8 +41,12 @@ class CrowdDriver {
     void AgentDisabled(NavAgent& agent);
     bool AgentSetDestination(NavAgent& agent, Vec3 target);
     void AgentSetNextPosition(NavAgent& agent, Vec3 position);
+    void AgentWarp(NavAgent& agent, Vec3 position);
 
   private:
+    // Puts an agent in action on the mesh point nearest `position`, at rest; `endWalk` also
+    // drops its destination and whatever of its path was left, else it walks on from there.
+    void Place(NavAgent& agent, Vec3 position, bool endWalk);
     void CreateCrowd(int capacity, float maxRadius);
     void AddToCrowd(NavAgent& agent);
     void RemoveFromCrowd(NavAgent& agent);

@@ -67,6 +67,10 @@ void NavAgent::SetNextPosition(Vec3 position) {
     Core()->AgentSetNextPosition(*this, position);
 }
 
+void NavAgent::Warp(Vec3 position) {
+    Core()->AgentWarp(*this, position);
+}
+
 void NavAgent::SetUpdatePosition(bool update) {
     if (update && !_updatePosition) {
         snapObject_ = true;

@@ -96,6 +96,10 @@ void NavigationCore::AgentSetNextPosition(NavAgent& agent, Vec3 position) {
     crowd_.AgentSetNextPosition(agent, position);
 }
 
+void NavigationCore::AgentWarp(NavAgent& agent, Vec3 position) {
+    crowd_.AgentWarp(agent, position);
+}
+
 int NavigationCore::AgentCount() const {
     return crowd_.AgentCount();
 }

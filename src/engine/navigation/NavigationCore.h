@@ -75,6 +75,7 @@ class NavigationCore {
     void AgentDisabled(NavAgent& agent);
     bool AgentSetDestination(NavAgent& agent, Vec3 target);
     void AgentSetNextPosition(NavAgent& agent, Vec3 position);
+    void AgentWarp(NavAgent& agent, Vec3 position);
 
   private:
     Scene& scene_;

@@ -129,7 +129,8 @@ void CustomerBowling::GoToOrder() {
     figure.SetRotation(
         RotateTowards(figure.Rotation(), heading, kTurnDegreesPerSecond * DeltaTime()));
     if (distance < kArriveDistance) {
-        figure.SetPosition(destination);
+        // Through the agent, which drops the rest of its walk: it would carry the figure on.
+        _customer.Agent()->Warp(destination);
         _track->LookAtPins(_customer);
         _gameType = GameType::Order;
     }

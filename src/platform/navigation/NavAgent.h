@@ -74,6 +74,13 @@ class NavAgent : public Component {
     // update-position is on, the object with it.
     Vec3 NextPosition() const { return position_; }
     void SetNextPosition(Vec3 position);
+    // Puts the agent and, while update-position is on, its object on `position` (the nearest
+    // mesh point) and ends its walk there: no speed, no path left, its destination on that
+    // spot, so it stands exactly where code placed it until it is given a new destination.
+    // Setting the object's position instead would leave the agent its speed and its path,
+    // and the next navigation step would carry the figure on. An agent out of action only
+    // has its object put there, where it starts when it comes back.
+    void Warp(Vec3 position);
 
     // Off: the agent keeps walking on its own but no longer moves its object. Turned on
     // again, the object is put on the agent's position in the next navigation step.

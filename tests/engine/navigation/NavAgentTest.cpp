@@ -130,6 +130,47 @@ TEST_F(WalledFloor, AgentOutOfActionLeavesTheCrowdAndComesBackAtItsObject) {
     EXPECT_EQ(world.nav.AgentCount(), 0);
 }
 
+// A figure placed by code in mid-walk, and turned there, stands exactly so: no speed or
+// path is left to carry it on, even while it is asked for that same spot every frame (as a
+// figure waiting at its place is); sent elsewhere, it walks again.
+TEST_F(WalledFloor, WarpedAgentStandsExactlyWherePlacedUntilSentOn) {
+    NavAgent& agent = world.Agent({-5, 0, 4});
+    world.Start();
+    ASSERT_TRUE(agent.SetDestination({-5, 0, -8}));
+    world.RunSeconds(1.0);
+    ASSERT_GT(agent.Velocity().Length(), 2.0f) << "in full walk";
+
+    const Vec3 spot{-7, 0, 1};
+    agent.Warp(spot);
+    Transform& body = agent.GetTransform();
+    body.SetRotation(Quat::FromEuler(0, 90, 0));  // turned away from where it walked
+    const Vec3 placed = body.Position();
+    const Quat turned = body.Rotation();
+    EXPECT_LT(Distance(placed, spot), 0.01f);
+    EXPECT_EQ(agent.NextPosition(), placed);
+    EXPECT_EQ(agent.Destination(), placed);
+    EXPECT_EQ(agent.Velocity(), Vec3{});
+    for (int frame = 0; frame < 2 * 60; ++frame) {
+        if (frame >= 60) {
+            ASSERT_TRUE(agent.SetDestination(placed));
+        }
+        world.Step();
+        ASSERT_EQ(body.Position(), placed) << "frame " << frame;
+        ASSERT_EQ(body.Rotation(), turned) << "frame " << frame;
+    }
+
+    ASSERT_TRUE(agent.SetDestination({-5, 0, -8}));
+    EXPECT_TRUE(world.WalkUntilArrived(agent, 0.1f, 10.0));
+
+    // Out of action, only its object goes there; it comes back on that spot.
+    agent.SetEnabled(false);
+    agent.Warp({-3, 0, -2});
+    EXPECT_EQ(body.Position(), (Vec3{-3, 0, -2}));
+    agent.SetEnabled(true);
+    world.Step();
+    EXPECT_LT(Distance(body.Position(), {-3, 0, -2}), 0.01f);
+}
+
 struct PushCase {
     const char* what;
     Vec3 start;
