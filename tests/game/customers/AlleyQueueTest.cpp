@@ -67,8 +67,8 @@ TEST_P(AlleyQueue, PlacedCustomersStandOnTheirPlacesFacingThePinsUntilSentOn) {
         }
         world.Step();
         fullQueueFrames += lane.OrderCount() == 3 ? 1 : 0;
-        for (const Ref<Customer>& queued : lane.OrderCustomers()) {
-            const Customer& customer = *queued;
+        for (const Ref<IBowler>& queued : lane.OrderCustomers()) {
+            const auto& customer = dynamic_cast<const Customer&>(*queued);
             const auto* bowling = dynamic_cast<const CustomerBowling*>(customer.Mode());
             if (bowling == nullptr || bowling->Step() != CustomerBowling::GameType::Order) {
                 continue;
