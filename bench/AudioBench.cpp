@@ -130,10 +130,10 @@ void BM_ObserverFrame(benchmark::State& state) {
 BENCHMARK(BM_ObserverFrame)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 // A session of the shipped alley (seed 1) played by the autopilot and heard as the window
-// would hear it at the default volumes: every sound the observer plays is mixed offline,
-// frame by frame. Counters: door swings and chings per game minute, the loudest sample in
-// dBFS, and the share of 10 ms blocks that are silent (below -60 dBFS). Timed is the
-// mixing, as a share of one core.
+// would hear it at the default volumes: every sound the observer plays is mixed offline over
+// the music, frame by frame. Counters: door swings and chings per game minute, the loudest sample
+// in dBFS, and the share of 10 ms blocks that are silent (below -60 dBFS). Timed is the mixing, as
+// a share of one core.
 void BM_HeardAutopilotSession(benchmark::State& state) {
     const double seconds = bench::QuickRun() ? 30.0 : 360.0;
     constexpr int kFramesPerStep = kRate / 60;
@@ -152,7 +152,9 @@ void BM_HeardAutopilotSession(benchmark::State& state) {
         world.loop.SetPointerSource(&pilot);
         const SoundBank bank = SoundBank::Synthesised(kRate);
         Mixer mixer(bank);
+        // The window's defaults: --volume 70, --music 60.
         mixer.SetMasterGain(0.7f);
+        mixer.SetMusicGain(0.6f);
         std::vector<float> out(2 * kFramesPerStep);
         std::array<std::size_t, kSoundEffectCount> heard{};
         double mixSeconds = 0.0;

@@ -191,7 +191,7 @@ int RunWindow(const CommandLine& options, Scene& scene) {
         loop.SetPointerSource(autopilot.get());
     }
     FramePacer pacer(backend.Now());
-    WindowSound sound(scene, sounds, options.volume);
+    WindowSound sound(scene, sounds, options.volume, options.music);
     window.renderer->SetTouchGuides(true, Player::kFullDragPixels);
     bool overlay = options.overlay;
     bool wasPaused = false;
