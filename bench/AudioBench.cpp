@@ -1,7 +1,10 @@
-// Costs of sound: the mixer filling the device's buffers with every voice busy, and the
-// observer's look at the busy alley after each frame.
+// Costs of sound: the mixer filling the device's buffers with every voice busy, the
+// observer's look at the busy alley after each frame, and what a player hears of a session
+// the autopilot plays (how often the door and the till sound, how loud, how much is silence).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -10,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/autopilot/Autopilot.h"
 #include "common/AllocationCounter.h"
+#include "common/QuickRun.h"
 #include "engine/audio/Mixer.h"
 #include "engine/audio/RecordingAudioService.h"
 #include "engine/audio/SoundBank.h"
@@ -123,6 +128,80 @@ void BM_ObserverFrame(benchmark::State& state) {
         static_cast<double>(hall.audio.History().size()) / hall.world.scene.GetTime().time;
 }
 BENCHMARK(BM_ObserverFrame)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// A session of the shipped alley (seed 1) played by the autopilot and heard as the window
+// would hear it at the default volumes: every sound the observer plays is mixed offline over
+// the music, frame by frame. Counters: door swings and chings per game minute, the loudest sample
+// in dBFS, and the share of 10 ms blocks that are silent (below -60 dBFS). Timed is the mixing, as
+// a share of one core.
+void BM_HeardAutopilotSession(benchmark::State& state) {
+    const double seconds = bench::QuickRun() ? 30.0 : 360.0;
+    constexpr int kFramesPerStep = kRate / 60;
+    constexpr int kBlock = kRate / 100;
+    for (auto _ : state) {
+        test::GameTestScene world(test::ReadFixture("../../assets/scenes/alley.json"), true);
+        world.Start();
+        SoundMap sounds;
+        if (std::string error; !SoundMap::Read(EmbeddedAssetStore(), sounds, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        RecordingAudioService audio;
+        SoundObserver observer(world.scene, audio, sounds);
+        Autopilot pilot(world.scene);
+        world.loop.SetPointerSource(&pilot);
+        const SoundBank bank = SoundBank::Synthesised(kRate);
+        Mixer mixer(bank);
+        // The window's defaults: --volume 70, --music 60.
+        mixer.SetMasterGain(0.7f);
+        mixer.SetMusicGain(0.6f);
+        std::vector<float> out(2 * kFramesPerStep);
+        std::array<std::size_t, kSoundEffectCount> heard{};
+        double mixSeconds = 0.0;
+        float peak = 0.0f;
+        std::size_t blocks = 0;
+        std::size_t silentBlocks = 0;
+        double blockEnergy = 0.0;
+        int inBlock = 0;
+        const auto steps = static_cast<int>(seconds * 60.0);
+        for (int step = 0; step < steps; ++step) {
+            world.Step();
+            observer.Observe();
+            for (const auto& played : audio.History()) {
+                mixer.Start(played.effect, played.volume, played.pan);
+                ++heard[static_cast<int>(played.effect)];
+            }
+            audio.Clear();
+            const auto start = std::chrono::steady_clock::now();
+            mixer.Mix(out.data(), kFramesPerStep);
+            mixSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            for (int i = 0; i < kFramesPerStep; ++i) {
+                const float left = out[2 * i];
+                const float right = out[2 * i + 1];
+                peak = std::max({peak, std::fabs(left), std::fabs(right)});
+                blockEnergy += 0.5 * (left * left + right * right);
+                if (++inBlock == kBlock) {
+                    ++blocks;
+                    silentBlocks += blockEnergy / kBlock < 1e-6 ? 1 : 0;  // RMS under -60 dBFS
+                    blockEnergy = 0.0;
+                    inBlock = 0;
+                }
+            }
+        }
+        state.SetIterationTime(mixSeconds);
+        const double minutes = seconds / 60.0;
+        state.counters["door_per_min"] =
+            static_cast<double>(heard[static_cast<int>(SoundEffect::DoorSwing)]) / minutes;
+        state.counters["ching_per_min"] =
+            static_cast<double>(heard[static_cast<int>(SoundEffect::CashChing)]) / minutes;
+        state.counters["peak_dbfs"] = 20.0 * std::log10(std::max(peak, 1e-9f));
+        state.counters["silent_share"] = static_cast<double>(silentBlocks) /
+                                         static_cast<double>(std::max<std::size_t>(blocks, 1));
+        state.counters["mix_core_percent"] = 100.0 * mixSeconds / seconds;
+    }
+}
+BENCHMARK(BM_HeardAutopilotSession)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pinfall

@@ -9,10 +9,11 @@ namespace pinfall {
 
 const char* CommandLine::Usage() {
     return "usage:\n"
-           "  pinfall [--scene FILE] [--seed N] [--volume 0..100] [--overlay]\n"
+           "  pinfall [--scene FILE] [--seed N] [--volume 0..100] [--music 0..100] [--overlay]\n"
            "      open the window and play (the embedded alley unless --scene is given);\n"
            "      drag to walk, F3 shows or hides the statistics overlay, Esc quits;\n"
-           "      --volume sets the sound (default 70, 0 is silent), M mutes and unmutes\n"
+           "      --volume sets the sound (default 70, 0 is silent), --music the music within\n"
+           "      it (default 60, 0 is none), M mutes and unmutes both\n"
            "  pinfall --headless --seconds S [--seed N] [--input FILE] [--scene FILE] [--dump "
            "FILE]\n"
            "      run S seconds of game time without a window, as fast as possible;\n"
@@ -55,7 +56,8 @@ bool ParseSeed(const std::string& text, std::uint64_t& out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-bool ParseVolume(const std::string& text, int& out) {
+// A whole-number percentage, as --volume and --music take.
+bool ParsePercent(const std::string& text, int& out) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size() && out >= 0 && out <= 100;
 }
@@ -80,6 +82,7 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
     CommandLine c;
     bool headless = false;
     bool volumeGiven = false;
+    bool musicGiven = false;
     std::optional<Mode> mode;
     auto setMode = [&](Mode m, const std::string& flag) {
         if (mode && *mode != m) {
@@ -192,11 +195,20 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
             if (!value(v)) {
                 return false;
             }
-            if (!ParseVolume(v, c.volume)) {
+            if (!ParsePercent(v, c.volume)) {
                 error = "--volume '" + v + "' is not a whole number from 0 to 100";
                 return false;
             }
             volumeGiven = true;
+        } else if (arg == "--music") {
+            if (!value(v)) {
+                return false;
+            }
+            if (!ParsePercent(v, c.music)) {
+                error = "--music '" + v + "' is not a whole number from 0 to 100";
+                return false;
+            }
+            musicGiven = true;
         } else if (arg == "--bench-render") {
             if (!setMode(Mode::BenchRender, arg)) {
                 return false;
@@ -237,6 +249,10 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
     }
     if (volumeGiven && c.mode != Mode::Window) {
         error = "--volume works only in the window (the other runs are silent)";
+        return false;
+    }
+    if (musicGiven && c.mode != Mode::Window) {
+        error = "--music works only in the window (the other runs are silent)";
         return false;
     }
     out = c;

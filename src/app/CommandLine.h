@@ -31,6 +31,7 @@ struct CommandLine {
     int width = 540;
     int height = 960;
     int volume = 70;  // --volume: the window's sound, 0 (silent) to 100
+    int music = 60;   // --music: the music's share of that sound, 0 (none) to 100
 
     // Reads the arguments; on a bad one returns false with `error` saying which and why.
     static bool Parse(const std::vector<std::string>& args, CommandLine& out, std::string& error);

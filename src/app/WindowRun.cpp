@@ -183,7 +183,7 @@ struct WindowPlay {
           loop(playing),
           pacer(window->backend.Now()),
           sounds(std::move(soundMap)),
-          sound(playing, sounds, options.volume),
+          sound(playing, sounds, options.volume, options.music),
           overlay(options.overlay) {
         WindowBackend& backend = window->backend;
         screen.SetSize(backend.DrawableWidth(), backend.DrawableHeight());

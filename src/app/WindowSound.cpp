@@ -8,10 +8,11 @@
 
 namespace pinfall {
 
-WindowSound::WindowSound(Scene& scene, const SoundMap& sounds, int volumePercent) {
+WindowSound::WindowSound(Scene& scene, const SoundMap& sounds, int volumePercent,
+                         int musicPercent) {
     const float volume = static_cast<float>(volumePercent) / 100.0f;
     std::string error;
-    audio_ = SdlAudioService::Open(volume, error);
+    audio_ = SdlAudioService::Open(volume, static_cast<float>(musicPercent) / 100.0f, error);
     if (audio_ == nullptr) {
         std::fprintf(stderr, "pinfall: %s; playing without sound\n", error.c_str());
         audio_ = std::make_unique<RecordingAudioService>(volume);

@@ -9,20 +9,22 @@ namespace pinfall {
 
 class Scene;
 
-// The sound of a window run: the sound device, or silence when the machine has none, and
-// the observer that plays the game's effects as its events are announced.
+// The sound of a window run: the sound device with the music looping on it, or silence when
+// the machine has none, and the observer that plays the game's effects as its events are
+// announced.
 class WindowSound {
   public:
-    // Opens the device at `volumePercent` (0 to 100); without one says so in one line and
-    // goes on silently. The game's events sound as `sounds` says.
-    WindowSound(Scene& scene, const SoundMap& sounds, int volumePercent);
+    // Opens the device at `volumePercent` (0 to 100) with the music at `musicPercent` of
+    // that (0 to 100); without a device says so in one line and goes on silently. The game's
+    // events sound as `sounds` says.
+    WindowSound(Scene& scene, const SoundMap& sounds, int volumePercent, int musicPercent);
     WindowSound(const WindowSound&) = delete;
     WindowSound& operator=(const WindowSound&) = delete;
     ~WindowSound();
 
     // After every frame of the game.
     void AfterFrame() { observer_->Observe(); }
-    // The M key.
+    // The M key: the effects and the music together.
     void ToggleMute() { audio_->SetMuted(!audio_->IsMuted()); }
     // The game stands still while the window is minimised or without focus; so does the sound.
     void SetPaused(bool paused) { audio_->SetPaused(paused); }

@@ -12,9 +12,17 @@ Mixer::Mixer(const SoundBank& bank)
     : release_(
           Exp(-1.0f / (kReleaseSeconds * static_cast<float>(std::max(bank.SampleRate(), 1))))) {
     for (int i = 0; i < kSoundEffectCount; ++i) {
-        const auto& clip = bank.Clip(static_cast<SoundEffect>(i));
-        clipSamples_[i] = clip.data();
-        clipLengths_[i] = static_cast<std::uint32_t>(clip.size());
+        const auto effect = static_cast<SoundEffect>(i);
+        variants_[i] = static_cast<std::uint32_t>(bank.Variants(effect));
+        for (int v = 0; v < bank.Variants(effect); ++v) {
+            const auto& clip = bank.Clip(effect, v);
+            clipSamples_[i][v] = clip.data();
+            clipLengths_[i][v] = static_cast<std::uint32_t>(clip.size());
+        }
+    }
+    if (!bank.Music().empty()) {
+        musicSamples_ = bank.Music().data();
+        musicLength_ = static_cast<std::uint32_t>(bank.Music().size());
     }
 }
 
@@ -30,6 +38,13 @@ bool Mixer::Start(SoundEffect effect, float volume, float pan) {
     Command command;
     command.kind = Command::Kind::Play;
     command.effect = static_cast<std::uint8_t>(effect);
+    const std::uint32_t variants = variants_[static_cast<int>(effect)];
+    if (variants > 1) {
+        variantPick_ ^= variantPick_ << 13;
+        variantPick_ ^= variantPick_ >> 17;
+        variantPick_ ^= variantPick_ << 5;
+        command.variant = static_cast<std::uint8_t>(variantPick_ % variants);
+    }
     command.left = gains[0];
     command.right = gains[1];
     return commands_.Push(command);
@@ -43,6 +58,10 @@ bool Mixer::StopAll() {
 
 void Mixer::SetMasterGain(float gain) {
     master_.store(std::clamp(gain, 0.0f, 1.0f), std::memory_order_relaxed);
+}
+
+void Mixer::SetMusicGain(float gain) {
+    music_.store(std::clamp(gain, 0.0f, 1.0f), std::memory_order_relaxed);
 }
 
 Mixer::Voice& Mixer::FreeOrOldestVoice() {
@@ -68,12 +87,12 @@ void Mixer::Apply(const Command& command) {
         }
         return;
     }
-    const std::uint32_t length = clipLengths_[command.effect];
+    const std::uint32_t length = clipLengths_[command.effect][command.variant];
     if (length == 0) {
         return;
     }
     Voice& v = FreeOrOldestVoice();
-    v.samples = clipSamples_[command.effect];
+    v.samples = clipSamples_[command.effect][command.variant];
     v.length = length;
     v.position = 0;
     v.left = command.left;
@@ -105,7 +124,21 @@ void Mixer::Mix(float* out, int frames) {
             ++active;
         }
     }
-    const float master = master_.load(std::memory_order_relaxed);
+    if (musicLength_ > 0) {
+        // Centred: equal in both ears, as loud together as a centred effect.
+        const float music =
+            music_.load(std::memory_order_relaxed) * std::numbers::sqrt2_v<float> * 0.5f;
+        std::uint32_t position = musicPosition_;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const float sample = musicSamples_[position] * music;
+            out[2 * i] += sample;
+            out[2 * i + 1] += sample;
+            position = position + 1 == musicLength_ ? 0 : position + 1;
+        }
+        musicPosition_ = position;
+    }
+    const float master =
+        muted_.load(std::memory_order_relaxed) ? 0.0f : master_.load(std::memory_order_relaxed);
     // The limiter keeps how far it has turned down, which shrinks by a factor per sample
     // frame: kept that way round, the float does not stall short of full gain.
     float reduction = reduction_;

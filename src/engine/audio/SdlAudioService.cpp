@@ -8,7 +8,8 @@ namespace pinfall {
 
 SdlAudioService::SdlAudioService() : bank_(SoundBank::Synthesised(kSampleRate)), mixer_(bank_) {}
 
-std::unique_ptr<SdlAudioService> SdlAudioService::Open(float masterVolume, std::string& error) {
+std::unique_ptr<SdlAudioService> SdlAudioService::Open(float masterVolume, float musicVolume,
+                                                       std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no sound (") + SDL_GetError() + ")";
         return nullptr;
@@ -32,6 +33,7 @@ std::unique_ptr<SdlAudioService> SdlAudioService::Open(float masterVolume, std::
         return nullptr;
     }
     service->SetMasterVolume(masterVolume);
+    service->mixer_.SetMusicGain(musicVolume);
     SDL_PauseAudioDevice(service->device_, 0);
     return service;
 }
@@ -58,7 +60,7 @@ void SdlAudioService::Play(SoundEffect effect, float volume, float pan) {
 
 void SdlAudioService::SetMasterVolume(float volume) {
     master_ = std::clamp(volume, 0.0f, 1.0f);
-    UpdateGain();
+    mixer_.SetMasterGain(master_);
 }
 
 void SdlAudioService::SetMuted(bool muted) {
@@ -66,7 +68,7 @@ void SdlAudioService::SetMuted(bool muted) {
         mixer_.StopAll();
     }
     muted_ = muted;
-    UpdateGain();
+    mixer_.SetMuted(muted);
 }
 
 void SdlAudioService::SetPaused(bool paused) {
@@ -74,10 +76,6 @@ void SdlAudioService::SetPaused(bool paused) {
         SDL_PauseAudioDevice(device_, paused ? 1 : 0);
     }
     paused_ = paused;
-}
-
-void SdlAudioService::UpdateGain() {
-    mixer_.SetMasterGain(muted_ ? 0.0f : master_);
 }
 
 }  // namespace pinfall

@@ -11,14 +11,16 @@
 namespace pinfall {
 
 // The sound of window runs: SDL2's default output device, 48 kHz stereo, mixed in SDL's
-// audio callback by a Mixer.
+// audio callback by a Mixer, the effects over the looping music.
 class SdlAudioService : public AudioService {
   public:
     static constexpr int kSampleRate = 48000;
 
-    // Opens the device and synthesises the effects; null with `error` set when there is no
+    // Opens the device and synthesises the effects and the music, which plays at
+    // `musicVolume` (0 to 1) under the master volume; null with `error` set when there is no
     // device (a machine without sound, a CI runner).
-    static std::unique_ptr<SdlAudioService> Open(float masterVolume, std::string& error);
+    static std::unique_ptr<SdlAudioService> Open(float masterVolume, float musicVolume,
+                                                 std::string& error);
     SdlAudioService(const SdlAudioService&) = delete;
     SdlAudioService& operator=(const SdlAudioService&) = delete;
     ~SdlAudioService() override;
@@ -34,7 +36,6 @@ class SdlAudioService : public AudioService {
   private:
     SdlAudioService();
     static void Callback(void* self, std::uint8_t* stream, int bytes);
-    void UpdateGain();
 
     SoundBank bank_;
     Mixer mixer_;

@@ -1,5 +1,7 @@
 #include "engine/audio/SoundBank.h"
 
+#include "engine/audio/MusicLoop.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -31,6 +33,32 @@ class Noise {
     std::uint32_t state_;
 };
 
+// A two-pole band-pass that rings at one frequency: what gives wood and a hinge their
+// voice, and keeps their energy where a phone's speaker plays it.
+class Resonator {
+  public:
+    // Rings at `hz`; `bandwidthHz` wide (narrower rings longer).
+    Resonator(float hz, float bandwidthHz, int rate) {
+        const float r = Exp(-std::numbers::pi_v<float> * bandwidthHz / static_cast<float>(rate));
+        feedback1_ = 2.0f * r * Cos(kTwoPi * hz / static_cast<float>(rate));
+        feedback2_ = -r * r;
+        gain_ = 1.0f - r;
+    }
+    float Next(float in) {
+        const float out = gain_ * in + feedback1_ * last_ + feedback2_ * beforeLast_;
+        beforeLast_ = last_;
+        last_ = out;
+        return out;
+    }
+
+  private:
+    float feedback1_;
+    float feedback2_;
+    float gain_;
+    float last_ = 0.0f;
+    float beforeLast_ = 0.0f;
+};
+
 // Attack-then-exponential-decay envelope at time t (seconds).
 float Strike(float t, float attack, float decay) {
     if (t < 0.0f) {
@@ -52,10 +80,12 @@ float Swell(float t, float length, float attack, float release) {
     return rise * fall;
 }
 
-// A bell-like partial set: the fundamental and two inharmonic overtones.
-float Bell(float t, float frequency) {
-    return Sin(kTwoPi * frequency * t) + 0.5f * Sin(kTwoPi * frequency * 2.76f * t) +
-           0.25f * Sin(kTwoPi * frequency * 5.4f * t);
+// A soft bell: the fundamental and two inharmonic overtones that fade faster than it does,
+// so that the note is bright only for its first few milliseconds.
+float SoftBell(float t, float frequency) {
+    return Sin(kTwoPi * frequency * t) +
+           0.3f * Sin(kTwoPi * frequency * 2.76f * t) * Exp(-t / 0.05f) +
+           0.06f * Sin(kTwoPi * frequency * 5.4f * t) * Exp(-t / 0.02f);
 }
 
 // A soft square: the first odd harmonics.
@@ -98,16 +128,18 @@ std::vector<float> PickUp(int rate) {
     return clip;
 }
 
-// A low wooden thud with a short knock of noise on top.
+// A wooden knock: three inharmonic modes of a hollow block between 300 and 800 Hz, with a
+// short tap of noise rung through the same wood.
 std::vector<float> RackClunk(int rate) {
     auto clip = Samples(rate, 0.2f);
     Noise noise(7);
-    float low = 0.0f;
+    Resonator wood(520.0f, 160.0f, rate);
     for (std::size_t i = 0; i < clip.size(); ++i) {
         float t = static_cast<float>(i) / static_cast<float>(rate);
-        low += 0.2f * (noise.Next() - low);
-        float body = Sin(kTwoPi * 105.0f * t) + 0.6f * Sin(kTwoPi * 230.0f * t);
-        clip[i] = body * Strike(t, 0.002f, 0.05f) + 2.0f * low * Strike(t, 0.001f, 0.012f);
+        float body = Sin(kTwoPi * 340.0f * t) + 0.7f * Sin(kTwoPi * 515.0f * t) +
+                     0.35f * Sin(kTwoPi * 745.0f * t) * Exp(-t / 0.02f);
+        float tap = wood.Next(noise.Next() * Strike(t, 0.0005f, 0.008f));
+        clip[i] = body * Strike(t, 0.002f, 0.04f) + 12.0f * tap;
     }
     return clip;
 }
@@ -116,7 +148,7 @@ std::vector<float> RackClunk(int rate) {
 std::vector<float> PinClatter(int rate) {
     auto clip = Samples(rate, SoundBank::kClatterSeconds);
     Noise noise(11);
-    constexpr int kKnocks = 14;
+    constexpr int kKnocks = 20;
     for (int k = 0; k < kKnocks; ++k) {
         // Denser at the start, as the first pins go down together.
         float u = 0.5f * (noise.Next() + 1.0f);
@@ -131,7 +163,7 @@ std::vector<float> PinClatter(int rate) {
             }
             float knock = Sin(kTwoPi * frequency * t) + 0.5f * Sin(kTwoPi * frequency * 1.58f * t) +
                           0.3f * noise.Next();
-            clip[i] += loudness * knock * Strike(t, 0.0008f, 0.012f);
+            clip[i] += loudness * knock * Strike(t, 0.0008f, 0.016f);
         }
     }
     return clip;
@@ -175,19 +207,38 @@ std::vector<float> StrikeCheer(int rate) {
     return clip;
 }
 
-// Two bright bell notes and the rattle of coins.
-std::vector<float> CashChing(int rate) {
-    auto clip = Samples(rate, 0.5f);
-    Noise noise(31);
+// Two soft bell notes a fourth apart and a brush of coins, at `pitch` times the usual
+// pitch; `seed` gives the coins their own rattle.
+std::vector<float> CashChing(int rate, float pitch, std::uint32_t seed) {
+    auto clip = Samples(rate, 0.45f);
+    Noise noise(seed);
+    // The coins: noise band-passed to the few kilohertz below the bells' brightest.
+    float quick = 0.0f;
+    float slow = 0.0f;
     for (std::size_t i = 0; i < clip.size(); ++i) {
         float t = static_cast<float>(i) / static_cast<float>(rate);
-        float first = Bell(t, 2093.0f) * Strike(t, 0.001f, 0.08f);
+        float first = SoftBell(t, 1174.7f * pitch) * Strike(t, 0.002f, 0.07f);
         float second =
-            t < 0.06f ? 0.0f : Bell(t - 0.06f, 2637.0f) * Strike(t - 0.06f, 0.001f, 0.14f);
-        float rattle = noise.Next() * Strike(t, 0.0005f, 0.01f);
-        clip[i] = 0.6f * first + second + 0.4f * rattle;
+            t < 0.07f ? 0.0f
+                      : SoftBell(t - 0.07f, 1568.0f * pitch) * Strike(t - 0.07f, 0.002f, 0.13f);
+        float n = noise.Next();
+        quick += 0.3f * (n - quick);
+        slow += 0.06f * (n - slow);
+        float rattle = (quick - slow) * Strike(t, 0.001f, 0.015f);
+        clip[i] = 0.7f * first + second + 0.8f * rattle;
     }
     return clip;
+}
+
+// The ching's variants: a little flatter or sharper and with their own coins, so that a run
+// of payments does not sound like one sample over and over.
+std::vector<std::vector<float>> CashChings(int rate) {
+    constexpr std::array<float, SoundBank::kMaxVariants> kPitches = {1.0f, 0.971f, 1.03f, 0.985f};
+    std::vector<std::vector<float>> variants;
+    for (std::size_t v = 0; v < kPitches.size(); ++v) {
+        variants.push_back(CashChing(rate, kPitches[v], 31u + 17u * static_cast<std::uint32_t>(v)));
+    }
+    return variants;
 }
 
 // A rising major arpeggio, the last note held.
@@ -215,21 +266,26 @@ std::vector<float> ZoneFanfare(int rate) {
     return clip;
 }
 
-// A hinge's creak: a low buzz that wavers, with air moving past.
+// A hinge's creak: a slow, wavering train of clicks that rings the door's wood and the
+// hinge's metal between 300 and 800 Hz, with air moving past.
 std::vector<float> DoorSwing(int rate) {
     auto clip = Samples(rate, 0.55f);
     Noise noise(43);
+    Resonator wood(430.0f, 90.0f, rate);
+    Resonator hinge(640.0f, 70.0f, rate);
+    Resonator draught(520.0f, 300.0f, rate);
     float phase = 0.0f;
-    float air = 0.0f;
     for (std::size_t i = 0; i < clip.size(); ++i) {
         float t = static_cast<float>(i) / static_cast<float>(rate);
         float frequency = 70.0f + 45.0f * t / 0.55f + 8.0f * Sin(kTwoPi * 13.0f * t);
+        float before = phase;
         phase += frequency / static_cast<float>(rate);
         phase -= std::floor(phase);
-        // A thin pulse train, the sound of a dry hinge.
-        float creak = phase < 0.12f ? 1.0f - phase / 0.12f : 0.0f;
-        air += 0.05f * (noise.Next() - air);
-        clip[i] = (0.7f * (creak - 0.06f) + 1.5f * air) * Swell(t, 0.55f, 0.05f, 0.3f);
+        // One click a turn of the phase: the dry hinge catching.
+        float click = phase < before ? 1.0f : 0.0f;
+        float creak = wood.Next(click) + 0.8f * hinge.Next(click);
+        float air = draught.Next(noise.Next());
+        clip[i] = (creak + 0.25f * air) * Swell(t, 0.55f, 0.05f, 0.3f);
     }
     return clip;
 }
@@ -242,13 +298,30 @@ SoundBank SoundBank::Synthesised(int sampleRate) {
     bank.SetClip(SoundEffect::RackClunk, RackClunk(sampleRate));
     bank.SetClip(SoundEffect::PinClatter, PinClatter(sampleRate));
     bank.SetClip(SoundEffect::StrikeCheer, StrikeCheer(sampleRate));
-    bank.SetClip(SoundEffect::CashChing, CashChing(sampleRate));
+    bank.SetVariants(SoundEffect::CashChing, CashChings(sampleRate));
     bank.SetClip(SoundEffect::ZoneFanfare, ZoneFanfare(sampleRate));
     bank.SetClip(SoundEffect::DoorSwing, DoorSwing(sampleRate));
-    for (auto& clip : bank.clips_) {
-        Finish(clip, sampleRate, kPeak);
+    for (int e = 0; e < kSoundEffectCount; ++e) {
+        for (int v = 0; v < bank.variants_[e]; ++v) {
+            Finish(bank.clips_[e][v], sampleRate, kPeak);
+        }
+    }
+    bank.music_ = MusicLoop::Synthesised(sampleRate);
+    for (float& sample : bank.music_) {
+        sample *= kMusicPeak;
     }
     return bank;
+}
+
+void SoundBank::SetVariants(SoundEffect effect, std::vector<std::vector<float>> variants) {
+    const int e = static_cast<int>(effect);
+    const int count = std::clamp(static_cast<int>(variants.size()), 1, kMaxVariants);
+    for (int v = 0; v < kMaxVariants; ++v) {
+        clips_[e][v] = v < count && v < static_cast<int>(variants.size())
+                           ? std::move(variants[static_cast<std::size_t>(v)])
+                           : std::vector<float>{};
+    }
+    variants_[e] = count;
 }
 
 }  // namespace pinfall

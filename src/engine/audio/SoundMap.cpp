@@ -10,7 +10,16 @@ namespace pinfall {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kFieldNames = {"event", "effect", "volume", "placement"};
+constexpr std::array<std::string_view, 5> kFieldNames = {"event", "effect", "volume", "placement",
+                                                         "gap"};
+// The fields every line has; the last, the gap, may be left out.
+constexpr std::size_t kRequiredFields = 4;
+
+// A finite number read from all of `text`.
+bool ParseNumber(std::string_view text, float& out) {
+    const auto [rest, status] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return status == std::errc() && rest == text.data() + text.size() && std::isfinite(out);
+}
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
@@ -18,7 +27,7 @@ bool IsBlank(char c) {
 
 // The words of one line up to a comment, at most `room` of them (one more tells that there
 // were too many).
-std::size_t SplitWords(std::string_view line, std::array<std::string_view, 5>& words) {
+std::size_t SplitWords(std::string_view line, std::array<std::string_view, 6>& words) {
     if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) {
         line = line.substr(0, hash);
     }
@@ -69,17 +78,16 @@ bool SoundMap::Parse(std::string_view text, std::string_view source, SoundMap& m
             error = where + "longer than " + std::to_string(kMaxLineBytes) + " bytes";
             return false;
         }
-        std::array<std::string_view, 5> words;
+        std::array<std::string_view, 6> words;
         const std::size_t count = SplitWords(line, words);
         if (count == 0) {
             continue;
         }
-        if (count < kFieldNames.size()) {
-            return fail(count, "missing (a line is: event effect volume placement)");
+        if (count < kRequiredFields) {
+            return fail(count, "missing (a line is: event effect volume placement [gap])");
         }
         if (count > kFieldNames.size()) {
-            error =
-                where + "more than 4 fields: " + TextEcho::Named(words[4]) + " after the placement";
+            error = where + "more than 5 fields: " + TextEcho::Named(words[5]) + " after the gap";
             return false;
         }
         const std::optional<GameEventKind> kind = FindGameEventKind(words[0]);
@@ -97,10 +105,7 @@ bool SoundMap::Parse(std::string_view text, std::string_view source, SoundMap& m
         }
         float volume = 0.0f;
         const std::string_view number = words[2];
-        const auto [rest, status] =
-            std::from_chars(number.data(), number.data() + number.size(), volume);
-        if (status != std::errc() || rest != number.data() + number.size() ||
-            !std::isfinite(volume)) {
+        if (!ParseNumber(number, volume)) {
             return fail(2, TextEcho::Named(number) + " is not a number");
         }
         if (volume < 0.0f || volume > 1.0f) {
@@ -112,7 +117,16 @@ bool SoundMap::Parse(std::string_view text, std::string_view source, SoundMap& m
         } else if (words[3] != "placed") {
             return fail(3, TextEcho::Named(words[3]) + " is neither placed nor centre");
         }
-        read.Set(*kind, Sound{*effect, volume, placed});
+        float gap = 0.0f;
+        if (count > kRequiredFields) {
+            if (!ParseNumber(words[4], gap)) {
+                return fail(4, TextEcho::Named(words[4]) + " is not a number of seconds");
+            }
+            if (gap < 0.0f || gap > kMaxGapSeconds) {
+                return fail(4, TextEcho::Named(words[4]) + " is not between 0 and 600 seconds");
+            }
+        }
+        read.Set(*kind, Sound{*effect, volume, placed, gap});
     }
     map = read;
     return true;

@@ -13,9 +13,11 @@ namespace pinfall {
 class AssetStore;
 
 // Which sound effect each kind of game event plays, how loud, and whether it is panned to
-// where the event happened. Read from a small text file, so that what sounds is data: one
-// event a line, `event effect volume placement`, placement `placed` or `centre`; `#` starts
-// a comment and blank lines are skipped. A kind not listed is silent.
+// where the event happened, and how soon it may sound again from the same place. Read from a
+// small text file, so that what sounds is data: one event a line, `event effect volume
+// placement [gap]`, placement `placed` or `centre`, gap the least seconds between two plays
+// from one place (none if not given); `#` starts a comment and blank lines are skipped. A
+// kind not listed is silent.
 class SoundMap {
   public:
     // What one kind of event plays.
@@ -23,6 +25,8 @@ class SoundMap {
         SoundEffect effect;
         float volume = 1.0f;  // 0 to 1
         bool placed = true;   // panned to the event's place on the screen, else centred
+        // Seconds after a play during which the same kind from the same place is silent.
+        float gapSeconds = 0.0f;
     };
 
     // Reads `text`; `source` names it in errors. On the first fault returns false with
@@ -46,6 +50,8 @@ class SoundMap {
     // by mistake is refused quickly.
     static constexpr std::size_t kMaxLineBytes = 200;
     static constexpr std::size_t kMaxLines = 1000;
+    // The longest gap a map may ask for.
+    static constexpr float kMaxGapSeconds = 600.0f;
 
   private:
     std::array<std::optional<Sound>, kGameEventKindCount> sounds_{};

@@ -43,7 +43,8 @@ SoundObserver::~SoundObserver() {
 
 void SoundObserver::OnGameEvent(const GameEvent& event) {
     const std::optional<SoundMap::Sound>& sound = sounds_.For(event.kind);
-    if (sound) {
+    if (sound &&
+        (sound->gapSeconds <= 0.0f || PastGap(event.kind, event.where, sound->gapSeconds))) {
         audio_.Play(sound->effect, sound->volume, sound->placed ? PanOf(event.where) : 0.0f);
     }
 }
@@ -76,12 +77,35 @@ void SoundObserver::Observe() {
     if (now - newest < kClatterGap || now - *oldest < SoundBank::kClatterSeconds) {
         return;  // the hits wait and join the next clatter
     }
-    const float loudness = std::sqrt(std::min(1.0f, clatterImpulse_ / kLoudestClatter));
+    const float loudness =
+        kSoftestClatterVolume + (1.0f - kSoftestClatterVolume) *
+                                    std::sqrt(std::min(1.0f, clatterImpulse_ / kLoudestClatter));
     const Vec3 where = clatterWeightedPosition_ * (1.0f / clatterImpulse_);
-    audio_.Play(SoundEffect::PinClatter, std::max(0.15f, loudness), PanOf(where));
+    audio_.Play(SoundEffect::PinClatter, loudness, PanOf(where));
     *oldest = now;
     clatterImpulse_ = 0.0f;
     clatterWeightedPosition_ = {};
+}
+
+bool SoundObserver::PastGap(GameEventKind kind, Vec3 where, float gapSeconds) {
+    const double now = scene_.GetTime().realTime;
+    LastPlay* slot = &lastPlays_[0];
+    for (LastPlay& last : lastPlays_) {
+        if (last.kind == kind && last.at > -1e9 && Distance(last.where, where) <= kSamePlaceUnits) {
+            if (now - last.at < gapSeconds) {
+                return false;
+            }
+            slot = &last;
+            break;
+        }
+        if (last.at < slot->at) {
+            slot = &last;  // the oldest, unless the place is found
+        }
+    }
+    slot->kind = kind;
+    slot->where = where;
+    slot->at = now;
+    return true;
 }
 
 float SoundObserver::PanOf(Vec3 world) {

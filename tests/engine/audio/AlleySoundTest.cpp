@@ -83,7 +83,7 @@ TEST_F(AlleySoundTest, AScriptedPickUpPopsOncePerItemAndNothingElseSounds) {
             continue;
         }
         EXPECT_EQ(played.effect, SoundEffect::PickUp);
-        EXPECT_GT(played.volume, 0.5f);
+        EXPECT_FLOAT_EQ(played.volume, ShippedSounds().For(GameEventKind::PlayerTookItem)->volume);
     }
 }
 
@@ -164,10 +164,16 @@ TEST_F(AlleySoundTest, CollectingFivePilesAtTheTillChingsFiveTimes) {
     EXPECT_EQ(audio.History().size(), 5u);
 }
 
-TEST_F(AlleySoundTest, CustomersComingInSwingTheDoorOncePerSwingOfALeaf) {
+// The main door's two leaves are one door: a swing of either creaks when the door has been
+// quiet for the map's gap, and not otherwise.
+TEST_F(AlleySoundTest, CustomersComingInSwingTheDoorWhichCreaksAtMostOncePerGap) {
     Open(ShippedAlley(), true);
     Frames(1);
     const Door& door = *Door::FindMain(world->scene);
+    const float gap = ShippedSounds().For(GameEventKind::DoorSwung)->gapSeconds;
+    ASSERT_GT(gap, 1.0f);
+    double lastCreak = -1e9;
+    int creaks = 0;
     // Counted here from the leaves themselves: a still leaf that starts to turn.
     struct Leaf {
         Transform* leaf;
@@ -178,19 +184,27 @@ TEST_F(AlleySoundTest, CustomersComingInSwingTheDoorOncePerSwingOfALeaf) {
                              {door.ExitLeaf(), door.ExitLeaf()->LocalRotation()}};
     int swings = 0;
     const auto& customers = world->scene.FindFirst<CustomerController>()->Bots();
-    for (int frame = 0; frame < 60 * 30; ++frame) {
+    for (int frame = 0; frame < 60 * 60; ++frame) {
         Frames(1);
         for (Leaf& l : leaves) {
             const Quat now = l.leaf->LocalRotation();
             const bool turning = !(now == l.last);
-            swings += turning && !l.turning ? 1 : 0;
+            if (turning && !l.turning) {
+                ++swings;
+                const double at = world->scene.GetTime().realTime;
+                if (at - lastCreak >= gap) {
+                    ++creaks;
+                    lastCreak = at;
+                }
+            }
             l.turning = turning;
             l.last = now;
         }
     }
     ASSERT_FALSE(customers.empty());
-    EXPECT_GE(swings, 2) << "the door opens and closes for the first customer";
-    EXPECT_EQ(Heard(SoundEffect::DoorSwing), static_cast<std::size_t>(swings));
+    EXPECT_GE(swings, 4) << "the door opens and closes for the first customers";
+    EXPECT_GT(swings, creaks) << "a swing soon after another is silent";
+    EXPECT_EQ(Heard(SoundEffect::DoorSwing), static_cast<std::size_t>(creaks));
 }
 
 TEST_F(AlleySoundTest, PinsStandingAreSilentAndAThrowIntoThemClatters) {

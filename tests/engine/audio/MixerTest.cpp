@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/audio/Mixer.h"
+#include "engine/audio/MusicLoop.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/audio/SpscQueue.h"
 
@@ -144,18 +145,103 @@ TEST(MixerTest, EverySynthesisedEffectIsShortPeaksAtTheBanksPeakAndEndsInSilence
     const SoundBank bank = SoundBank::Synthesised(kRate);
     for (int i = 0; i < kSoundEffectCount; ++i) {
         const auto effect = static_cast<SoundEffect>(i);
-        const auto& clip = bank.Clip(effect);
-        ASSERT_FALSE(clip.empty()) << SoundEffectName(effect);
-        EXPECT_LE(bank.Seconds(effect), 1.5) << SoundEffectName(effect);
-        float peak = 0.0f;
-        for (float s : clip) {
-            ASSERT_TRUE(std::isfinite(s));
-            peak = std::max(peak, std::fabs(s));
+        for (int variant = 0; variant < bank.Variants(effect); ++variant) {
+            const auto& clip = bank.Clip(effect, variant);
+            ASSERT_FALSE(clip.empty()) << SoundEffectName(effect);
+            EXPECT_LE(bank.Seconds(effect), 1.5) << SoundEffectName(effect);
+            float peak = 0.0f;
+            for (float s : clip) {
+                ASSERT_TRUE(std::isfinite(s));
+                peak = std::max(peak, std::fabs(s));
+            }
+            EXPECT_NEAR(peak, SoundBank::kPeak, 1e-4f) << SoundEffectName(effect);
+            EXPECT_LT(std::fabs(clip.back()), 0.01f)
+                << SoundEffectName(effect) << " ends in a click";
         }
-        EXPECT_NEAR(peak, SoundBank::kPeak, 1e-4f) << SoundEffectName(effect);
-        EXPECT_LT(std::fabs(clip.back()), 0.01f) << SoundEffectName(effect) << " ends in a click";
     }
     EXPECT_NEAR(bank.Seconds(SoundEffect::PinClatter), SoundBank::kClatterSeconds, 1e-3);
+}
+
+// The loudest the game can be: every effect, each twice across the field, over the music,
+// all at full volume. The peak stays below -1 dBFS; muted, or at volume 0, it is silence.
+TEST(MixerTest, EverythingAtOnceOverTheMusicPeaksBelowMinusOneDbfsAndMuteOrVolumeZeroIsSilent) {
+    const SoundBank bank = SoundBank::Synthesised(kRate);
+    auto render = [&](auto setUp) {
+        Mixer mixer(bank);
+        mixer.SetMusicGain(1.0f);
+        setUp(mixer);
+        for (int v = 0; v < Mixer::kVoices; ++v) {
+            const auto effect = static_cast<SoundEffect>(v % kSoundEffectCount);
+            mixer.Start(effect, 1.0f, v % 2 == 0 ? -0.4f : 0.4f);
+        }
+        std::vector<float> out(2 * 2 * kRate);  // two seconds: the longest effect and more
+        for (std::size_t at = 0; at < out.size(); at += 2 * 480) {
+            mixer.Mix(out.data() + at, 480);
+        }
+        float peak = 0.0f;
+        for (float s : out) {
+            peak = std::max(peak, std::fabs(s));
+        }
+        return peak;
+    };
+    const float loudest = render([](Mixer&) {});
+    EXPECT_LT(20.0f * std::log10(loudest), -1.0f);
+    EXPECT_GT(loudest, 0.5f) << "the test must be loud to mean anything";
+    EXPECT_EQ(render([](Mixer& m) { m.SetMuted(true); }), 0.0f);
+    EXPECT_EQ(render([](Mixer& m) { m.SetMasterGain(0.0f); }), 0.0f);
+}
+
+// The music alone loops from its last sample straight to its first, at its gain, centred,
+// and quiet enough that the limiter leaves it alone.
+TEST(MixerTest, TheMusicLoopsSeamlesslyAtItsGainAndPassesTheLimiterUntouched) {
+    SoundBank bank(kRate);
+    std::vector<float> loop(1000);
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        loop[i] = 0.5f * std::sin(2.0f * 3.14159265f * 3.0f * static_cast<float>(i) / 1000.0f);
+    }
+    bank.SetMusic(loop);
+    Mixer mixer(bank);
+    mixer.SetMusicGain(0.5f);
+    std::vector<float> out(2 * 700);
+    std::vector<float> heard;
+    for (int block = 0; block < 4; ++block) {
+        mixer.Mix(out.data(), 700);
+        heard.insert(heard.end(), out.begin(), out.end());
+    }
+    const float centre = 0.5f * std::sqrt(0.5f);
+    for (std::size_t i = 0; i < heard.size() / 2; ++i) {
+        ASSERT_NEAR(heard[2 * i], centre * loop[i % loop.size()], 1e-6f) << "sample " << i;
+        ASSERT_EQ(heard[2 * i], heard[2 * i + 1]);
+    }
+    EXPECT_EQ(mixer.LimiterGain(), 1.0f);
+}
+
+// The shipped music: one pass lasts the loop's four bars, it peaks at the bank's music peak,
+// well under the effects, and its end runs on into its start with no jump: the notes that
+// ring past the last bar carry on at the start of the first.
+TEST(MixerTest, TheSynthesisedMusicIsQuietAndItsEndRunsOnIntoItsStart) {
+    const SoundBank bank = SoundBank::Synthesised(kRate);
+    const auto& music = bank.Music();
+    ASSERT_EQ(music.size(), static_cast<std::size_t>(std::llround(MusicLoop::kSeconds * kRate)));
+    float peak = 0.0f;
+    float largestStep = 0.0f;
+    double energy = 0.0;
+    for (std::size_t i = 0; i < music.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(music[i]));
+        peak = std::max(peak, std::fabs(music[i]));
+        energy += static_cast<double>(music[i]) * music[i];
+        if (i > 0) {
+            largestStep = std::max(largestStep, std::fabs(music[i] - music[i - 1]));
+        }
+    }
+    EXPECT_NEAR(peak, SoundBank::kMusicPeak, 1e-4f);
+    EXPECT_LE(SoundBank::kMusicPeak, SoundBank::kPeak / 3.0f) << "under the effects";
+    const double rms = std::sqrt(energy / static_cast<double>(music.size()));
+    EXPECT_LT(20.0 * std::log10(rms), -25.0) << "background, not foreground";
+    EXPECT_GT(20.0 * std::log10(rms), -45.0) << "but to be heard";
+    // The seam is no larger a step than the music takes anywhere, and far smaller than a
+    // held chord cut off would make.
+    EXPECT_LT(std::fabs(music.front() - music.back()), 0.2f * largestStep);
 }
 
 TEST(MixerTest, EffectNamesRoundTrip) {

@@ -18,7 +18,7 @@ class DriverScope {
 TEST(SdlAudioServiceTest, WithoutADeviceOpenSaysWhyAndGivesNothing) {
     DriverScope scope("no-such-driver");
     std::string error;
-    auto audio = SdlAudioService::Open(0.7f, error);
+    auto audio = SdlAudioService::Open(0.7f, 0.5f, error);
     EXPECT_EQ(audio, nullptr);
     EXPECT_NE(error.find("no sound"), std::string::npos) << error;
 }
@@ -27,7 +27,7 @@ TEST(SdlAudioServiceTest, OnADeviceItPlaysMutesAndPausesAtTheAskedVolume) {
     // SDL's dummy driver takes the mixed sound and drops it, at the pace of a real device.
     DriverScope scope("dummy");
     std::string error;
-    auto audio = SdlAudioService::Open(0.7f, error);
+    auto audio = SdlAudioService::Open(0.7f, 0.5f, error);
     ASSERT_NE(audio, nullptr) << error;
     EXPECT_FLOAT_EQ(audio->MasterVolume(), 0.7f);
     EXPECT_TRUE(audio->IsAudible());

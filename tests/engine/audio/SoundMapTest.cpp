@@ -16,7 +16,7 @@ TEST(SoundMapTest, TheShippedMapSoundsWhatTheAlleyPlaysAndLeavesTheRestSilent) {
     const auto pickUp = map.For(GameEventKind::PlayerTookItem);
     ASSERT_TRUE(pickUp.has_value());
     EXPECT_EQ(pickUp->effect, SoundEffect::PickUp);
-    EXPECT_FLOAT_EQ(pickUp->volume, 0.8f);
+    EXPECT_FLOAT_EQ(pickUp->volume, 0.4f);
     EXPECT_TRUE(pickUp->placed);
     ASSERT_TRUE(map.For(GameEventKind::HelperTookItem).has_value());
     EXPECT_LT(map.For(GameEventKind::HelperTookItem)->volume, pickUp->volume);
@@ -31,12 +31,14 @@ TEST(SoundMapTest, CommentsBlankLinesAndSpacingAreSkippedAndAFaultLeavesTheMapAs
     std::string error;
     ASSERT_TRUE(
         SoundMap::Parse("# the alley\n\n  strike\tstrike-cheer  1 placed # cheer\r\n"
-                        "door-swung door-swing 0 centre",
+                        "door-swung door-swing 0 centre 7.5",
                         "t", map, error))
         << error;
     ASSERT_TRUE(map.For(GameEventKind::Strike).has_value());
+    EXPECT_EQ(map.For(GameEventKind::Strike)->gapSeconds, 0.0f) << "no gap unless given";
     EXPECT_FLOAT_EQ(map.For(GameEventKind::DoorSwung)->volume, 0.0f);
     EXPECT_FALSE(map.For(GameEventKind::DoorSwung)->placed);
+    EXPECT_FLOAT_EQ(map.For(GameEventKind::DoorSwung)->gapSeconds, 7.5f);
     EXPECT_FALSE(SoundMap::Parse("money-in cash-ching 0.5 centre\nnonsense\n", "t", map, error));
     EXPECT_FALSE(map.For(GameEventKind::MoneyIn).has_value()) << "nothing half-read";
     EXPECT_TRUE(map.For(GameEventKind::Strike).has_value());
@@ -80,9 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
                "sounds/events.txt:1: field 4 (placement): 'left' is neither placed nor centre"},
         BadMap{"missing field", "strike strike-cheer\n",
                "sounds/events.txt:1: field 3 (volume): missing (a line is: event effect "
-               "volume placement)"},
-        BadMap{"extra field", "strike strike-cheer 1 placed twice",
-               "sounds/events.txt:1: more than 4 fields: 'twice' after the placement"},
+               "volume placement [gap])"},
+        BadMap{"gap not a number", "door-swung door-swing 0.5 placed soon",
+               "sounds/events.txt:1: field 5 (gap): 'soon' is not a number of seconds"},
+        BadMap{"gap negative", "door-swung door-swing 0.5 placed -2",
+               "sounds/events.txt:1: field 5 (gap): '-2' is not between 0 and 600 seconds"},
+        BadMap{"extra field", "strike strike-cheer 1 placed 2 twice",
+               "sounds/events.txt:1: more than 5 fields: 'twice' after the gap"},
         BadMap{"event twice", "strike strike-cheer 1 placed\nstrike pick-up 1 placed",
                "sounds/events.txt:2: field 1 (event): 'strike' is listed twice"},
         BadMap{"control byte shown", "str\x01ke strike-cheer 1 placed",

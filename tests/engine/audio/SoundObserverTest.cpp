@@ -179,6 +179,45 @@ TEST_F(EngineSoundTest, EachAnnouncementPlaysWhatTheMapSaysAndNothingElse) {
     EXPECT_EQ(audio.History().size(), 2u);
 }
 
+// A kind with a gap sounds again from one place only once the gap has passed; from another
+// place, or of another kind, at once. Places a few units apart (a door's leaves) are one.
+TEST_F(EngineSoundTest, AGapSilencesTheSameKindFromTheSamePlaceUntilItHasPassed) {
+    SoundMap map;
+    std::string error;
+    ASSERT_TRUE(
+        SoundMap::Parse("door-swung door-swing 0.5 placed 2\n"
+                        "strike strike-cheer 1 placed\n",
+                        "test map", map, error))
+        << error;
+    world.Start();
+    SoundObserver heard(world.scene, audio, map);
+    GameEvents& events = world.scene.Events();
+    const Vec3 leftLeaf{4.1f, 0.0f, -6.1f};
+    const Vec3 rightLeaf{7.9f, 0.0f, -6.1f};
+    const Vec3 otherDoor{12.5f, 0.0f, 9.0f};
+    events.Announce(GameEventKind::DoorSwung, leftLeaf);
+    events.Announce(GameEventKind::DoorSwung, rightLeaf);  // the same door
+    events.Announce(GameEventKind::DoorSwung, otherDoor);
+    events.Announce(GameEventKind::Strike, leftLeaf);
+    events.Announce(GameEventKind::Strike, leftLeaf);  // no gap: both sound
+    EXPECT_EQ(audio.Count(SoundEffect::DoorSwing), 2u);
+    EXPECT_EQ(audio.Count(SoundEffect::StrikeCheer), 2u);
+    world.Step(60);  // a second: still within the gap
+    events.Announce(GameEventKind::DoorSwung, rightLeaf);
+    EXPECT_EQ(audio.Count(SoundEffect::DoorSwing), 2u);
+    world.Step(61);  // just past two seconds after the first creak
+    events.Announce(GameEventKind::DoorSwung, rightLeaf);
+    events.Announce(GameEventKind::DoorSwung, leftLeaf);
+    EXPECT_EQ(audio.Count(SoundEffect::DoorSwing), 3u);
+    // More places than it keeps: the oldest is forgotten, and the newest still held.
+    for (int i = 0; i < SoundObserver::kGapPlaces + 1; ++i) {
+        events.Announce(GameEventKind::DoorSwung, {100.0f + 10.0f * static_cast<float>(i), 0, 0});
+    }
+    EXPECT_EQ(audio.Count(SoundEffect::DoorSwing), 3u + SoundObserver::kGapPlaces + 1);
+    events.Announce(GameEventKind::DoorSwung, {100.0f + 10.0f * SoundObserver::kGapPlaces, 0, 0});
+    EXPECT_EQ(audio.Count(SoundEffect::DoorSwing), 3u + SoundObserver::kGapPlaces + 1);
+}
+
 // The helpers scene: a real ball helper fills its hands at the shelf and racks the balls on
 // a lane that needs them, while the player stands far off.
 TEST(HelperSoundTest, EachBallAHelperTakesPopsSofterThanThePlayerAndEachBallItRacksClunks) {
