@@ -52,6 +52,7 @@ const ComponentType& Cashier::StaticType() {
                                        "a pile is collected");
                 }
             })
+            .Lasting()
             .Build();
     return type;
 }
