@@ -1,6 +1,10 @@
 #include "scene/RunTimeFateCheck.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/core/ComponentType.h"
 #include "scene/ProblemList.h"
@@ -89,13 +93,85 @@ struct UseIndex {
     }
 };
 
+// What a fate field's object clashes with, whichever field names it: worked out once per
+// object and kind of fate, so that a thousand copies naming one large area scan it once.
+struct Clashes {
+    // One use (an index into UseIndex::uses) under the component that makes it.
+    struct ByComponent {
+        int owner = -1;
+        int component = -1;
+        std::size_t use = 0;
+        bool operator<(const ByComponent& other) const {
+            return std::pair(owner, component) < std::pair(other.owner, other.component);
+        }
+    };
+    // Uses of the object (or of what lies under it) by fields outside it, ordered by the
+    // component that uses it, so that a field's own component is one range to leave out.
+    std::vector<ByComponent> uses;
+    // Lasting components in the way: on the object itself, or anywhere under it when it is
+    // destroyed (node and component index).
+    std::vector<std::pair<int, std::size_t>> lasting;
+};
+
+// 0: only moved; 1: hidden (and maybe moved); 2: destroyed.
+int KindOf(RunTimeFate fate) {
+    if (HasFate(fate, RunTimeFate::Destroyed)) {
+        return 2;
+    }
+    return HasFate(fate, RunTimeFate::Hidden) ? 1 : 0;
+}
+
+Clashes FindClashes(const SceneDocument& doc, const UseIndex& index, int target, int kind) {
+    Clashes out;
+    const bool wholeSubtree = kind > 0;
+    std::vector<int> pending(1, target);
+    while (!pending.empty()) {
+        const int n = pending.back();
+        pending.pop_back();
+        const SceneDocument::Node& node = doc.nodes[static_cast<std::size_t>(n)];
+        if (wholeSubtree) {
+            pending.insert(pending.end(), node.children.begin(), node.children.end());
+        }
+        // Hiding an area may hide a till or a spawner waiting in it; destroying never may.
+        if (n == target || kind == 2) {
+            for (std::size_t k = 0; k < node.components.size(); ++k) {
+                if (node.components[k].type->lasting) {
+                    out.lasting.emplace_back(n, k);
+                }
+            }
+        }
+        const std::size_t end = index.first[static_cast<std::size_t>(n) + 1];
+        for (std::size_t u = index.first[static_cast<std::size_t>(n)]; u < end; ++u) {
+            const Use& other = index.uses[u];
+            // What lies inside the subtree goes (or hides) along with it.
+            if (wholeSubtree && Within(doc, other.owner, target)) {
+                continue;
+            }
+            // Areas inside a hidden area open one after another (the cafe, then the hiring
+            // point in it): a hide under a hide keeps both flags.
+            const RunTimeFate otherFate = other.field->field->fate;
+            if (kind == 1 && n != target && HasFate(otherFate, RunTimeFate::Hidden) &&
+                !HasFate(otherFate, RunTimeFate::Destroyed)) {
+                continue;
+            }
+            out.uses.push_back({other.owner, other.component, u});
+        }
+    }
+    std::sort(out.uses.begin(), out.uses.end());
+    return out;
+}
+
+// " (and 3 more)" after the first of `count` clashes.
+std::string More(std::size_t count, const char* what) {
+    return count > 1 ? " (and " + std::to_string(count - 1) + " more " + what + ")" : "";
+}
+
 }  // namespace
 
 void RunTimeFateCheck::Check(const SceneDocument& doc, const std::vector<Object*>& made,
                              const std::string& file, ProblemList& problems) {
     const UseIndex index(doc);
-    std::vector<int> scope;  // the target and, when destroyed or hidden, all under it
-    std::vector<int> pending;
+    std::unordered_map<std::size_t, Clashes> clashesOf;  // by node * 3 + kind
     for (const Use& use : index.uses) {
         const RunTimeFate fate = use.field->field->fate;
         if (fate == RunTimeFate::None || made[static_cast<std::size_t>(use.target)] == nullptr) {
@@ -104,8 +180,7 @@ void RunTimeFateCheck::Check(const SceneDocument& doc, const std::vector<Object*
         const SceneDocument::Node& target = doc.nodes[static_cast<std::size_t>(use.target)];
         const std::string where = file + ": " + use.field->Path() + ": the game " + Verb(fate) +
                                   " '" + std::string(target.name) + "' at run time, ";
-        const bool wholeSubtree =
-            HasFate(fate, RunTimeFate::Destroyed) || HasFate(fate, RunTimeFate::Hidden);
+        const int kind = KindOf(fate);
 
         // A template's field may name its own template's objects: each copy then names its
         // own. Anything else under "templates" is what the game copies, and must stay whole.
@@ -116,55 +191,42 @@ void RunTimeFateCheck::Check(const SceneDocument& doc, const std::vector<Object*
                          "copies; it must be a placed object");
             continue;
         }
-        if (wholeSubtree && Within(doc, use.owner, use.target)) {
+        if (kind > 0 && Within(doc, use.owner, use.target)) {
             problems.Add(where + "and it holds the field's own object, which would go with it");
             continue;
         }
 
-        scope.clear();
-        pending.assign(1, use.target);
-        while (!pending.empty()) {
-            const int n = pending.back();
-            pending.pop_back();
-            scope.push_back(n);
-            if (wholeSubtree) {
-                const auto& children = doc.nodes[static_cast<std::size_t>(n)].children;
-                pending.insert(pending.end(), children.begin(), children.end());
-            }
+        const std::size_t key =
+            static_cast<std::size_t>(use.target) * 3 + static_cast<std::size_t>(kind);
+        auto found = clashesOf.find(key);
+        if (found == clashesOf.end()) {
+            found = clashesOf.emplace(key, FindClashes(doc, index, use.target, kind)).first;
         }
-        for (const int n : scope) {
-            const SceneDocument::Node& node = doc.nodes[static_cast<std::size_t>(n)];
-            const std::string what =
-                n == use.target ? std::string("it") : "'" + std::string(node.name) + "' under it";
-            // Hiding an area may hide a till or a spawner waiting in it; destroying never may.
-            if (n == use.target || HasFate(fate, RunTimeFate::Destroyed)) {
-                for (const auto& component : node.components) {
-                    if (component.type->lasting) {
-                        problems.Add(where + "but the game keeps " + what + " for the whole run: " +
-                                     std::string(component.path) + " is a " + component.type->name);
-                    }
-                }
-            }
-            const std::size_t begin = index.first[static_cast<std::size_t>(n)];
-            const std::size_t end = index.first[static_cast<std::size_t>(n) + 1];
-            for (std::size_t u = begin; u < end; ++u) {
-                const Use& other = index.uses[u];
-                const bool sameComponent =
-                    other.owner == use.owner && other.component == use.component;
-                // What lies inside the subtree goes (or hides) along with it.
-                if (sameComponent || (wholeSubtree && Within(doc, other.owner, use.target))) {
-                    continue;
-                }
-                // Areas inside a hidden area open one after another (the cafe, then the
-                // hiring point in it): a hide under a hide keeps both flags.
-                const RunTimeFate otherFate = other.field->field->fate;
-                if (n != use.target && !HasFate(fate, RunTimeFate::Destroyed) &&
-                    HasFate(otherFate, RunTimeFate::Hidden) &&
-                    !HasFate(otherFate, RunTimeFate::Destroyed)) {
-                    continue;
-                }
-                problems.Add(where + "but " + other.field->Path() + " uses " + what);
-            }
+        const Clashes& clashes = found->second;
+        auto what = [&](int node) {
+            return node == use.target
+                       ? std::string("it")
+                       : "'" + std::string(doc.nodes[static_cast<std::size_t>(node)].name) +
+                             "' under it";
+        };
+        if (!clashes.lasting.empty()) {
+            const auto [node, k] = clashes.lasting.front();
+            const auto& component = doc.nodes[static_cast<std::size_t>(node)].components[k];
+            problems.Add(where + "but the game keeps " + what(node) +
+                         " for the whole run: " + std::string(component.path) + " is a " +
+                         component.type->name + More(clashes.lasting.size(), "such components"));
+        }
+        // The field's own component knows what it does with its own objects.
+        const auto own = std::equal_range(clashes.uses.begin(), clashes.uses.end(),
+                                          Clashes::ByComponent{use.owner, use.component, 0});
+        const auto others =
+            clashes.uses.size() - static_cast<std::size_t>(std::distance(own.first, own.second));
+        if (others > 0) {
+            const Clashes::ByComponent& first =
+                own.first == clashes.uses.begin() ? *own.second : clashes.uses.front();
+            const Use& other = index.uses[first.use];
+            problems.Add(where + "but " + other.field->Path() + " uses " + what(other.target) +
+                         More(others, "fields"));
         }
     }
 }
