@@ -82,6 +82,19 @@ std::string RangeText(const FieldLimits& limits) {
     return "";
 }
 
+// "moved and destroyed at run time": what the game does to the field's object.
+std::string FateText(RunTimeFate fate) {
+    std::string text;
+    for (const auto& [one, word] :
+         {std::pair{RunTimeFate::Moved, "moved"}, std::pair{RunTimeFate::Hidden, "hidden"},
+          std::pair{RunTimeFate::Destroyed, "destroyed"}}) {
+        if (HasFate(fate, one)) {
+            text += (text.empty() ? "" : " and ") + std::string(word);
+        }
+    }
+    return text.empty() ? text : text + " at run time";
+}
+
 }  // namespace
 
 std::string FieldRulesTable::Markdown(const Catalog& catalog) {
@@ -99,6 +112,9 @@ std::string FieldRulesTable::Markdown(const Catalog& catalog) {
             }
             if (field.reference != nullptr) {
                 rule += (rule.empty() ? "" : "; ") + field.reference->name;
+            }
+            if (field.fate != RunTimeFate::None) {
+                rule += (rule.empty() ? "" : "; ") + FateText(field.fate);
             }
             out += "| " + type->name + " | `" + field.name + "` | " + ValueText(field) + " | " +
                    (IsNumber(field.kind) ? RangeText(field.limits) : "") + " | " + rule + " |\n";

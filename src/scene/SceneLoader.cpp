@@ -9,6 +9,7 @@
 #include "scene/EmbeddedAssetStore.h"
 #include "scene/FolderAssetStore.h"
 #include "scene/ProblemList.h"
+#include "scene/RunTimeFateCheck.h"
 #include "scene/SceneDocument.h"
 
 namespace pinfall {
@@ -159,6 +160,8 @@ bool SceneLoader::Build(Scene& fresh, const SceneDocument& doc, std::string_view
             }
         }
     }
+
+    RunTimeFateCheck::Check(doc, made, file, problems);
 
     std::vector<std::string> lines;
     for (std::size_t n = 0; n < doc.nodes.size(); ++n) {

@@ -85,6 +85,21 @@ std::string Load(const Json& alley) {
     return result.scene == nullptr ? problems : "";
 }
 
+// Loads the alley broken by each row in turn: each must be refused with the row's words, and
+// the alley itself must still load.
+void ExpectEachRefused(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        Json alley = ShippedAlley();
+        row.breakIt(alley);
+        const std::string problems = Load(alley);
+        EXPECT_FALSE(problems.empty()) << row.fault << ": the broken alley loaded";
+        for (const std::string& word : row.words) {
+            EXPECT_THAT(problems, ::testing::HasSubstr(word)) << row.fault;
+        }
+    }
+    EXPECT_EQ(Load(ShippedAlley()), "") << "the shipped alley itself loads";
+}
+
 TEST(BrokenScene, EachKindOfFaultIsRefusedAtLoadWithWhereAndWhat) {
     const std::vector<Row> rows = {
         // Navigation sizes and positions.
@@ -182,16 +197,81 @@ TEST(BrokenScene, EachKindOfFaultIsRefusedAtLoadWithWhereAndWhat) {
          },
          {"_helpArrow: 'Main camera' is a camera"}},
     };
-    for (const Row& row : rows) {
-        Json alley = ShippedAlley();
-        row.breakIt(alley);
-        const std::string problems = Load(alley);
-        EXPECT_FALSE(problems.empty()) << row.fault << ": the broken alley loaded";
-        for (const std::string& word : row.words) {
-            EXPECT_THAT(problems, ::testing::HasSubstr(word)) << row.fault;
-        }
-    }
-    EXPECT_EQ(Load(ShippedAlley()), "") << "the shipped alley itself loads";
+    ExpectEachRefused(rows);
+}
+
+// Objects the game destroys, hides or moves at run time (a zone's paying area and icon, what
+// it sells, a new area's obstacle, the full-hands sign) that something else still needs.
+// Each of these levels checked ok before these rules, and in play crashed, lost the player
+// or left another component pointing at nothing; now each is refused, naming the field and
+// what it clashes with.
+TEST(BrokenScene, ObjectsTheGameRemovesAtRunTimeAreNeededNowhereElse) {
+    const std::string obstacle = "objects[16].components.NewZone._obstacle: the game destroys ";
+    const std::string template_ = "is a stored template or part of one";
+    const std::vector<Row> rows = {
+        {"a new area's obstacle that is the ball template",
+         Set("Cafe", "NewZone", "_obstacle", "ballTemplate"),
+         {obstacle + "'Ball' at run time", template_}},
+        {"a new area's obstacle that is a customer template",
+         Set("Cafe", "NewZone", "_obstacle", "customerA"),
+         {obstacle + "'Customer' at run time", template_}},
+        {"a new area's obstacle that is the cash pile template",
+         Set("Cafe", "NewZone", "_obstacle", "cashPileTemplate"),
+         {obstacle + "'Cash pile' at run time", template_}},
+        {"a full-hands indicator that is a customer template",
+         Set("Player", "Player", "_maxCount", "customerA"),
+         {"Player._maxCount: the game hides 'Customer' at run time", template_}},
+        {"a paying area that is the lane's rack box",
+         Set("Zone lane 2", "UnlockZone", "_collider", "laneRackBox"),
+         {"UnlockZone._collider: the game destroys 'Rack box' at run time", template_}},
+        {"a paying area that is the lane's reset box",
+         Set("Zone lane 2", "UnlockZone", "_collider", "laneResetBox"),
+         {"UnlockZone._collider: the game destroys 'Reset box' at run time", template_}},
+        {"a new area's obstacle that is the lane's bowling spot",
+         Set("Cafe", "NewZone", "_obstacle", "laneSpot"),
+         {obstacle + "'Bowling spot' at run time", template_}},
+        {"a new area's obstacle that is a customer template's skins",
+         Set("Cafe", "NewZone", "_obstacle", "customerBodies"),
+         {obstacle + "'Bodies' at run time", template_}},
+        {"a zone that sells the player",
+         Set("Zone lane 2", "UnlockZone", "_buyObject", "player"),
+         {"UnlockZone._buyObject: the game hides 'Player' at run time",
+          "the game keeps it for the whole run: objects[17].components.Player is a Player"}},
+        {"a new area's obstacle that is the player",
+         Set("Cafe", "NewZone", "_obstacle", "player"),
+         {obstacle + "'Player' at run time", "objects[17].components.Player is a Player"}},
+        {"a paying area that is the cafe's delivery volume",
+         Set("Zone lane 2", "UnlockZone", "_collider", "cafeDelivery"),
+         {"UnlockZone._collider: the game destroys 'Box delivery' at run time, but "
+          "objects[16].components.Cafe._boxPoint uses it"}},
+        {"a new area's obstacle that is where customers pay",
+         Set("Cafe", "NewZone", "_obstacle", "tillPayPoint"),
+         {obstacle + "'Paying point' at run time, but", "components.CashierPeople._point uses it"}},
+        {"a new area's obstacle that is the cafe's till",
+         Set("Cafe", "NewZone", "_obstacle", "cafeTill"),
+         {obstacle + "'Cafe till' at run time", "is a Cashier",
+          "objects[16].components.Cafe._cashier uses it"}},
+        {"a zone that sells the spawner",
+         Set("Zone lane 2", "UnlockZone", "_buyObject", "spawnPoint"),
+         {"UnlockZone._buyObject: the game hides 'Spawn point' at run time",
+          "is a CustomerController"}},
+        {"a new area's obstacle that holds the screen canvas",
+         [](Json& alley) {
+             Object(alley, "Screen canvas")["id"] = "screenCanvas";
+             Object(alley, "Cafe")["components"]["NewZone"]["_obstacle"] = "screenCanvas";
+         },
+         {obstacle + "'Screen canvas' at run time", "is a Canvas"}},
+        {"a new area's obstacle that is the cafe itself",
+         Set("Cafe", "NewZone", "_obstacle", "cafe"),
+         {obstacle + "'Cafe' at run time, and it holds the field's own object"}},
+        // The spawner's own list, which a level leaves for it to fill.
+        {"a spawner that starts with a customer template among its customers",
+         Set("Spawn point", "CustomerController", "_bots", {"customerA"}),
+         {"CustomerController on 'Spawn point': _bots lists 1 customer, more than "
+          "_maxCustomers (0)",
+          "_bots: 'Customer' is a stored template"}},
+    };
+    ExpectEachRefused(rows);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ const ComponentType& Camera::StaticType() {
                                        "set \"main\": false on all but one");
                 }
             })
+            .Lasting()
             .Build();
     return type;
 }

@@ -16,6 +16,7 @@ const ComponentType& Canvas::StaticType() {
         ComponentTypeBuilder<Canvas>("Canvas")
             .Field("renderMode", &Canvas::_renderMode)
             .Field("sortOrder", &Canvas::_sortOrder, InRange(-32768, 32767))
+            .Lasting()
             .Build();
     return type;
 }

@@ -1,10 +1,42 @@
 #include "game/customers/CustomerController.h"
 
+#include <algorithm>
+
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/navigation/NavAgent.h"
 
 namespace pinfall {
+
+void CustomerController::CheckBots(const CustomerController& spawner,
+                                   std::vector<std::string>& problems) {
+    // The spawner fills _bots with the customers it spawns, never more than its maximum; a
+    // level leaves it empty. Where it is given (a dump of a run), it must read as that.
+    const std::string who = "CustomerController on '" + spawner.GetObject().Name() + "': _bots";
+    const auto count = static_cast<int>(spawner._bots.size());
+    if (count > spawner._maxCustomers) {
+        problems.push_back(who + " lists " + std::to_string(count) +
+                           (count == 1 ? " customer" : " customers") +
+                           ", more than _maxCustomers (" + std::to_string(spawner._maxCustomers) +
+                           "): it is the spawner's own list of the customers it has spawned, "
+                           "which a level leaves empty");
+    }
+    std::vector<const Customer*> listed;
+    listed.reserve(spawner._bots.size());
+    for (const Ref<Customer>& bot : spawner._bots) {
+        if (bot && bot->GetObject().IsTemplate()) {
+            problems.push_back(who + ": '" + bot->GetObject().Name() +
+                               "' is a stored template, not a customer the spawner spawned");
+        }
+        listed.push_back(bot.Get());
+    }
+    std::sort(listed.begin(), listed.end());
+    for (std::size_t i = 1; i < listed.size(); ++i) {
+        if (listed[i] != nullptr && listed[i] == listed[i - 1]) {
+            problems.push_back(who + " lists '" + listed[i]->GetObject().Name() + "' twice");
+        }
+    }
+}
 
 const ComponentType& CustomerController::StaticType() {
     static const ComponentType type =
@@ -16,6 +48,7 @@ const ComponentType& CustomerController::StaticType() {
             .PINFALL_FIELD(_priority, InRange(0.0, 99.0))
             .PINFALL_OPERATION(Spawn)
             .Validate([](const CustomerController& spawner, std::vector<std::string>& problems) {
+                CheckBots(spawner, problems);
                 for (std::size_t i = 0; i < spawner._botTemplates.size(); ++i) {
                     const Transform* bot = spawner._botTemplates[i].Get();
                     if (bot != nullptr && bot->GetObject().GetComponent<Customer>() == nullptr) {
@@ -25,6 +58,7 @@ const ComponentType& CustomerController::StaticType() {
                     }
                 }
             })
+            .Lasting()
             .Build();
     return type;
 }

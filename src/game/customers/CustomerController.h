@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "game/customers/Customer.h"
@@ -38,6 +39,9 @@ class CustomerController : public Component, public ICustomerSpawner {
     void OnFrame() override;
 
   private:
+    // Refuses a _bots list the spawner could not have made itself.
+    static void CheckBots(const CustomerController& spawner, std::vector<std::string>& problems);
+
     std::vector<Ref<Transform>> _botTemplates;
     float _spawnInterval = kDefaultSpawnInterval;
     int _maxCustomers = 0;

@@ -18,8 +18,8 @@ const ComponentType& Door::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<Door>("Door")
             .PINFALL_FIELD(_type)
-            .PINFALL_FIELD(_enter, Required("the enter leaf"))
-            .PINFALL_FIELD(_exit, Required("the exit leaf"))
+            .PINFALL_FIELD(_enter, Required("the enter leaf") | HiddenAtRunTime())
+            .PINFALL_FIELD(_exit, Required("the exit leaf") | HiddenAtRunTime())
             .PINFALL_FIELD(_angle, InRange(-360.0, 360.0))
             .PINFALL_FIELD(_duration, InRange(-bounds::kSeconds, bounds::kSeconds))
             .PINFALL_OPERATION(OpenDoorEnter)

@@ -53,6 +53,7 @@ const ComponentType& Cashier::StaticType() {
                                        "a pile is collected");
                 }
             })
+            .Lasting()
             .Build();
     return type;
 }

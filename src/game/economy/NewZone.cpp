@@ -8,7 +8,7 @@ namespace pinfall {
 const ComponentType& NewZone::StaticType() {
     static const ComponentType type = ComponentTypeBuilder<NewZone>("NewZone")
                                           .PINFALL_FIELD(_doors)
-                                          .PINFALL_FIELD(_obstacle)
+                                          .PINFALL_FIELD(_obstacle, DestroyedAtRunTime())
                                           .Build();
     return type;
 }

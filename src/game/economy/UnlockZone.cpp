@@ -14,10 +14,12 @@ const ComponentType& UnlockZone::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<UnlockZone>("UnlockZone")
             .PINFALL_FIELD(_isNeedUnlock)
-            .PINFALL_FIELD(_collider, Required("the paying area") | Indicator())
+            .PINFALL_FIELD(_collider, Required("the paying area") | Indicator() | MovedAtRunTime() |
+                                          DestroyedAtRunTime())
             .PINFALL_FIELD(_unlockNextObject)
-            .PINFALL_FIELD(_buyObject, Required("what the zone sells"))
-            .PINFALL_FIELD(_icon, Required("the price icon") | Indicator())
+            .PINFALL_FIELD(_buyObject, Required("what the zone sells") | HiddenAtRunTime())
+            .PINFALL_FIELD(_icon, Required("the price icon") | Indicator() | MovedAtRunTime() |
+                                      DestroyedAtRunTime())
             .PINFALL_FIELD(_cost, MoneyRange())
             .PINFALL_FIELD(_costPerTick, MoneyRange())
             .PINFALL_FIELD(_tick, TickRange())

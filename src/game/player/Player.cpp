@@ -29,8 +29,9 @@ constexpr float kSettleDistance = 0.05f;
 const ComponentType& Player::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<Player>("Player", &Character::StaticType())
-            .PINFALL_FIELD(_helpArrow, Required() | Indicator())
-            .PINFALL_FIELD(_maxCount, Required("the full-hands indicator") | Indicator())
+            .PINFALL_FIELD(_helpArrow, Required() | Indicator() | HiddenAtRunTime())
+            .PINFALL_FIELD(_maxCount, Required("the full-hands indicator") | Indicator() |
+                                          MovedAtRunTime() | HiddenAtRunTime())
             .PINFALL_FIELD(_box, Required("the pick-up volume"))
             .PINFALL_FIELD(_speed, SpeedRange())
             .PINFALL_FIELD(_cash, MoneyRange())
@@ -47,6 +48,7 @@ const ComponentType& Player::StaticType() {
             // empty hands rather than with a list that no longer matches the stacks by kind.
             .PINFALL_OPERATION(CooldownTakeBallDone)
             .Singleton()
+            .Lasting()
             .Validate([](const Player& player, std::vector<std::string>& problems) {
                 CheckAnimatorParameter(player, "Move", AnimatorController::ParameterType::Float,
                                        problems);

@@ -19,6 +19,7 @@ const ComponentType& UI::StaticType() {
             .PINFALL_FIELD(_cash, Required("the cash icon") | Indicator())
             .PINFALL_FIELD(_totalCash, MoneyRange())
             .Singleton()
+            .Lasting()
             .Validate([](const UI& ui, std::vector<std::string>& problems) {
                 const std::string who = "UI on '" + ui.GetObject().Name() + "'";
                 if (ui._cash && ui.FindLabel() == nullptr) {

@@ -72,6 +72,23 @@ struct ReferenceRule {
     std::function<std::string(const Component& owner, const Object& target)> check;
 };
 
+// What the game does at run time to the object a reference field names, as flags: the
+// loader refuses a level where such an object is also needed elsewhere (see
+// SceneLoader::Build). A field may carry several (an icon moved onto the screen and later
+// destroyed).
+enum class RunTimeFate : unsigned {
+    None = 0,
+    Moved = 1u << 0,      // re-parented: taken out of its place in the level's tree
+    Hidden = 1u << 1,     // switched off, with everything under it
+    Destroyed = 1u << 2,  // destroyed, with everything under it
+};
+inline RunTimeFate operator|(RunTimeFate a, RunTimeFate b) {
+    return static_cast<RunTimeFate>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+inline bool HasFate(RunTimeFate fates, RunTimeFate one) {
+    return (static_cast<unsigned>(fates) & static_cast<unsigned>(one)) != 0;
+}
+
 // What the loader enforces about one field, declared with it:
 // `.PINFALL_FIELD(_box, Required("the pick-up volume"))`, `AtLeast(0.0) | AtMost(10.0)`.
 struct FieldRules {
@@ -84,6 +101,8 @@ struct FieldRules {
     // See FieldInfo::pauseFlag and FieldInfo::pausedValue.
     bool pauseFlag = false;
     bool pausedValue = true;
+    // See FieldInfo::fate.
+    RunTimeFate fate = RunTimeFate::None;
 };
 
 // The field must be set; `what` says in the designer's words what it is for.
@@ -172,6 +191,25 @@ FieldRules StoredTemplate();
 // owner's own object or one of its ancestors (it would move itself), and not a canvas or
 // a camera. Declared in platform/ui/IndicatorRule.h, which knows canvases and cameras.
 
+// The owner destroys the field's object (and so all under it) at run time: it may not be a
+// stored template or inside one, hold a component the game keeps for the whole run
+// (ComponentTypeBuilder::Lasting), or hold an object another component's field names.
+inline FieldRules DestroyedAtRunTime() {
+    return {.fate = RunTimeFate::Destroyed};
+}
+// The owner switches the field's object off at run time (for a while or for good): as for
+// DestroyedAtRunTime, except that the object may hold lasting components further down (a
+// locked area hides the till it opens with); only the object itself may not be one.
+inline FieldRules HiddenAtRunTime() {
+    return {.fate = RunTimeFate::Hidden};
+}
+// The owner moves the field's object to another parent at run time: it may not be a stored
+// template or inside one, a lasting component's object, or an object another component's
+// field names.
+inline FieldRules MovedAtRunTime() {
+    return {.fate = RunTimeFate::Moved};
+}
+
 // Both sets of rules; where both give a limit, the right-hand one holds.
 inline FieldRules operator|(FieldRules a, FieldRules b) {
     if (b.limits.min) {
@@ -191,6 +229,7 @@ inline FieldRules operator|(FieldRules a, FieldRules b) {
     if (b.reference) {
         a.reference = std::move(b.reference);
     }
+    a.fate = a.fate | b.fate;
     return a;
 }
 
@@ -224,6 +263,9 @@ struct FieldInfo {
     // The value the flag holds during the pause: true for a cooldown flag (PauseFlag), false
     // for a ready flag (ReadyFlag). Dumps write the other one.
     bool pausedValue = true;
+    // For references: what the owner does to the target at run time (DestroyedAtRunTime,
+    // HiddenAtRunTime, MovedAtRunTime), checked at load against every other use of it.
+    RunTimeFate fate = RunTimeFate::None;
 };
 
 // A named operation: a member function without arguments, callable by its name from
@@ -259,6 +301,10 @@ struct ComponentType {
     // The scene holds exactly one active component of this class (the one the game finds
     // by type); a subclass of a singleton class is not one unless it says so itself.
     bool singleton = false;
+    // The game needs this component's object in its place for the whole run (the player, a
+    // camera, a canvas, a till): no field whose object the game destroys, hides or moves may
+    // name it. Subclasses are lasting too.
+    bool lasting = false;
     // The class's own checks beyond the declared ones, the base's first.
     std::vector<ComponentCheck> checks;
     // Whether the class has frame and late-frame hooks of its own (or a base's): the scene
@@ -403,6 +449,7 @@ class ComponentTypeBuilder {
             type_.operations = base->operations;
             type_.requiredSiblings = base->requiredSiblings;
             type_.checks = base->checks;
+            type_.lasting = base->lasting;
         }
         if constexpr (!std::is_abstract_v<C>) {
             type_.create = [] { return std::unique_ptr<Component>(new C()); };
@@ -428,6 +475,7 @@ class ComponentTypeBuilder {
         info.pauseFlag = rules.pauseFlag;
         info.reference = std::move(rules.reference);
         info.pausedValue = rules.pausedValue;
+        info.fate = rules.fate;
         if constexpr (detail::IsVector<M>::value) {
             using E = typename detail::IsVector<M>::Element;
             info.list = true;
@@ -486,6 +534,12 @@ class ComponentTypeBuilder {
     // The scene must hold exactly one active component of this class.
     ComponentTypeBuilder& Singleton() {
         type_.singleton = true;
+        return *this;
+    }
+
+    // The object stays in its place for the whole run; see ComponentType::lasting.
+    ComponentTypeBuilder& Lasting() {
+        type_.lasting = true;
         return *this;
     }
 

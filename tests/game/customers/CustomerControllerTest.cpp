@@ -1,9 +1,13 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "game/customers/CustomerEnter.h"
 #include "game/customers/CustomerScene.h"
+#include "scene/SceneDump.h"
 
 namespace pinfall::test {
 namespace {
@@ -91,6 +95,51 @@ TEST(CustomerController, DestroysACustomerThatLeftAtItsNextFrame) {
     // The freed place is taken at the next attempt, with the lowered counter.
     ASSERT_TRUE(world.StepUntil([&] { return spawner.Bots().size() == 2; }, 200));
     EXPECT_EQ(spawner.Bots()[1]->Agent()->AvoidancePriority(), 7);
+}
+
+// The spawner's list of its customers is its own: a dump of a run that has spawned loads
+// again with the list as written, and a list the spawner could not have made is refused.
+TEST(CustomerController, ADumpedListOfCustomersReloadsAndOneItCouldNotHaveMadeIsRefused) {
+    CustomerScene world;
+    ASSERT_TRUE(world.loaded) << world.Problems();
+    CustomerController& spawner = world.Spawner();
+    spawner.AddMaxCustomers(2);
+    ASSERT_TRUE(world.StepUntil([&] { return spawner.Bots().size() == 2; }, 800));
+    const std::string dumped = DumpScene(world.scene);
+
+    GameTestScene reloaded(dumped);
+    ASSERT_TRUE(reloaded.loaded) << reloaded.Problems();
+    EXPECT_EQ(reloaded.scene.FindFirst<CustomerController>()->Bots().size(), 2u);
+
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(dumped);
+    nlohmann::ordered_json* block = nullptr;
+    for (auto& object : json["objects"]) {
+        if (object.contains("components") && object["components"].contains("CustomerController")) {
+            block = &object["components"]["CustomerController"];
+        }
+    }
+    ASSERT_NE(block, nullptr);
+    const nlohmann::ordered_json first = (*block)["_bots"][0];
+    struct Case {
+        const char* fault;
+        nlohmann::ordered_json bots;
+        const char* words;
+    };
+    for (const Case& c : {Case{"the same customer twice", {first, first}, "twice"},
+                          Case{"more than the maximum",
+                               {first, (*block)["_bots"][1], first},
+                               "lists 3 customers, more than _maxCustomers (2)"}}) {
+        nlohmann::ordered_json broken = json;
+        for (auto& object : broken["objects"]) {
+            if (object.contains("components") &&
+                object["components"].contains("CustomerController")) {
+                object["components"]["CustomerController"]["_bots"] = c.bots;
+            }
+        }
+        GameTestScene refused(broken.dump());
+        EXPECT_FALSE(refused.loaded) << c.fault;
+        EXPECT_THAT(refused.Problems(), ::testing::HasSubstr(c.words)) << c.fault;
+    }
 }
 
 }  // namespace
