@@ -2,6 +2,9 @@
 #include "app/WindowSound.h"
 
 #include <epoxy/gl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <unistd.h>
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "app/HeadlessRun.h"
+#include "app/RunFault.h"
 #include "app/autopilot/Autopilot.h"
 #include "engine/input/PointerTimeline.h"
 #include "engine/render/FramePacer.h"
@@ -61,6 +65,18 @@ void PrintNoDisplay(bool forPicture) {
     }
 }
 
+// high: the shadow map and multisampling; medium: floor shadows and multisampling; low:
+// floor shadows alone; auto: high on a graphics card, low on a software rasteriser. The
+// command line has checked the name.
+RenderQuality QualityNamed(const std::string& name) {
+    RenderQuality quality;
+    quality.shadows = name == "auto"   ? RenderQuality::Shadows::Auto
+                      : name == "high" ? RenderQuality::Shadows::Map
+                                       : RenderQuality::Shadows::Floor;
+    quality.samples = name == "auto" ? 0 : (name == "low" ? 1 : 4);
+    return quality;
+}
+
 // The window, the GL context and the renderer, opened together.
 struct Window {
     SdlWindowBackend backend;
@@ -94,14 +110,7 @@ bool OpenWindow(Window& window, const CommandLine& command, int width, int heigh
         exitCode = 1;
         return false;
     }
-    // high: the shadow map and multisampling; medium: floor shadows and multisampling; low:
-    // floor shadows alone; auto: high on a graphics card, low on a software rasteriser.
-    RenderQuality quality;
-    quality.shadows = command.quality == "auto"   ? RenderQuality::Shadows::Auto
-                      : command.quality == "high" ? RenderQuality::Shadows::Map
-                                                  : RenderQuality::Shadows::Floor;
-    quality.samples = command.quality == "auto" ? 0 : (command.quality == "low" ? 1 : 4);
-    window.renderer->SetQuality(quality);
+    window.renderer->SetQuality(QualityNamed(command.quality));
     return true;
 }
 
@@ -156,80 +165,201 @@ double Percentile(std::vector<double> values, double fraction) {
     return values[std::min(index, values.size() - 1)];
 }
 
-}  // namespace
-
-int RunWindow(const CommandLine& options, Scene& scene) {
-    Window window;
-    int exitCode = 0;
-    if (!OpenWindow(window, options, options.width, options.height, true, exitCode)) {
-        return exitCode;
+// What a window run keeps from one frame to the next. In the browser it lives on the heap
+// after main returns, for the page calls a frame at a time.
+struct WindowPlay {
+    WindowPlay(const CommandLine& options, Scene& playing, std::unique_ptr<Window> opened)
+        : window(std::move(opened)),
+          scene(playing),
+          screen(ScreenOf(playing)),
+          loop(playing),
+          pacer(window->backend.Now()),
+          sound(playing, options.volume),
+          overlay(options.overlay) {
+        WindowBackend& backend = window->backend;
+        screen.SetSize(backend.DrawableWidth(), backend.DrawableHeight());
+        loop.SetPointerSource(&pointer);
+        // With --autopilot the game plays itself; the mouse and touches are still read, unused.
+        if (options.autopilot) {
+            autopilot = std::make_unique<Autopilot>(playing);
+            loop.SetPointerSource(autopilot.get());
+        }
+        window->renderer->SetTouchGuides(true, Player::kFullDragPixels);
     }
-    WindowBackend& backend = window.backend;
-    Screen& screen = ScreenOf(scene);
-    screen.SetSize(backend.DrawableWidth(), backend.DrawableHeight());
+
+    // The scene itself where the run must keep it alive (the browser's), gone last.
+    std::unique_ptr<Scene> ownedScene;
+    std::unique_ptr<Window> window;
+    Scene& scene;
+    Screen& screen;
     FrameTimer timer;
-
-    FrameLoop loop(scene);
+    FrameLoop loop;
     PointerRouter pointer;
-    loop.SetPointerSource(&pointer);
-    // With --autopilot the game plays itself; the mouse and touches are still read, unused.
     std::unique_ptr<Autopilot> autopilot;
-    if (options.autopilot) {
-        autopilot = std::make_unique<Autopilot>(scene);
-        loop.SetPointerSource(autopilot.get());
-    }
-    FramePacer pacer(backend.Now());
-    WindowSound sound(scene, options.volume);
-    window.renderer->SetTouchGuides(true, Player::kFullDragPixels);
-    bool overlay = options.overlay;
+    FramePacer pacer;
+    WindowSound sound;
+    bool overlay;
     bool wasPaused = false;
     std::vector<std::string> overlayLines;
     double overlayRefresh = 0.0;
+};
 
+// What the loop does once a frame is over: stop, wait for an event (paused), or sleep
+// until the next frame is due. The browser paces frames itself and only heeds `quit`.
+struct FrameOutcome {
+    bool quit = false;
+    int waitForEventsMilliseconds = 0;
+    double sleepSeconds = 0.0;
+};
+
+// One turn of the window loop: the events, then (unless paused) a step of the game, its
+// sound and its picture.
+FrameOutcome PlayFrame(WindowPlay& play) {
+    WindowBackend& backend = play.window->backend;
+    WindowEvents events;
+    backend.PumpEvents(play.pointer, events);
+    FrameOutcome outcome;
+    if (events.quit) {
+        outcome.quit = true;
+        return outcome;
+    }
+    if (events.toggleOverlay) {
+        play.overlay = !play.overlay;
+        play.overlayRefresh = 0.0;
+    }
+    if (events.resized) {
+        play.screen.SetSize(backend.DrawableWidth(), backend.DrawableHeight());
+    }
+    if (events.toggleMute) {
+        play.sound.ToggleMute();
+    }
+    if (backend.IsPaused()) {
+        // Time stands still; keep the picture up without using the processor.
+        play.sound.SetPaused(true);
+        play.wasPaused = true;
+        outcome.waitForEventsMilliseconds = 100;
+        return outcome;
+    }
+    if (play.wasPaused) {
+        play.wasPaused = false;
+        play.sound.SetPaused(false);
+        play.pacer.Restart(backend.Now());
+    }
+
+    Scene& scene = play.scene;
+    Renderer& renderer = *play.window->renderer;
+    play.timer.BeginFrame();
+    play.loop.Step(play.pacer.NextDelta(backend.Now()));
+    play.sound.AfterFrame();
+    play.timer.EndLogic(play.loop.LastStageTimes());
+    if (play.overlay && backend.Now() >= play.overlayRefresh) {
+        play.timer.OverlayLines(scene, renderer.Stats(), play.overlayLines);
+        play.overlayRefresh = backend.Now() + 0.5;
+    }
+    renderer.Draw(scene, backend.DrawableWidth(), backend.DrawableHeight(),
+                  play.overlay ? &play.overlayLines : nullptr);
+    backend.Present();
+    play.timer.EndDrawing();
+    outcome.sleepSeconds = play.pacer.WaitBefore(backend.Now(), scene.GetTime().targetFrameRate);
+    return outcome;
+}
+
+#ifdef __EMSCRIPTEN__
+// The run the page plays, for the queries it exports; null until the first frame is set up.
+WindowPlay* gBrowserPlay = nullptr;
+
+// The browser's frame callback. Nothing above it catches: a fault ends the run here with
+// the same report as natively, and the page is told. The scene is left as the fault left
+// it, as a native run leaves it to the exit.
+void BrowserFrame(void* state) {
+    auto* play = static_cast<WindowPlay*>(state);
+    try {
+        if (PlayFrame(*play).quit) {
+            emscripten_cancel_main_loop();
+        }
+    } catch (...) {
+        RunFault::Report(play->scene, std::current_exception());
+        emscripten_cancel_main_loop();
+        EM_ASM({
+            if (Module.onGameFault) {
+                Module.onGameFault();
+            }
+        });
+    }
+}
+#endif
+
+}  // namespace
+
+#ifdef __EMSCRIPTEN__
+// What the page (and its tests) may ask of the run it plays.
+extern "C" {
+
+// Whether a run is set up to play frames (false when main stopped before, saying why).
+EMSCRIPTEN_KEEPALIVE int pinfall_running() {
+    return gBrowserPlay != nullptr ? 1 : 0;
+}
+
+// Frames played so far; 0 before the first.
+EMSCRIPTEN_KEEPALIVE double pinfall_frame_count() {
+    return gBrowserPlay == nullptr ? 0.0
+                                   : static_cast<double>(gBrowserPlay->scene.GetTime().frameCount);
+}
+
+// Where the player stands on the floor, x and z; 0 without a player.
+EMSCRIPTEN_KEEPALIVE float pinfall_player_x() {
+    const Player* player =
+        gBrowserPlay == nullptr ? nullptr : gBrowserPlay->scene.FindFirst<Player>();
+    return player == nullptr ? 0.0f : player->GetTransform().Position().x;
+}
+
+EMSCRIPTEN_KEEPALIVE float pinfall_player_z() {
+    const Player* player =
+        gBrowserPlay == nullptr ? nullptr : gBrowserPlay->scene.FindFirst<Player>();
+    return player == nullptr ? 0.0f : player->GetTransform().Position().z;
+}
+
+// Switches the drawing quality ("low", "medium", "high") while the game plays: the page
+// measures its first frames where the browser hides what draws them. False for another name.
+EMSCRIPTEN_KEEPALIVE int pinfall_set_quality(const char* name) {
+    const std::string quality = name == nullptr ? "" : name;
+    if (gBrowserPlay == nullptr || (quality != "low" && quality != "medium" && quality != "high")) {
+        return 0;
+    }
+    gBrowserPlay->window->renderer->SetQuality(QualityNamed(quality));
+    return 1;
+}
+}
+#endif
+
+int RunWindow(const CommandLine& options, std::unique_ptr<Scene>& scene) {
+    auto window = std::make_unique<Window>();
+    int exitCode = 0;
+    if (!OpenWindow(*window, options, options.width, options.height, true, exitCode)) {
+        return exitCode;
+    }
+    auto play = std::make_unique<WindowPlay>(options, *scene, std::move(window));
+#ifdef __EMSCRIPTEN__
+    // The browser calls a frame at each of its animation frames; main returns meanwhile,
+    // so the run keeps the scene and itself until the page goes.
+    play->ownedScene = std::move(scene);
+    gBrowserPlay = play.release();
+    emscripten_set_main_loop_arg(BrowserFrame, gBrowserPlay, 0, 0);
+    return 0;
+#else
     while (true) {
-        WindowEvents events;
-        backend.PumpEvents(pointer, events);
-        if (events.quit) {
+        const FrameOutcome outcome = PlayFrame(*play);
+        if (outcome.quit) {
             break;
         }
-        if (events.toggleOverlay) {
-            overlay = !overlay;
-            overlayRefresh = 0.0;
+        if (outcome.waitForEventsMilliseconds > 0) {
+            play->window->backend.WaitForEvents(outcome.waitForEventsMilliseconds);
+        } else {
+            play->window->backend.Sleep(outcome.sleepSeconds);
         }
-        if (events.resized) {
-            screen.SetSize(backend.DrawableWidth(), backend.DrawableHeight());
-        }
-        if (events.toggleMute) {
-            sound.ToggleMute();
-        }
-        if (backend.IsPaused()) {
-            // Time stands still; keep the picture up without using the processor.
-            sound.SetPaused(true);
-            wasPaused = true;
-            backend.WaitForEvents(100);
-            continue;
-        }
-        if (wasPaused) {
-            wasPaused = false;
-            sound.SetPaused(false);
-            pacer.Restart(backend.Now());
-        }
-
-        timer.BeginFrame();
-        loop.Step(pacer.NextDelta(backend.Now()));
-        sound.AfterFrame();
-        timer.EndLogic(loop.LastStageTimes());
-        if (overlay && backend.Now() >= overlayRefresh) {
-            timer.OverlayLines(scene, window.renderer->Stats(), overlayLines);
-            overlayRefresh = backend.Now() + 0.5;
-        }
-        window.renderer->Draw(scene, backend.DrawableWidth(), backend.DrawableHeight(),
-                              overlay ? &overlayLines : nullptr);
-        backend.Present();
-        timer.EndDrawing();
-        backend.Sleep(pacer.WaitBefore(backend.Now(), scene.GetTime().targetFrameRate));
     }
     return 0;
+#endif
 }
 
 int RunScreenshot(const CommandLine& options, Scene& scene) {

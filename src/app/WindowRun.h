@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "app/CommandLine.h"
 
 namespace pinfall {
@@ -11,8 +13,9 @@ class Scene;
 
 // Plays `scene` in a window until the player closes it (uses options.width and height as
 // the window's size). Without a display it says so in one line, with how to run headless,
-// and returns 2.
-int RunWindow(const CommandLine& options, Scene& scene);
+// and returns 2. In the browser it hands the frames to the page and returns at once,
+// taking `scene` with it so that it outlives main.
+int RunWindow(const CommandLine& options, std::unique_ptr<Scene>& scene);
 
 // Runs options.seconds of game time (2 by default) at the fixed frame time, draws one frame
 // of options.width x options.height pixels and writes it to options.screenshotPath as PNG.

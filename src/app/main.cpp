@@ -66,7 +66,7 @@ int Run(const std::vector<std::string>& args) {
                 if (options.mode == CommandLine::Mode::BenchRender) {
                     return pinfall::RunRenderBench(options, *scene);
                 }
-                return pinfall::RunWindow(options, *scene);
+                return pinfall::RunWindow(options, scene);
             } catch (...) {
                 pinfall::RunFault::Exit(*scene, std::current_exception());
             }

@@ -14,6 +14,7 @@
 #include "game/items/TrashBox.h"
 #include "game/lane/Track.h"
 #include "game/player/Player.h"
+#include "platform/core/FloatMaths.h"
 #include "platform/core/Scene.h"
 #include "platform/navigation/NavigationWorld.h"
 #include "platform/physics/BoxCollider.h"
@@ -458,7 +459,7 @@ void Autopilot::Drive(const Player& player, const Goal& goal, Pointer& pointer) 
         constexpr float kTurn = 0.7853982f;
         const float angle = kTurn * static_cast<float>((detour_ / 2 - 1) % 8);
         const float r = std::max(goal.radius * 0.7f, 0.3f);
-        aim = goal.point + Vec3{std::cos(angle) * r, 0.0f, std::sin(angle) * r};
+        aim = goal.point + Vec3{Cos(angle) * r, 0.0f, Sin(angle) * r};
     }
     const float dx = aim.x - at.x;
     const float dz = aim.z - at.z;

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/core/FloatMaths.h"
+
 namespace pinfall {
 
 Mixer::Mixer(const SoundBank& bank)
-    : release_(std::exp(-1.0f /
-                        (kReleaseSeconds * static_cast<float>(std::max(bank.SampleRate(), 1))))) {
+    : release_(
+          Exp(-1.0f / (kReleaseSeconds * static_cast<float>(std::max(bank.SampleRate(), 1))))) {
     for (int i = 0; i < kSoundEffectCount; ++i) {
         const auto& clip = bank.Clip(static_cast<SoundEffect>(i));
         clipSamples_[i] = clip.data();
@@ -20,7 +22,7 @@ std::array<float, 2> Mixer::Gains(float volume, float pan) {
     volume = std::clamp(volume, 0.0f, 1.0f);
     pan = std::clamp(pan, -1.0f, 1.0f);
     const float angle = (pan + 1.0f) * 0.25f * std::numbers::pi_v<float>;
-    return {volume * std::cos(angle), volume * std::sin(angle)};
+    return {volume * Cos(angle), volume * Sin(angle)};
 }
 
 bool Mixer::Start(SoundEffect effect, float volume, float pan) {

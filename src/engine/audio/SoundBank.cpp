@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include "platform/core/FloatMaths.h"
+
 namespace pinfall {
 
 namespace {
@@ -37,7 +39,7 @@ float Strike(float t, float attack, float decay) {
     if (t < attack) {
         return t / attack;
     }
-    return std::exp(-(t - attack) / decay);
+    return Exp(-(t - attack) / decay);
 }
 
 // Rises over `attack`, holds, and falls to 0 over the last `release` of `length`.
@@ -52,13 +54,13 @@ float Swell(float t, float length, float attack, float release) {
 
 // A bell-like partial set: the fundamental and two inharmonic overtones.
 float Bell(float t, float frequency) {
-    return std::sin(kTwoPi * frequency * t) + 0.5f * std::sin(kTwoPi * frequency * 2.76f * t) +
-           0.25f * std::sin(kTwoPi * frequency * 5.4f * t);
+    return Sin(kTwoPi * frequency * t) + 0.5f * Sin(kTwoPi * frequency * 2.76f * t) +
+           0.25f * Sin(kTwoPi * frequency * 5.4f * t);
 }
 
 // A soft square: the first odd harmonics.
 float Brass(float phase) {
-    return std::sin(phase) + std::sin(3.0f * phase) / 3.0f + std::sin(5.0f * phase) / 5.0f;
+    return Sin(phase) + Sin(3.0f * phase) / 3.0f + Sin(5.0f * phase) / 5.0f;
 }
 
 std::vector<float> Samples(int rate, float seconds) {
@@ -91,7 +93,7 @@ std::vector<float> PickUp(int rate) {
         float t = static_cast<float>(i) / static_cast<float>(rate);
         float frequency = 420.0f + 900.0f * std::min(1.0f, t / 0.05f);
         phase += kTwoPi * frequency / static_cast<float>(rate);
-        clip[i] = std::sin(phase) * Strike(t, 0.003f, 0.025f);
+        clip[i] = Sin(phase) * Strike(t, 0.003f, 0.025f);
     }
     return clip;
 }
@@ -104,7 +106,7 @@ std::vector<float> RackClunk(int rate) {
     for (std::size_t i = 0; i < clip.size(); ++i) {
         float t = static_cast<float>(i) / static_cast<float>(rate);
         low += 0.2f * (noise.Next() - low);
-        float body = std::sin(kTwoPi * 105.0f * t) + 0.6f * std::sin(kTwoPi * 230.0f * t);
+        float body = Sin(kTwoPi * 105.0f * t) + 0.6f * Sin(kTwoPi * 230.0f * t);
         clip[i] = body * Strike(t, 0.002f, 0.05f) + 2.0f * low * Strike(t, 0.001f, 0.012f);
     }
     return clip;
@@ -127,8 +129,8 @@ std::vector<float> PinClatter(int rate) {
             if (t > 0.08f) {
                 break;
             }
-            float knock = std::sin(kTwoPi * frequency * t) +
-                          0.5f * std::sin(kTwoPi * frequency * 1.58f * t) + 0.3f * noise.Next();
+            float knock = Sin(kTwoPi * frequency * t) + 0.5f * Sin(kTwoPi * frequency * 1.58f * t) +
+                          0.3f * noise.Next();
             clip[i] += loudness * knock * Strike(t, 0.0008f, 0.012f);
         }
     }
@@ -161,13 +163,13 @@ std::vector<float> StrikeCheer(int rate) {
         if (i % 16 == 0) {
             crowd = 0.0f;
             for (int v = 0; v < kVoices; ++v) {
-                crowd += 0.5f + 0.5f * std::sin(kTwoPi * flutter[v] * t + offset[v]);
+                crowd += 0.5f + 0.5f * Sin(kTwoPi * flutter[v] * t + offset[v]);
             }
         }
         // One rising "woo" over the crowd.
         float frequency = 380.0f + 260.0f * std::min(1.0f, t / 0.35f);
         whoop += kTwoPi * frequency / static_cast<float>(rate);
-        float voice = 0.15f * std::sin(whoop) * Swell(t, 0.8f, 0.08f, 0.4f);
+        float voice = 0.15f * Sin(whoop) * Swell(t, 0.8f, 0.08f, 0.4f);
         clip[i] = (band * crowd / kVoices * 3.0f + voice) * Swell(t, 1.3f, 0.15f, 0.6f);
     }
     return clip;
@@ -204,7 +206,7 @@ std::vector<float> ZoneFanfare(int rate) {
             if (local < 0.0f || local > length) {
                 continue;
             }
-            float vibrato = last ? 1.0f + 0.004f * std::sin(kTwoPi * 5.5f * local) : 1.0f;
+            float vibrato = last ? 1.0f + 0.004f * Sin(kTwoPi * 5.5f * local) : 1.0f;
             sum += Brass(kTwoPi * kNotes[n] * vibrato * local) *
                    Swell(local, length, 0.01f, last ? 0.5f : 0.05f);
         }
@@ -221,7 +223,7 @@ std::vector<float> DoorSwing(int rate) {
     float air = 0.0f;
     for (std::size_t i = 0; i < clip.size(); ++i) {
         float t = static_cast<float>(i) / static_cast<float>(rate);
-        float frequency = 70.0f + 45.0f * t / 0.55f + 8.0f * std::sin(kTwoPi * 13.0f * t);
+        float frequency = 70.0f + 45.0f * t / 0.55f + 8.0f * Sin(kTwoPi * 13.0f * t);
         phase += frequency / static_cast<float>(rate);
         phase -= std::floor(phase);
         // A thin pulse train, the sound of a dry hinge.

@@ -19,8 +19,8 @@ Vec3 Lerp(Vec3 a, Vec3 b, float t) {
 Quat Quat::AngleAxis(float degrees, Vec3 axis) {
     Vec3 n = axis.Normalized();
     float half = degrees * kDegToRad * 0.5f;
-    float s = std::sin(half);
-    return {n.x * s, n.y * s, n.z * s, std::cos(half)};
+    float s = Sin(half);
+    return {n.x * s, n.y * s, n.z * s, Cos(half)};
 }
 
 Quat Quat::FromEuler(Vec3 degrees) {
@@ -51,13 +51,13 @@ Vec3 Quat::Euler() const {
     if (std::fabs(sinPitch) > 0.99999f) {
         // Looking straight up or down: fold the roll into the yaw.
         pitch = std::copysign(90.0f, sinPitch);
-        yaw = 2.0f * std::atan2(q.y, q.w) * kRadToDeg;
+        yaw = 2.0f * Atan2(q.y, q.w) * kRadToDeg;
         roll = 0.0f;
     } else {
-        pitch = std::asin(sinPitch) * kRadToDeg;
-        yaw = std::atan2(2.0f * (q.w * q.y + q.x * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)) *
+        pitch = Asin(sinPitch) * kRadToDeg;
+        yaw = Atan2(2.0f * (q.w * q.y + q.x * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)) *
               kRadToDeg;
-        roll = std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) *
+        roll = Atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) *
                kRadToDeg;
     }
     return {WrapDegrees(pitch), WrapDegrees(yaw), WrapDegrees(roll)};
@@ -127,10 +127,10 @@ Quat Slerp(Quat a, Quat b, float t) {
     if (cosTheta > 0.9995f) {
         return Nlerp(a, b, t);
     }
-    float theta = std::acos(cosTheta);
-    float sinTheta = std::sin(theta);
-    float wa = std::sin((1.0f - t) * theta) / sinTheta;
-    float wb = std::sin(t * theta) / sinTheta;
+    float theta = Acos(cosTheta);
+    float sinTheta = Sin(theta);
+    float wa = Sin((1.0f - t) * theta) / sinTheta;
+    float wb = Sin(t * theta) / sinTheta;
     return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
         .Normalized();
 }
@@ -150,7 +150,7 @@ float Angle(Quat a, Quat b) {
     if (dot > 0.999999f) {
         return 0.0f;
     }
-    return 2.0f * std::acos(std::min(dot, 1.0f)) * kRadToDeg;
+    return 2.0f * Acos(std::min(dot, 1.0f)) * kRadToDeg;
 }
 
 Quat RotateTowards(Quat from, Quat to, float maxDegrees) {
@@ -175,7 +175,7 @@ Mat4 Mat4::TRS(Vec3 p, Quat q, Vec3 s) {
 
 Mat4 Mat4::Perspective(float fovYDegrees, float aspect, float zNear, float zFar) {
     // Right-handed view looking down -z, clip depth in [-1, 1] (OpenGL).
-    float f = 1.0f / std::tan(fovYDegrees * kDegToRad * 0.5f);
+    float f = 1.0f / Tan(fovYDegrees * kDegToRad * 0.5f);
     Mat4 m;
     for (float& v : m.m) {
         v = 0.0f;

@@ -13,6 +13,7 @@
 
 #include "engine/core/NonFinite.h"
 #include "engine/core/TextEcho.h"
+#include "platform/core/FloatMaths.h"
 #include "platform/core/Scene.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/navigation/NavObstacle.h"
@@ -677,8 +678,8 @@ void NavigationCore::QueueObstaclePieces(std::uint32_t id, ObstacleRecord& recor
                     std::fabs(obstacle._size.z * record.scale.z)};
     const Vec3 centre = t.TransformPoint(obstacle._center);
     const float yaw = euler.y * kDegToRad;
-    const Vec3 right{std::cos(yaw), 0.0f, -std::sin(yaw)};
-    const Vec3 forward{std::sin(yaw), 0.0f, std::cos(yaw)};
+    const Vec3 right{Cos(yaw), 0.0f, -Sin(yaw)};
+    const Vec3 forward{Sin(yaw), 0.0f, Cos(yaw)};
     const int nx = static_cast<int>(Pieces(size.x, maxPiece));
     const int nz = static_cast<int>(Pieces(size.z, maxPiece));
     for (int i = 0; i < nx; ++i) {
@@ -1365,7 +1366,7 @@ void NavigationCore::FinishAgent(NavAgent& agent, dtCrowdAgent& crowdAgent, floa
             Transform& t = agent.GetTransform();
             // A turn about the vertical alone: one sine and cosine.
             const float half = Atan2Deg(flat.x, flat.z) * kDegToRad * 0.5f;
-            const Quat facing{0.0f, std::sin(half), 0.0f, std::cos(half)};
+            const Quat facing{0.0f, Sin(half), 0.0f, Cos(half)};
             const Quat current = t.Rotation();
             const Quat turned = RotateTowards(current, facing, agent._angularSpeed * deltaTime);
             if (!(turned == current)) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/core/FloatMaths.h"
+
 namespace pinfall {
 
 namespace {
@@ -62,19 +64,19 @@ float Ease(float t) {
 
 Vec3 FigurePoser::CarryPoint() {
     const float forward = kCarryForward * kDegToRad;
-    return {0.0f, kShoulderY - kArmLength * std::cos(forward), kArmLength * std::sin(forward)};
+    return {0.0f, kShoulderY - kArmLength * Cos(forward), kArmLength * Sin(forward)};
 }
 
 void FigurePoser::Pose(const FigureState& state, Color bodyColor, std::vector<FigurePart>& out) {
     const float move = Clamp01(state.stride);
     const float t = Clamp01(state.normalizedTime);
-    const float swing = std::sin(state.walkPhase) * move;
+    const float swing = Sin(state.walkPhase) * move;
     Angles a;
     a.leftArmForward += 32.0f * swing;
     a.rightArmForward -= 32.0f * swing;
     a.leftLeg = -28.0f * swing;
     a.rightLeg = 28.0f * swing;
-    const float bob = std::fabs(std::sin(state.walkPhase)) * 0.025f * move;
+    const float bob = std::fabs(Sin(state.walkPhase)) * 0.025f * move;
 
     switch (state.pose) {
         case FigurePose::Idle:
@@ -88,7 +90,7 @@ void FigurePoser::Pose(const FigureState& state, Color bodyColor, std::vector<Fi
         case FigurePose::TakeBall:
         case FigurePose::PickUp: {
             // Bend over and reach for the rack or the counter, halfway through the clip.
-            const float reach = std::sin(t * kPi);
+            const float reach = Sin(t * kPi);
             // Arms are posed relative to the leaning body: lean plus the reach forward.
             a.lean = 40.0f * reach;
             a.leftArmForward = a.rightArmForward = 25.0f + 60.0f * reach;
@@ -119,24 +121,24 @@ void FigurePoser::Pose(const FigureState& state, Color bodyColor, std::vector<Fi
             // Hands on the head: nearly.
             a.leftArmForward = a.rightArmForward = 150.0f;
             a.leftArmOut = a.rightArmOut = 35.0f;
-            a.headNod = -10.0f + 8.0f * std::sin(t * 4.0f * kPi);
+            a.headNod = -10.0f + 8.0f * Sin(t * 4.0f * kPi);
             break;
         case FigurePose::Strike:
             // Both arms up, jumping.
             a.leftArmForward = a.rightArmForward = 170.0f;
             a.leftArmOut = a.rightArmOut = 25.0f;
-            a.lift = 0.09f * std::fabs(std::sin(t * 3.0f * kPi));
+            a.lift = 0.09f * std::fabs(Sin(t * 3.0f * kPi));
             break;
         case FigurePose::HandOver:
             // Hands held out forward, offering.
             a.leftArmForward = a.rightArmForward = 85.0f;
             a.leftArmOut = a.rightArmOut = -8.0f;
-            a.lean = 10.0f * std::sin(t * kPi);
+            a.lean = 10.0f * Sin(t * kPi);
             break;
         case FigurePose::CashGesture:
             // One hand out over the till, waving the notes.
             a.rightArmForward = 100.0f;
-            a.rightArmOut = 12.0f + 18.0f * std::sin(t * 4.0f * kPi);
+            a.rightArmOut = 12.0f + 18.0f * Sin(t * 4.0f * kPi);
             a.leftArmForward = 55.0f;
             break;
         case FigurePose::Sit:
@@ -149,16 +151,16 @@ void FigurePoser::Pose(const FigureState& state, Color bodyColor, std::vector<Fi
             a.leftLeg = a.rightLeg = 85.0f;
             a.sink = 0.2f;
             a.leftArmForward = 45.0f;
-            a.rightArmForward = 45.0f + 95.0f * std::sin(t * kPi);
+            a.rightArmForward = 45.0f + 95.0f * Sin(t * kPi);
             a.rightArmOut = -10.0f;
-            a.headNod = 8.0f * std::sin(t * kPi);
+            a.headNod = 8.0f * Sin(t * kPi);
             break;
         case FigurePose::StandUp: {
             // From seated to standing over the clip.
             const float seated = 1.0f - Ease(t);
             a.leftLeg = a.rightLeg = 85.0f * seated;
             a.sink = 0.2f * seated;
-            a.lean = 20.0f * std::sin(t * kPi);
+            a.lean = 20.0f * Sin(t * kPi);
             a.leftArmForward = a.rightArmForward = 4.0f + 41.0f * seated;
             break;
         }

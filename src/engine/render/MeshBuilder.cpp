@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/core/FloatMaths.h"
+
 namespace pinfall {
 
 namespace {
@@ -19,7 +21,7 @@ void AddCap(MeshData& mesh, float y, float radius, int slices, bool up) {
     mesh.vertices.push_back({{0, y, 0}, normal});
     for (int i = 0; i <= slices; ++i) {
         const float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(slices);
-        mesh.vertices.push_back({{radius * std::sin(a), y, radius * std::cos(a)}, normal});
+        mesh.vertices.push_back({{radius * Sin(a), y, radius * Cos(a)}, normal});
     }
     for (int i = 0; i < slices; ++i) {
         const std::size_t a = centre + 1 + static_cast<std::size_t>(i);
@@ -64,7 +66,7 @@ MeshData MeshBuilder::Sphere(int slices, int stacks) {
     std::vector<ProfilePoint> profile;
     for (int i = 0; i <= stacks; ++i) {
         const float a = -0.5f * kPi + kPi * static_cast<float>(i) / static_cast<float>(stacks);
-        profile.push_back({0.5f * std::cos(a), 0.5f * std::sin(a)});
+        profile.push_back({0.5f * Cos(a), 0.5f * Sin(a)});
     }
     profile.front().radius = 0.0f;
     profile.back().radius = 0.0f;
@@ -82,11 +84,11 @@ MeshData MeshBuilder::Capsule(int slices, int capStacks) {
     std::vector<ProfilePoint> profile;
     for (int i = 0; i <= capStacks; ++i) {
         const float a = -0.5f * kPi + 0.5f * kPi * static_cast<float>(i) / capStacks;
-        profile.push_back({0.5f * std::cos(a), -0.5f + 0.5f * std::sin(a)});
+        profile.push_back({0.5f * Cos(a), -0.5f + 0.5f * Sin(a)});
     }
     for (int i = 0; i <= capStacks; ++i) {
         const float a = 0.5f * kPi * static_cast<float>(i) / capStacks;
-        profile.push_back({0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
+        profile.push_back({0.5f * Cos(a), 0.5f + 0.5f * Sin(a)});
     }
     profile.front().radius = 0.0f;
     profile.back().radius = 0.0f;
@@ -167,8 +169,8 @@ MeshData MeshBuilder::Lathe(const std::vector<ProfilePoint>& profile, int slices
         }
         for (int s = 0; s <= slices; ++s) {
             const float a = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(slices);
-            const float sa = std::sin(a);
-            const float ca = std::cos(a);
+            const float sa = Sin(a);
+            const float ca = Cos(a);
             mesh.vertices.push_back(
                 {{profile[r].radius * sa, profile[r].height, profile[r].radius * ca},
                  Vec3{nr * sa, nh, nr * ca}.Normalized()});

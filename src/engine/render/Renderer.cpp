@@ -9,6 +9,7 @@
 
 #include "engine/render/MeshBuilder.h"
 #include "platform/animation/Animator.h"
+#include "platform/core/FloatMaths.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Camera.h"
@@ -299,7 +300,7 @@ constexpr int MeshIndex(MeshRenderer::Shape shape) {
 // Relative luminance of a colour, as the contrast-ratio formula takes it.
 float Luminance(Color c) {
     const auto linear = [](float v) {
-        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+        return v <= 0.04045f ? v / 12.92f : Pow((v + 0.055f) / 1.055f, 2.4f);
     };
     return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
 }
@@ -508,7 +509,7 @@ void Renderer::Chain(int mesh, int coarser, int slices) {
     m.coarser = coarser;
     // A regular polygon of n sides inside a circle d pixels across strays from it by
     // d / 2 * (1 - cos(pi / n)) at most: half a pixel at this width.
-    m.coarserBelow = 1.0f / (1.0f - std::cos(kPi / static_cast<float>(slices)));
+    m.coarserBelow = 1.0f / (1.0f - Cos(kPi / static_cast<float>(slices)));
 }
 
 int Renderer::Detail(int mesh, float pixels) const {
@@ -714,7 +715,7 @@ void Renderer::Collect(const Scene& scene) {
                     const float rise = 0.3f + 0.7f * Hash01(object->Sequence(), n * 3 + 1);
                     const float speed =
                         effect.Speed() * (0.6f + 0.4f * Hash01(object->Sequence(), n * 3 + 2));
-                    const Vec3 dir = Vec3{std::cos(yaw), rise, std::sin(yaw)}.Normalized();
+                    const Vec3 dir = Vec3{Cos(yaw), rise, Sin(yaw)}.Normalized();
                     const Vec3 p = origin + dir * (speed * t) + Vec3{0, -2.5f * t * t, 0};
                     Color color = effect.GetColor();
                     color.a *= fade;
@@ -744,7 +745,7 @@ void Renderer::Collect(const Scene& scene) {
                          Mat4::TRS(Vec3::Zero(), Quat::Identity(), size);
             if (shape == MeshRenderer::Shape::Arrow) {
                 // Markers bob up and down to catch the eye.
-                const float bob = kArrowBob * std::sin(static_cast<float>(time) * kArrowBobRate);
+                const float bob = kArrowBob * Sin(static_cast<float>(time) * kArrowBobRate);
                 model = Mat4::TRS({0, bob, 0}, Quat::Identity(), Vec3::One()) * model;
             }
             AddInstance(MeshIndex(shape), model, visual->GetColor(), LookOf(*visual));
@@ -976,8 +977,8 @@ void Renderer::Draw(const Scene& scene, int width, int height,
         viewProjection_ = camera->ProjectionMatrix() * camera->ViewMatrix();
         invViewProjection_ = viewProjection_.Inverse();
         eye_ = camera->GetTransform().Position();
-        pixelsPerUnit_ = static_cast<float>(height) /
-                         (2.0f * std::tan(camera->FieldOfView() * 0.5f * kDegToRad));
+        pixelsPerUnit_ =
+            static_cast<float>(height) / (2.0f * Tan(camera->FieldOfView() * 0.5f * kDegToRad));
         // Frustum planes from the rows of the view-projection matrix.
         const Mat4& m = viewProjection_;
         for (int p = 0; p < 6; ++p) {
@@ -1138,7 +1139,7 @@ void Renderer::DrawWorldTexts(const Camera& camera, int height) {
     const Vec3 right = view.Right();
     const Vec3 up = view.Up();
     const float pixelsPerUnitAtOne =
-        static_cast<float>(height) / (2.0f * std::tan(camera.FieldOfView() * 0.5f * kDegToRad));
+        static_cast<float>(height) / (2.0f * Tan(camera.FieldOfView() * 0.5f * kDegToRad));
     UseProgram(world_);
     glUniformMatrix4fv(world_.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection_.m);
     glDisable(GL_CULL_FACE);
@@ -1187,7 +1188,7 @@ void Renderer::DrawWorldTexts(const Camera& camera, int height) {
         const Color rimColor = OutlineFor(color);
         for (int i = 0; i < 8; ++i) {
             const float a = 2.0f * kPi * static_cast<float>(i) / 8.0f;
-            emit({rim * std::cos(a), rim * std::sin(a)}, rimColor);
+            emit({rim * Cos(a), rim * Sin(a)}, rimColor);
         }
         emit({0, 0}, color);
         ++stats_.texts;
@@ -1218,8 +1219,8 @@ void Renderer::AddRing(Vec2 centre, float inner, float outer, Color color) {
     for (int i = 0; i < kSegments; ++i) {
         const float a0 = 2.0f * kPi * static_cast<float>(i) / kSegments;
         const float a1 = 2.0f * kPi * static_cast<float>(i + 1) / kSegments;
-        const Vec2 d0{std::cos(a0), std::sin(a0)};
-        const Vec2 d1{std::cos(a1), std::sin(a1)};
+        const Vec2 d0{Cos(a0), Sin(a0)};
+        const Vec2 d1{Cos(a1), Sin(a1)};
         if (inner <= 0.0f) {
             AddTriangle(centre, centre + d1 * outer, centre + d0 * outer, color);
             continue;
@@ -1272,7 +1273,7 @@ void Renderer::AddScreenText(std::string_view text, float pixelSize, Vec2 at, Te
         const Color rim = OutlineFor(color);
         for (int i = 0; i < 12; ++i) {
             const float a = 2.0f * kPi * static_cast<float>(i) / 12.0f;
-            emit({r * std::cos(a), r * std::sin(a)}, rim);
+            emit({r * Cos(a), r * Sin(a)}, rim);
         }
     }
     emit({0, 0}, color);
@@ -1336,8 +1337,8 @@ void Renderer::DrawScreenElement(const ScreenElement& element, float uiScale) {
     } else if (image.Sprite() == "arrow") {
         // An arrow pointing along the image's up, turned by its roll, with a dark rim.
         const float roll = t.EulerAngles().z * kDegToRad;
-        const float cs = std::cos(roll);
-        const float sn = std::sin(roll);
+        const float cs = Cos(roll);
+        const float sn = Sin(roll);
         const auto arrow = [&](Vec2 grow, Color fill) {
             const auto at = [&](float x, float y) {
                 const float px = x * (half.x + grow.x);

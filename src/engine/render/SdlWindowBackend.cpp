@@ -11,6 +11,15 @@
 
 namespace pinfall {
 
+namespace {
+#ifdef __EMSCRIPTEN__
+// A page has no window of its own to close: Escape would only freeze the picture.
+constexpr bool kEscapeQuits = false;
+#else
+constexpr bool kEscapeQuits = true;
+#endif
+}  // namespace
+
 SdlWindowBackend::~SdlWindowBackend() {
     if (context_ != nullptr) {
         SDL_GL_DeleteContext(context_);
@@ -28,8 +37,12 @@ bool SdlWindowBackend::Open(const Options& options, std::string& error, bool& no
     // Touches and the mouse are told apart here; SDL must not turn one into the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+#ifdef __EMSCRIPTEN__
+    const bool haveDisplay = true;  // the page's canvas
+#else
     const bool haveDisplay =
         std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+#endif
     if (!haveDisplay) {
         if (options.visible) {
             noDisplay = true;
@@ -51,9 +64,18 @@ bool SdlWindowBackend::Open(const Options& options, std::string& error, bool& no
         error = "no display available (only SDL's " + driver + " video driver works)";
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // WebGL 2. The page's framebuffer needs 8-bit alpha to match the renderer's own
+    // multisampled one, or every blit into it fails.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // floor shadows darken each pixel once
@@ -73,8 +95,11 @@ bool SdlWindowBackend::Open(const Options& options, std::string& error, bool& no
         error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
         return false;
     }
+#ifndef __EMSCRIPTEN__
     // The frame pacer holds the game's frame rate; the swap does not wait for the display.
+    // (The browser draws at its own animation frames.)
     SDL_GL_SetSwapInterval(0);
+#endif
     focused_ = options.visible;
     RefreshSize();
     return true;
@@ -113,7 +138,7 @@ void SdlWindowBackend::PumpEvents(PointerRouter& pointer, WindowEvents& events) 
                     events.toggleOverlay = true;
                 } else if (e.key.keysym.sym == SDLK_m && e.key.repeat == 0) {
                     events.toggleMute = true;
-                } else if (e.key.keysym.sym == SDLK_ESCAPE) {
+                } else if (e.key.keysym.sym == SDLK_ESCAPE && kEscapeQuits) {
                     events.quit = true;
                 }
                 break;
@@ -182,6 +207,14 @@ void SdlWindowBackend::PumpEvents(PointerRouter& pointer, WindowEvents& events) 
 
 void SdlWindowBackend::WaitForEvents(int milliseconds) {
     SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
+const char* SdlWindowBackend::ShaderVersionLine() const {
+#ifdef __EMSCRIPTEN__
+    return "#version 300 es";
+#else
+    return "#version 330 core";
+#endif
 }
 
 void SdlWindowBackend::Present() {

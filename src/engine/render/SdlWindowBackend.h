@@ -24,7 +24,7 @@ class SdlWindowBackend : public WindowBackend {
     void Present() override;
     double Now() const override;
     void Sleep(double seconds) override;
-    const char* ShaderVersionLine() const override { return "#version 330 core"; }
+    const char* ShaderVersionLine() const override;
 
   private:
     void RefreshSize();

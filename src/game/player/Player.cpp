@@ -6,6 +6,7 @@
 #include "game/items/BallContainer.h"
 #include "game/items/BoxContainer.h"
 #include "game/player/UI.h"
+#include "platform/core/FloatMaths.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Canvas.h"
@@ -147,7 +148,7 @@ void Player::RotateToDirection() {
     const float dx = -(start.x - current.x);
     const float dy = -(start.y - current.y);
     const float cameraYaw = _cam ? _cam->GetTransform().EulerAngles().y : 0.0f;
-    const float targetYaw = std::atan2(dx, dy) * kRadToDeg + cameraYaw;
+    const float targetYaw = Atan2(dx, dy) * kRadToDeg + cameraYaw;
     const Quat target = Quat::FromEuler(0.0f, targetYaw, 0.0f);
     const float maxTurn = kTurnDegreesPerSecond * GetScene().GetTime().deltaTime;
     GetTransform().SetRotation(RotateTowards(GetTransform().Rotation(), target, maxTurn));
@@ -158,7 +159,7 @@ void Player::Move() {
     const Vec3 current = PointerPosition();
     Transform& transform = GetTransform();
     // Walking ignores the camera's yaw: screen right is world +x, screen up world +z.
-    const float theta = std::atan2(start.y - current.y, current.x - start.x) * kRadToDeg;
+    const float theta = Atan2(start.y - current.y, current.x - start.x) * kRadToDeg;
     const float turn = theta + 90.0f - transform.EulerAngles().y;
     const Vec3 direction = (Quat::AngleAxis(turn, Vec3::Up()) * transform.Forward()).Normalized();
     const Vec3 position =

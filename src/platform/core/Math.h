@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/core/FloatMaths.h"
+
 namespace pinfall {
 
 // Degrees per radian, the factor the game's angle formulas are written with.
@@ -109,7 +111,7 @@ float Angle(Quat a, Quat b);
 Quat RotateTowards(Quat from, Quat to, float maxDegrees);
 // atan2 in degrees.
 inline float Atan2Deg(float y, float x) {
-    return std::atan2(y, x) * kRadToDeg;
+    return Atan2(y, x) * kRadToDeg;
 }
 
 // A colour: red, green, blue, alpha in [0, 1].

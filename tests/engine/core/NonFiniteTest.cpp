@@ -49,8 +49,8 @@ TEST(NonFinite, TransformsRefuseNaNAndInfinityWhereTheyFirstAppear) {
         Transform& t = ball.GetTransform();
         t.SetLocalPosition({1e-38f, 2e-38f, 3e-38f});
         if constexpr (NonFinite::kStops) {
-            EXPECT_DEATH(c.set(t), std::string("a NaN or infinite ") + c.what +
-                                       " was given to the object 'Ball'");
+            EXPECT_DEATH_IF_SUPPORTED(c.set(t), std::string("a NaN or infinite ") + c.what +
+                                                    " was given to the object 'Ball'");
         } else {
             c.set(t);
             EXPECT_EQ(world.scene.NonFiniteCount(), 1u) << c.what;

@@ -208,8 +208,9 @@ TEST_F(WalledFloor, ANaNDestinationIsRefusedAndTheAgentKeepsItsWay) {
     ASSERT_TRUE(agent.SetDestination({5, 0, 0}));
     const Vec3 nan{std::nanf(""), 0, 0};
     if constexpr (NonFinite::kStops) {
-        EXPECT_DEATH(agent.SetDestination(nan),
-                     "a NaN or infinite navigation destination was given to the object 'Walker'");
+        EXPECT_DEATH_IF_SUPPORTED(
+            agent.SetDestination(nan),
+            "a NaN or infinite navigation destination was given to the object 'Walker'");
         return;
     }
     EXPECT_FALSE(agent.SetDestination(nan));

@@ -405,9 +405,9 @@ TEST(WorldLifecycleTest, ABodyTheStepBlowsUpIsResetAndCounted) {
     const Vec3 before = pin.GetTransform().Position();
     pin.SetAngularVelocity({3e38f, 3e38f, 0.0f});
     if constexpr (NonFinite::kStops) {
-        EXPECT_DEATH(world.Step(2),
-                     "a NaN or infinite pose or velocity from the physics step "
-                     "was given to the object 'pin'");
+        EXPECT_DEATH_IF_SUPPORTED(world.Step(2),
+                                  "a NaN or infinite pose or velocity from the physics step "
+                                  "was given to the object 'pin'");
         return;
     }
     world.Step(2);

@@ -22,8 +22,7 @@ using GameType = CustomerBowling::GameType;
 class Autopilot {
   public:
     explicit Autopilot(GameTestScene& world)
-        : world_(world),
-          player_(world.ThePlayer()),
+        : player_(world.ThePlayer()),
           lane_(*world.scene.FindFirst<Track>()),
           till_(*world.scene.FindFirst<CashierPeople>()) {}
 
@@ -42,7 +41,6 @@ class Autopilot {
     }
 
   private:
-    GameTestScene& world_;
     Player& player_;
     Track& lane_;
     CashierPeople& till_;

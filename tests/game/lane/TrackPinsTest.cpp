@@ -210,8 +210,8 @@ TEST(TrackDeathTest, CallerErrorsStopADebugBuildWithTheLanesName) {
     ASSERT_TRUE(world.loaded) << world.Problems();
     world.Start();
     world.Step();
-    EXPECT_DEATH(world.Lane().GetBall(), "Track on 'Lane': GetBall on an empty rack");
-    EXPECT_DEATH(world.Lane().PlayEnd(), "Track on 'Lane': PlayEnd outside a play");
+    EXPECT_DEATH_IF_SUPPORTED(world.Lane().GetBall(), "Track on 'Lane': GetBall on an empty rack");
+    EXPECT_DEATH_IF_SUPPORTED(world.Lane().PlayEnd(), "Track on 'Lane': PlayEnd outside a play");
 }
 #endif
 
