@@ -231,12 +231,13 @@
     }
     if (measureFirstFrames && frames > 0) {
       frameTimes.push(now);
-      // 30 frames to settle, then 60 measured.
+      // 30 frames to settle, then 60 measured; slower than 50 frames/s is too slow for
+      // high quality (low holds 55 and more on a software renderer).
       if (frameTimes.length >= 90) {
         measureFirstFrames = false;
         const gaps = frameTimes.slice(31).map((t, i) => t - frameTimes[30 + i]).sort((a, b) => a - b);
         const median = gaps[Math.floor(gaps.length / 2)];
-        if (median > 1000 / 40) {
+        if (median > 1000 / 50) {
           Module.ccall('pinfall_set_quality', 'number', ['string'], ['low']);
           state.quality = 'low';
         } else {
