@@ -161,7 +161,6 @@
     showMessage(title, [sentence, 'Reload the page to play again.'], errorLines.join('\n'));
   }
 
-  const started = performance.now();
   let resolveFirstFrame;
   const firstFrame = new Promise((resolve) => {
     resolveFirstFrame = resolve;
@@ -225,7 +224,7 @@
     }
     const frames = Module._pinfall_frame_count();
     if (frames > 0 && state.firstFrameMs < 0) {
-      state.firstFrameMs = now - started;
+      state.firstFrameMs = now;  // since the navigation started
       loading.hidden = true;
       resolveFirstFrame();
     }
