@@ -29,6 +29,8 @@ const holdFrames = 45;
 const walkedAtLeast = 1.0;
 // What a figure standing still may drift in the frames after its drag ends.
 const stillWithin = 0.05;
+// Each case's bound, well within scripts/test-web-browser's for the whole run.
+const timeout = { timeout: 120000 };
 
 let browser;
 before(async () => {
@@ -51,6 +53,18 @@ async function startGame(options) {
 // The player's move between two samples, in metres on the floor.
 function moved(from, to) {
   return { x: to.player.x - from.player.x, z: to.player.z - from.player.z };
+}
+
+// Asserts `move` went more than `atLeast` metres along +`along` ('x' or 'z') and at most a
+// quarter of that across it.
+function assertWalked(move, along, atLeast, what) {
+  const across = along === 'x' ? 'z' : 'x';
+  const figures = JSON.stringify(move);
+  assert.ok(move[along] > atLeast, `${what}: the player did not walk toward +${along}: ${figures}`);
+  assert.ok(
+    Math.abs(move[across]) < 0.25 * move[along],
+    `${what}: the player walked off toward ${across}: ${figures}`,
+  );
 }
 
 // Presses the mouse at (x, y) in page pixels, drags by (dx, dy) in a few steps, holds for
@@ -106,26 +120,23 @@ describe('the page with a mouse', () => {
     { name: 'browser-540x960', scale: 1, width: 540, height: 960 },
     { name: 'browser-1080x1920', scale: 2, width: 1080, height: 1920 },
   ];
+  // Up the screen walks away from the camera (+z), right walks right (+x).
+  const drags = [
+    { what: 'an upward drag', dx: 0, dy: -90, along: 'z' },
+    { what: 'a drag to the right', dx: 90, dy: 0, along: 'x' },
+  ];
   for (const shape of cases) {
-    test(`${shape.name}: draws, drags walk the way they point, the HUD shows`, async () => {
+    test(`${shape.name}: draws, drags walk the way they point, the HUD shows`, timeout, async () => {
       const { context, page, problems } = await startGame({
         viewport: { width: 540, height: 960 },
         scale: shape.scale,
       });
       try {
-        // Up the screen walks away from the camera (+z), right walks right (+x).
-        const up = await mouseDrag(page, 270, 640, 0, -90);
-        const upMove = moved(up.before, up.held);
-        assert.ok(upMove.z > walkedAtLeast, `an upward drag did not walk forward: ${JSON.stringify(upMove)}`);
-        assert.ok(Math.abs(upMove.x) < 0.25 * upMove.z, `an upward drag walked sideways: ${JSON.stringify(upMove)}`);
-        await assertStopped(page, 'upward drag');
-
-        const right = await mouseDrag(page, 270, 640, 90, 0);
-        const rightMove = moved(right.before, right.held);
-        assert.ok(rightMove.x > walkedAtLeast, `a drag to the right did not walk right: ${JSON.stringify(rightMove)}`);
-        assert.ok(Math.abs(rightMove.z) < 0.25 * rightMove.x, `a drag to the right walked forward or back: ${JSON.stringify(rightMove)}`);
-        await assertStopped(page, 'drag to the right');
-
+        for (const drag of drags) {
+          const { before, held } = await mouseDrag(page, 270, 640, drag.dx, drag.dy);
+          assertWalked(moved(before, held), drag.along, walkedAtLeast, drag.what);
+          await assertStopped(page, drag.what);
+        }
         await assertShowsAlleyAndHud(page, shape.name, shape.width, shape.height);
         assert.deepEqual(problems, [], 'the page reported problems');
       } finally {
@@ -137,7 +148,7 @@ describe('the page with a mouse', () => {
 
 describe('the page on a phone with touch', () => {
   // A 360 x 640 phone at 3x, its touches sent as the browser's own touch events.
-  test('one finger drags the figure; a second finger does not turn it', async () => {
+  test('one finger drags the figure; a second finger does not turn it', timeout, async () => {
     const { context, page, problems } = await startGame({
       viewport: { width: 360, height: 640 },
       scale: 3,
@@ -161,8 +172,7 @@ describe('the page on a phone with touch', () => {
       const held = [first[0] + 60, first[1], 0];
       await waitForFrames(page, holdFrames / 3);
       const alone = await sample(page);
-      const aloneMove = moved(start, alone);
-      assert.ok(aloneMove.x > 0.3, `one finger's drag did not walk right: ${JSON.stringify(aloneMove)}`);
+      assertWalked(moved(start, alone), 'x', 0.3, "one finger's drag to the right");
 
       // A second finger lands down and to the left of the first and drags further away;
       // the figure keeps walking right, as the first finger still points.
@@ -173,12 +183,7 @@ describe('the page on a phone with touch', () => {
       }
       await waitForFrames(page, holdFrames / 3);
       const both = await sample(page);
-      const bothMove = moved(alone, both);
-      assert.ok(bothMove.x > 0.3, `with a second finger down the figure stopped walking right: ${JSON.stringify(bothMove)}`);
-      assert.ok(
-        Math.abs(bothMove.z) < 0.25 * bothMove.x,
-        `a second finger turned the figure: ${JSON.stringify(bothMove)}`,
-      );
+      assertWalked(moved(alone, both), 'x', 0.3, 'with a second finger down and dragging');
 
       await touch('touchEnd', []);
       await assertStopped(page, 'touch drag');
