@@ -1,7 +1,8 @@
 // The browser build in a real browser: Debian's chromium, headless, loads the served page,
 // which must draw; a mouse drag and a one-finger touch drag must walk the player the way
 // they point and stop with the pointer; a second finger must not turn the figure; and
-// screenshots at 540 x 960 and 1080 x 1920 must show the alley and the cash panel.
+// screenshots at 540 x 960 and 1080 x 1920 (a 2x page and a 3x phone) must show the alley
+// and the cash panel.
 // Run through scripts/test-web-browser, which serves the page; screenshots go to
 // PINFALL_WEB_SHOTS (build/web/browser-test by default) for a person to look at.
 import assert from 'node:assert/strict';
@@ -148,7 +149,7 @@ describe('the page with a mouse', () => {
 
 describe('the page on a phone with touch', () => {
   // A 360 x 640 phone at 3x, its touches sent as the browser's own touch events.
-  test('one finger drags the figure; a second finger does not turn it', timeout, async () => {
+  test('one finger drags the figure, a second does not turn it; the HUD shows', timeout, async () => {
     const { context, page, problems } = await startGame({
       viewport: { width: 360, height: 640 },
       scale: 3,
@@ -187,6 +188,8 @@ describe('the page on a phone with touch', () => {
 
       await touch('touchEnd', []);
       await assertStopped(page, 'touch drag');
+      // The phone's screen is 1080 x 1920 pixels; the page lays out in 360 x 640.
+      await assertShowsAlleyAndHud(page, 'browser-phone-1080x1920', 1080, 1920);
       assert.deepEqual(problems, [], 'the page reported problems');
     } finally {
       await context.close();
