@@ -35,8 +35,8 @@ export function findChromium() {
 }
 
 // Headless chromium drawing WebGL in software (SwiftShader), with nothing that reaches out
-// of the machine. playwright adds --no-sandbox itself when running as root.
-export async function launchBrowser() {
+// of the machine, and any `extraArgs`. playwright adds --no-sandbox itself as root.
+export async function launchBrowser(extraArgs = []) {
   const { chromium } = loadPlaywright();
   return chromium.launch({
     executablePath: findChromium(),
@@ -48,6 +48,7 @@ export async function launchBrowser() {
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
+      ...extraArgs,
     ],
   });
 }
