@@ -2,9 +2,7 @@
 // (SwiftShader), on the served page (run through scripts/with-web-server):
 //   - everything the page loads, gzip-compressed as a server would send it: at most 1.3 MB;
 //   - the first drawn frame, from the start of navigation: within 1 s (median of 5 loads);
-//   - frames per second at low quality with the shipped alley at 540 x 960: at least 55;
-//     beside it, not judged, the same with the browser's 60 frames/s limit lifted, which
-//     shows the margin.
+//   - frames per second at low quality with the shipped alley at 540 x 960: at least 55.
 // Prints each figure against its budget. Exits 1 when the size is over its budget, or when
 // a time is on a machine that can be held to it: one of four cores or more (two cores draw
 // some 35 frames/s, the browser's processes and SwiftShader's threads sharing them) whose
@@ -201,17 +199,5 @@ try {
   );
 } finally {
   await browser.close();
-}
-
-// The margin: a browser that animates as fast as it can draw instead of at 60 frames/s.
-const unlimited = await launchBrowser(['--disable-frame-rate-limit', '--disable-gpu-vsync']);
-try {
-  const frames = await measureFrameRate(unlimited, url);
-  console.log(
-    `frame rate without the browser's limit: ${frames.rate.toFixed(1)} frames/s at ` +
-      `${frames.quality} quality, canvas ${frames.canvas} (not judged: the margin over the budget)`,
-  );
-} finally {
-  await unlimited.close();
 }
 process.exit(failed ? 1 : 0);

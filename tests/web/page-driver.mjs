@@ -35,8 +35,8 @@ export function findChromium() {
 }
 
 // Headless chromium drawing WebGL in software (SwiftShader), with nothing that reaches out
-// of the machine, and any `extraArgs`. playwright adds --no-sandbox itself as root.
-export async function launchBrowser(extraArgs = []) {
+// of the machine. playwright adds --no-sandbox itself when running as root.
+export async function launchBrowser() {
   const { chromium } = loadPlaywright();
   return chromium.launch({
     executablePath: findChromium(),
@@ -48,7 +48,6 @@ export async function launchBrowser(extraArgs = []) {
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
-      ...extraArgs,
     ],
   });
 }
