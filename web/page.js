@@ -161,7 +161,6 @@
     showMessage(title, [sentence, 'Reload the page to play again.'], errorLines.join('\n'));
   }
 
-  const started = performance.now();
   let resolveFirstFrame;
   const firstFrame = new Promise((resolve) => {
     resolveFirstFrame = resolve;
@@ -225,18 +224,19 @@
     }
     const frames = Module._pinfall_frame_count();
     if (frames > 0 && state.firstFrameMs < 0) {
-      state.firstFrameMs = now - started;
+      state.firstFrameMs = now;  // since the navigation started
       loading.hidden = true;
       resolveFirstFrame();
     }
     if (measureFirstFrames && frames > 0) {
       frameTimes.push(now);
-      // 30 frames to settle, then 60 measured.
+      // 30 frames to settle, then 60 measured; slower than 50 frames/s is too slow for
+      // high quality (low holds 55 and more on a software renderer).
       if (frameTimes.length >= 90) {
         measureFirstFrames = false;
         const gaps = frameTimes.slice(31).map((t, i) => t - frameTimes[30 + i]).sort((a, b) => a - b);
         const median = gaps[Math.floor(gaps.length / 2)];
-        if (median > 1000 / 40) {
+        if (median > 1000 / 50) {
           Module.ccall('pinfall_set_quality', 'number', ['string'], ['low']);
           state.quality = 'low';
         } else {

@@ -213,6 +213,9 @@ struct WindowPlay {
     bool wasPaused = false;
     std::vector<std::string> overlayLines;
     double overlayRefresh = 0.0;
+    // When the next frame is due, on the backend's clock (the browser's calls come at the
+    // display's rate, which may be faster than the game's).
+    double nextFrameDue = 0.0;
 };
 
 // What the loop does once a frame is over: stop, wait for an event (paused), or sleep
@@ -284,10 +287,20 @@ WindowPlay* gBrowserPlay = nullptr;
 // it, as a native run leaves it to the exit.
 void BrowserFrame(void* state) {
     auto* play = static_cast<WindowPlay*>(state);
+    // A 120 Hz display calls twice per frame the game asks for: the calls that come well
+    // before the next frame is due are skipped, so the game plays at its own rate as
+    // natively; a call a little early (the display's jitter) plays.
+    constexpr double kEarlyCallSeconds = 0.004;
+    WindowBackend& backend = play->window->backend;
+    if (backend.Now() < play->nextFrameDue - kEarlyCallSeconds) {
+        return;
+    }
     try {
-        if (PlayFrame(*play).quit) {
+        const FrameOutcome outcome = PlayFrame(*play);
+        if (outcome.quit) {
             emscripten_cancel_main_loop();
         }
+        play->nextFrameDue = backend.Now() + outcome.sleepSeconds;
     } catch (...) {
         RunFault::Report(play->scene, std::current_exception());
         emscripten_cancel_main_loop();

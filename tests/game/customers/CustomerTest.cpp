@@ -47,7 +47,8 @@ TEST(Customer, DoesNothingBeforeItsFirstFrameThenDressesAndMakesItsModesInOrder)
                                                 typeid(CustomerBowling), typeid(CustomerCafe),
                                                 typeid(CustomerExit)};
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(std::type_index(typeid(*customer.Modes()[i])), expected[i]) << i;
+        const auto& mode = *customer.Modes()[i];
+        EXPECT_EQ(std::type_index(typeid(mode)), expected[i]) << i;
     }
     EXPECT_TRUE(customer.IsInMode<CustomerEnter>());
     EXPECT_EQ(customer.FindMode<CustomerCafe>()->FoodTime(), 2.0f);

@@ -12,8 +12,6 @@
 namespace pinfall::test {
 namespace {
 
-constexpr float kFrame = kHeadlessFrameSeconds;
-
 class CarryTest : public ::testing::Test {
   protected:
     void SetUp() override {
