@@ -17,8 +17,15 @@ constexpr std::size_t kRequiredFields = 4;
 
 // A finite number read from all of `text`.
 bool ParseNumber(std::string_view text, float& out) {
-    const auto [rest, status] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return status == std::errc() && rest == text.data() + text.size() && std::isfinite(out);
+    // Read as a double (the browser build's library reads numbers no other way), then kept
+    // only if it stays finite as a float.
+    double read = 0.0;
+    const auto [rest, status] = std::from_chars(text.data(), text.data() + text.size(), read);
+    if (status != std::errc() || rest != text.data() + text.size()) {
+        return false;
+    }
+    out = static_cast<float>(read);
+    return std::isfinite(out);
 }
 
 bool IsBlank(char c) {
