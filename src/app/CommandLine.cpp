@@ -10,18 +10,22 @@ namespace pinfall {
 const char* CommandLine::Usage() {
     return "usage:\n"
            "  pinfall [--scene FILE] [--seed N] [--volume 0..100] [--music 0..100] [--overlay]\n"
+           "          [--save FILE]\n"
            "      open the window and play (the embedded alley unless --scene is given);\n"
            "      drag to walk, F3 shows or hides the statistics overlay, Esc quits;\n"
            "      --volume sets the sound (default 70, 0 is silent), --music the music within\n"
-           "      it (default 60, 0 is none), M mutes and unmutes both\n"
+           "      it (default 60, 0 is none), M mutes and unmutes both;\n"
+           "      --save continues the game saved in FILE, if there is one, and saves the\n"
+           "      progress there every 30 game seconds and at quit\n"
            "  pinfall --headless --seconds S [--seed N] [--input FILE] [--scene FILE] [--dump "
            "FILE]\n"
+           "                     [--save FILE]\n"
            "      run S seconds of game time without a window, as fast as possible;\n"
            "      --input replays a pointer timeline, --dump writes the scene at the end\n"
-           "      (a snapshot for inspection and tests, not a saved game)\n"
+           "      (a snapshot for inspection and tests, not a saved game); --save as above\n"
            "  pinfall --headless --autopilot --seconds S [--seed N] [--scene FILE] [--report "
            "FILE.json]\n"
-           "                     [--plot FILE.png] [--soak] [--dump FILE]\n"
+           "                     [--plot FILE.png] [--soak] [--dump FILE] [--save FILE]\n"
            "      the game plays itself for S seconds and prints its balance report; --report\n"
            "      and --plot write it as JSON and as a picture; --soak checks every game minute\n"
            "      that money adds up and nothing is stuck or leaks, and fails if not\n"
@@ -147,6 +151,11 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
                 return false;
             }
             c.dumpPath = v;
+        } else if (arg == "--save") {
+            if (!value(v)) {
+                return false;
+            }
+            c.savePath = v;
         } else if (arg == "--autopilot") {
             c.autopilot = true;
         } else if (arg == "--soak") {
@@ -241,6 +250,10 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
     }
     if (c.dumpPath && !headless) {
         error = "--dump works only with --headless";
+        return false;
+    }
+    if (c.savePath && c.mode != Mode::Window && c.mode != Mode::Headless) {
+        error = "--save works only in the window or with --headless";
         return false;
     }
     if (c.overlay && c.mode != Mode::Window && c.mode != Mode::Screenshot) {

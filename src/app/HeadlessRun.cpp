@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "app/Console.h"
+#include "app/FileSaveStore.h"
 #include "app/RunFault.h"
+#include "app/SaveKeeper.h"
 #include "app/SceneCommands.h"
 #include "engine/audio/RecordingAudioService.h"
 #include "engine/audio/SoundObserver.h"
@@ -37,6 +39,21 @@ int ReadInputTimeline(const CommandLine& options, PointerTimeline& timeline) {
     return 0;
 }
 
+int OpenSaveForRun(const CommandLine& options, Scene& scene, const std::string& levelHash,
+                   std::unique_ptr<SaveKeeper>& save) {
+    if (!options.savePath) {
+        return 0;
+    }
+    std::string error;
+    save = SaveKeeper::Open(std::make_unique<FileSaveStore>(*options.savePath), scene, levelHash,
+                            error);
+    if (save == nullptr) {
+        Console::Line(stderr, "pinfall: " + error);
+        return 2;
+    }
+    return 0;
+}
+
 int RunHeadless(const CommandLine& options) {
     PointerTimeline timeline;
     if (const int code = ReadInputTimeline(options, timeline); code != 0) {
@@ -45,7 +62,9 @@ int RunHeadless(const CommandLine& options) {
 
     auto wallStart = std::chrono::steady_clock::now();
     std::string error;
-    std::unique_ptr<Scene> scene = LoadSceneForRun(options.scenePath, options.seed, error);
+    std::string levelHash;
+    std::unique_ptr<Scene> scene =
+        LoadSceneForRun(options.scenePath, options.seed, error, {}, &levelHash);
     if (scene == nullptr) {
         Console::Print(stderr, "pinfall: the scene does not load:\n" + error);
         return 2;
@@ -58,8 +77,12 @@ int RunHeadless(const CommandLine& options) {
     // Silent, but the sounds a window would have played are counted, so that a scripted run
     // shows what a player would have heard.
     RecordingAudioService audio;
+    std::unique_ptr<SaveKeeper> save;
     try {
         scene->Start();
+        if (const int code = OpenSaveForRun(options, *scene, levelHash, save); code != 0) {
+            return code;
+        }
         SoundObserver observer(*scene, audio, sounds);
         FrameLoop loop(*scene);
         loop.SetPointerSource(&timeline);
@@ -69,6 +92,13 @@ int RunHeadless(const CommandLine& options) {
         for (std::uint64_t i = 0; i < frames; ++i) {
             loop.Step(kHeadlessFrameSeconds);
             observer.Observe();
+            if (save != nullptr) {
+                save->AfterFrame();
+            }
+        }
+        // The end of a headless run is its quit.
+        if (save != nullptr) {
+            save->Save();
         }
     } catch (...) {
         RunFault::Exit(*scene, std::current_exception());

@@ -1,14 +1,25 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "app/CommandLine.h"
 
 namespace pinfall {
 
 class PointerTimeline;
+class SaveKeeper;
+class Scene;
 
 // Reads the --input timeline, if one was given, into `timeline`; 0, or the exit code after
 // saying what is wrong with the file.
 int ReadInputTimeline(const CommandLine& options, PointerTimeline& timeline);
+
+// Opens the --save file, if one was given, for `scene` (started, before its first frame)
+// into `save`, continuing the game it holds; 0, or the exit code after saying why the save
+// cannot be used. `levelHash` names the level played.
+int OpenSaveForRun(const CommandLine& options, Scene& scene, const std::string& levelHash,
+                   std::unique_ptr<SaveKeeper>& save);
 
 // Runs the game without a window for the asked game seconds, as fast as the machine allows,
 // at the fixed frame time; prints frames, game seconds and wall seconds. Returns the exit code.

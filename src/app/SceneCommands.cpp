@@ -1,6 +1,7 @@
 #include "app/SceneCommands.h"
 
 #include "app/Console.h"
+#include "app/SaveGame.h"
 #include "engine/core/OutsideFile.h"
 #include "engine/core/TextEcho.h"
 #include "game/GameSetup.h"
@@ -23,12 +24,16 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }
 
 // Loads the scene file at `path`, read as an outside file (a regular file within the scene
-// size limit, opened without blocking).
-SceneLoadResult LoadSceneFile(const std::string& path, const SceneLoadOptions& options) {
+// size limit, opened without blocking); `levelHash`, if given, gets the hash of its bytes.
+SceneLoadResult LoadSceneFile(const std::string& path, const SceneLoadOptions& options,
+                              std::string* levelHash = nullptr) {
     std::string text;
     std::string error;
     if (!OutsideFile::Read(path, SceneDocument::kMaxBytes, "a scene file", text, error)) {
         return {nullptr, {error}};
+    }
+    if (levelHash != nullptr) {
+        *levelHash = SaveGame::LevelHash(text);
     }
     return SceneLoader::Load(text, path, options);
 }
@@ -46,16 +51,20 @@ const Catalog& ProgramCatalog() {
 
 std::unique_ptr<Scene> LoadSceneForRun(const std::optional<std::string>& scenePath,
                                        std::uint64_t seed, std::string& error,
-                                       const std::optional<std::string>& assetsFolder) {
+                                       const std::optional<std::string>& assetsFolder,
+                                       std::string* levelHash) {
     const SceneLoadOptions options = EngineLoadOptions(ProgramCatalog(), seed, assetsFolder);
     SceneLoadResult result;
     if (scenePath) {
-        result = LoadSceneFile(*scenePath, options);
+        result = LoadSceneFile(*scenePath, options, levelHash);
     } else {
         std::optional<std::string> text = EmbeddedAssetStore().Read(kEmbeddedAlleyPath);
         if (!text) {
             error = std::string("the embedded assets have no ") + kEmbeddedAlleyPath + "\n";
             return nullptr;
+        }
+        if (levelHash != nullptr) {
+            *levelHash = SaveGame::LevelHash(*text);
         }
         result = SceneLoader::Load(*text, kEmbeddedAlleyPath, options);
     }

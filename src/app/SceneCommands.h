@@ -22,10 +22,12 @@ const Catalog& ProgramCatalog();
 
 // Asset references in the scene resolve in `assetsFolder`, or in the embedded assets when
 // it is empty. Returns the unstarted scene, or null with every problem (one a line) in
-// `error`.
+// `error`. With `levelHash`, it receives the hash of the scene file's bytes that names the
+// level in a saved game (SaveGame::LevelHash).
 std::unique_ptr<Scene> LoadSceneForRun(const std::optional<std::string>& scenePath,
                                        std::uint64_t seed, std::string& error,
-                                       const std::optional<std::string>& assetsFolder = {});
+                                       const std::optional<std::string>& assetsFolder = {},
+                                       std::string* levelHash = nullptr);
 
 // What each game event sounds like in a run of `scene`: the map in its assets (embedded or
 // the assets folder). False with `error` naming the file, line and field when it is missing

@@ -22,6 +22,7 @@
 #include "app/Console.h"
 #include "app/HeadlessRun.h"
 #include "app/RunFault.h"
+#include "app/SaveKeeper.h"
 #include "app/SceneCommands.h"
 #include "app/autopilot/Autopilot.h"
 #include "engine/input/PointerTimeline.h"
@@ -176,8 +177,9 @@ double Percentile(std::vector<double> values, double fraction) {
 // after main returns, for the page calls a frame at a time.
 struct WindowPlay {
     WindowPlay(const CommandLine& options, Scene& playing, std::unique_ptr<Window> opened,
-               SoundMap soundMap)
-        : window(std::move(opened)),
+               SoundMap soundMap, std::unique_ptr<SaveKeeper> keeper)
+        : save(std::move(keeper)),
+          window(std::move(opened)),
           scene(playing),
           screen(ScreenOf(playing)),
           loop(playing),
@@ -198,6 +200,7 @@ struct WindowPlay {
 
     // The scene itself where the run must keep it alive (the browser's), gone last.
     std::unique_ptr<Scene> ownedScene;
+    std::unique_ptr<SaveKeeper> save;  // --save, or null
     std::unique_ptr<Window> window;
     Scene& scene;
     Screen& screen;
@@ -234,6 +237,9 @@ FrameOutcome PlayFrame(WindowPlay& play) {
     backend.PumpEvents(play.pointer, events);
     FrameOutcome outcome;
     if (events.quit) {
+        if (play.save != nullptr) {
+            play.save->Save();
+        }
         outcome.quit = true;
         return outcome;
     }
@@ -264,6 +270,9 @@ FrameOutcome PlayFrame(WindowPlay& play) {
     Renderer& renderer = *play.window->renderer;
     play.timer.BeginFrame();
     play.loop.Step(play.pacer.NextDelta(backend.Now()));
+    if (play.save != nullptr) {
+        play.save->AfterFrame();
+    }
     play.sound.AfterFrame();
     play.timer.EndLogic(play.loop.LastStageTimes());
     if (play.overlay && backend.Now() >= play.overlayRefresh) {
@@ -356,7 +365,8 @@ EMSCRIPTEN_KEEPALIVE int pinfall_set_quality(const char* name) {
 }
 #endif
 
-int RunWindow(const CommandLine& options, std::unique_ptr<Scene>& scene) {
+int RunWindow(const CommandLine& options, std::unique_ptr<Scene>& scene,
+              std::unique_ptr<SaveKeeper> save) {
     SoundMap sounds;
     if (std::string error; !ReadSoundsForRun(*scene, sounds, error)) {
         Console::Line(stderr, "pinfall: " + error);
@@ -367,7 +377,8 @@ int RunWindow(const CommandLine& options, std::unique_ptr<Scene>& scene) {
     if (!OpenWindow(*window, options, options.width, options.height, true, exitCode)) {
         return exitCode;
     }
-    auto play = std::make_unique<WindowPlay>(options, *scene, std::move(window), std::move(sounds));
+    auto play = std::make_unique<WindowPlay>(options, *scene, std::move(window), std::move(sounds),
+                                             std::move(save));
 #ifdef __EMSCRIPTEN__
     // The browser calls a frame at each of its animation frames; main returns meanwhile,
     // so the run keeps the scene and itself until the page goes.

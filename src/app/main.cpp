@@ -7,6 +7,7 @@
 #include "app/Console.h"
 #include "app/HeadlessRun.h"
 #include "app/RunFault.h"
+#include "app/SaveKeeper.h"
 #include "app/SceneCommands.h"
 #include "app/WindowRun.h"
 #include "app/autopilot/AutopilotRun.h"
@@ -16,17 +17,23 @@ using pinfall::CommandLine;
 
 namespace {
 
-// The scene a run plays, started; null (after saying why) when it does not load.
-std::unique_ptr<pinfall::Scene> StartScene(const CommandLine& options) {
+// The scene a run plays, started, and continuing the --save game if one was given; null
+// (after saying why) when the scene does not load or the save cannot be used.
+std::unique_ptr<pinfall::Scene> StartScene(const CommandLine& options,
+                                           std::unique_ptr<pinfall::SaveKeeper>& save) {
     std::string error;
+    std::string levelHash;
     std::unique_ptr<pinfall::Scene> scene =
-        pinfall::LoadSceneForRun(options.scenePath, options.seed, error);
+        pinfall::LoadSceneForRun(options.scenePath, options.seed, error, {}, &levelHash);
     if (scene == nullptr) {
         pinfall::Console::Print(stderr, "pinfall: the scene does not load:\n" + error);
         return nullptr;
     }
     try {
         scene->Start();
+        if (pinfall::OpenSaveForRun(options, *scene, levelHash, save) != 0) {
+            return nullptr;
+        }
     } catch (...) {
         pinfall::RunFault::Exit(*scene, std::current_exception());
     }
@@ -54,7 +61,8 @@ int Run(const std::vector<std::string>& args) {
         case CommandLine::Mode::Window:
         case CommandLine::Mode::Screenshot:
         case CommandLine::Mode::BenchRender: {
-            std::unique_ptr<pinfall::Scene> scene = StartScene(options);
+            std::unique_ptr<pinfall::SaveKeeper> save;
+            std::unique_ptr<pinfall::Scene> scene = StartScene(options, save);
             if (scene == nullptr) {
                 return 2;
             }
@@ -66,7 +74,7 @@ int Run(const std::vector<std::string>& args) {
                 if (options.mode == CommandLine::Mode::BenchRender) {
                     return pinfall::RunRenderBench(options, *scene);
                 }
-                return pinfall::RunWindow(options, scene);
+                return pinfall::RunWindow(options, scene, std::move(save));
             } catch (...) {
                 pinfall::RunFault::Exit(*scene, std::current_exception());
             }

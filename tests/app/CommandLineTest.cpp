@@ -82,7 +82,9 @@ TEST(CommandLine, BadArgumentsSayWhatIsWrongAndExitTwo) {
           Case{"--autopilot --plot p.png", "--report, --plot and --soak work only"},
           Case{"--headless --autopilot --seconds 1 --input t.txt", "cannot replay --input"},
           Case{"--check-scene a.json --autopilot", "--autopilot works only with"},
-          Case{"--headless --autopilot --seconds 1 --report", "--report needs a value"}}) {
+          Case{"--headless --autopilot --seconds 1 --report", "--report needs a value"},
+          Case{"--headless --seconds 1 --save", "--save needs a value"},
+          Case{"--screenshot a.png --save s.json", "--save works only in the window or with"}}) {
         ProgramRun run = Pinfall(c.args);
         EXPECT_EQ(run.status, 2) << c.args;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.args << "\n" << run.output;

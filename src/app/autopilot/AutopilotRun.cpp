@@ -8,7 +8,9 @@
 #include <fstream>
 #include <memory>
 
+#include "app/HeadlessRun.h"
 #include "app/RunFault.h"
+#include "app/SaveKeeper.h"
 #include "app/SceneCommands.h"
 #include "app/autopilot/Autopilot.h"
 #include "app/autopilot/BalancePlot.h"
@@ -72,12 +74,23 @@ std::size_t ResidentBytes() {
 int RunAutopilotHeadless(const CommandLine& options) {
     const auto wallStart = std::chrono::steady_clock::now();
     std::string error;
-    std::unique_ptr<Scene> scene = LoadSceneForRun(options.scenePath, options.seed, error);
+    std::string levelHash;
+    std::unique_ptr<Scene> scene =
+        LoadSceneForRun(options.scenePath, options.seed, error, {}, &levelHash);
     if (scene == nullptr) {
         std::fprintf(stderr, "pinfall: the scene does not load:\n%s", error.c_str());
         return 2;
     }
-    scene->Start();
+    std::unique_ptr<SaveKeeper> save;
+    try {
+        scene->Start();
+        // Before the books open: a continued game's wallet is their opening balance.
+        if (const int code = OpenSaveForRun(options, *scene, levelHash, save); code != 0) {
+            return code;
+        }
+    } catch (...) {
+        RunFault::Exit(*scene, std::current_exception());
+    }
 
     FrameLoop loop(*scene);
     TimedAutopilot pilot(*scene);
@@ -101,6 +114,9 @@ int RunAutopilotHeadless(const CommandLine& options) {
         for (std::uint64_t i = 1; i <= frames; ++i) {
             loop.Step(kHeadlessFrameSeconds);
             books.Observe(pilot.Pilot().CurrentTask() == Autopilot::Task::Idle);
+            if (save != nullptr) {
+                save->AfterFrame();
+            }
             if (traceEvery > 0 && i % traceEvery == 0) {
                 const Vec3 t = pilot.Pilot().Target();
                 const Player* player = scene->FindFirst<Player>();
@@ -121,6 +137,10 @@ int RunAutopilotHeadless(const CommandLine& options) {
                     return 1;
                 }
             }
+        }
+        // The end of a headless run is its quit.
+        if (save != nullptr) {
+            save->Save();
         }
     } catch (...) {
         RunFault::Exit(*scene, std::current_exception());

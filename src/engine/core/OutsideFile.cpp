@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/core/TextEcho.h"
 
@@ -24,6 +25,12 @@ std::string Reason(int error) {
             return "is a directory, not a file";
         case ENOSPC:
             return "no space left on the device";
+        case EFBIG:
+            return "the file would be larger than this system lets a file be";
+        case EROFS:
+            return "the file system is read-only";
+        case EPERM:
+            return "not permitted";
         default:
             return std::strerror(error);
     }
@@ -166,6 +173,106 @@ bool OutsideFile::Write(const std::string& path, std::string_view bytes, std::st
     }
     if (const int code = fd.Close(); code != 0) {
         return fail(code);
+    }
+    return true;
+}
+
+namespace {
+
+// The largest file whose earlier content WriteReplacing keeps as the backup.
+constexpr std::size_t kMaxBackupBytes = 64u * 1024u * 1024u;
+
+// Writes `bytes` to a new file beside `path` and flushes it to the disk; the new file's
+// name in `temporary`. On failure the new file is gone and `reason` says why.
+bool WriteTemporary(const std::string& path, std::string_view bytes, std::string& temporary,
+                    std::string& reason) {
+    int opened = -1;
+    // A name of this process's own; one left by an earlier run that crashed is skipped.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = path + ".writing-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        opened =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (opened >= 0 || errno != EEXIST) {
+            break;
+        }
+    }
+    if (opened < 0) {
+        reason = "cannot make a file beside it: " + Reason(errno);
+        return false;
+    }
+    Descriptor fd(opened);
+    auto fail = [&](int code, const char* step) {
+        reason = std::string(step) + ": " + Reason(code);
+        ::unlink(temporary.c_str());
+        return false;
+    };
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd.Get(), bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return fail(n < 0 ? errno : EIO, "writing failed");
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    // On the disk before the rename, so that a crash leaves the old file or the whole new one.
+    if (::fsync(fd.Get()) != 0) {
+        return fail(errno, "writing failed");
+    }
+    if (const int code = fd.Close(); code != 0) {
+        return fail(code, "writing failed");
+    }
+    return true;
+}
+
+}  // namespace
+
+bool OutsideFile::WriteReplacing(const std::string& path, std::string_view bytes,
+                                 const std::string& backupPath, std::string& error) {
+    const std::string named = TextEcho::Escaped(path);
+    std::string temporary;
+    std::string reason;
+    if (!WriteTemporary(path, bytes, temporary, reason)) {
+        error = named + ": cannot be replaced: " + reason;
+        return false;
+    }
+    struct stat status {};
+    if (!backupPath.empty() && ::stat(path.c_str(), &status) == 0) {
+        // The earlier content is copied, not moved, so that `path` is never missing.
+        std::string earlier;
+        std::string backupTemporary;
+        std::string readError;
+        if (!Read(path, kMaxBackupBytes, "the file to keep as the backup", earlier, readError)) {
+            ::unlink(temporary.c_str());
+            error = readError;
+            return false;
+        }
+        bool kept = WriteTemporary(backupPath, earlier, backupTemporary, reason);
+        if (kept && ::rename(backupTemporary.c_str(), backupPath.c_str()) != 0) {
+            reason = "renaming failed: " + Reason(errno);
+            ::unlink(backupTemporary.c_str());
+            kept = false;
+        }
+        if (!kept) {
+            ::unlink(temporary.c_str());
+            error = TextEcho::Escaped(backupPath) + ": the backup cannot be written: " + reason;
+            return false;
+        }
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(temporary.c_str());
+        error = named + ": cannot be replaced: renaming failed: " + Reason(code);
+        return false;
+    }
+    // The rename itself on the disk: best effort, as some file systems cannot flush a folder.
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    Descriptor dir(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() >= 0) {
+        ::fsync(dir.Get());
     }
     return true;
 }

@@ -24,6 +24,14 @@ class OutsideFile {
     // half-written by a failure is removed. On failure `error` says why, naming the path.
     static bool Write(const std::string& path, std::string_view bytes, std::string& error);
 
+    // Replaces the content of `path` with `bytes` so that no reader ever finds it torn: the
+    // bytes go to a new temporary file in the same folder, are flushed to the disk and the
+    // file is renamed into place. With a `backupPath`, what `path` held before is first kept
+    // there, replaced the same way. On failure `error` says why, naming the path; the
+    // temporary files are removed, and `path` and the backup are left as they were.
+    static bool WriteReplacing(const std::string& path, std::string_view bytes,
+                               const std::string& backupPath, std::string& error);
+
     // "64 MiB", "16 MiB", "512 KiB": a limit as people read it.
     static std::string SizeText(std::size_t bytes);
 };

@@ -138,6 +138,7 @@ void Cashier::OnLateFrame() {
         GetScene().Events().Announce(GameEventKind::PileCollected, stack.Transform->Position(),
                                      stack.Money);
     }
+    _moneyFlying += stack.Money;
     StartRoutine(GetCashToPlayer(std::move(stack)));
     _canAddCash = false;
     Invoke(&Cashier::CanAddCash, _delay);
@@ -171,6 +172,7 @@ Routine Cashier::GetCashToPlayer(CashStack stack) {
         co_await NextFrame{};
         t += scene.GetTime().deltaTime;
     }
+    _moneyFlying -= stack.Money;
     Ledger* book = Ledger::Of(scene);
 #ifdef PINFALL_PLANTED_FAULT_DROP_PILE
     // A build made to prove that the soak's books catch lost money: the first pile any

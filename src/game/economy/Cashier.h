@@ -45,6 +45,9 @@ class Cashier : public Component, public ITill {
     std::uint64_t PilesMade() const { return _pilesMade; }
     double MoneyPiled() const { return _moneyPiled; }
     bool IsCollecting() const { return !_canAddCash; }
+    // The worth of the piles taken from this till whose icons are still on their way to the
+    // cash counter: money the player has earned that the wallet does not hold yet.
+    double MoneyFlying() const { return _moneyFlying; }
 
     // A customer pays `money`: the payment plus the till's bonus percentage becomes piles
     // worth `_moneyInStack` each, the last one the rounded rest. The plain till ignores who
@@ -83,6 +86,7 @@ class Cashier : public Component, public ITill {
     // Run-time tallies, not scene fields: a dump reloads with them at 0.
     std::uint64_t _pilesMade = 0;
     double _moneyPiled = 0.0;
+    double _moneyFlying = 0.0;
 };
 
 }  // namespace pinfall

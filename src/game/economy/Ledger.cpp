@@ -40,6 +40,15 @@ bool Ledger::Debit(Flow flow, float cost, const Component& sink) {
     return true;
 }
 
+bool Ledger::OpenWallet(float cash) {
+    Player* player = scene_.FindFirst<Player>();
+    if (player == nullptr) {
+        return false;
+    }
+    player->OpenWallet(cash);
+    return true;
+}
+
 void Ledger::Enter(Flow flow, float amount, const Component& party, float wallet) {
     totals_[static_cast<std::size_t>(flow)] += amount;
     const Entry entry{flow, amount, &party, wallet};

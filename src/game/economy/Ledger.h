@@ -52,6 +52,10 @@ class Ledger : public SceneService, public ICashBook {
 
     void Credit(Flow flow, float amount, const Component& source) override;
     bool Debit(Flow flow, float cost, const Component& sink) override;
+    // Opens the wallet at a saved game's amount before the first frame: the balance the
+    // books start from, so nothing is booked and no subscriber hears of it. False without
+    // a player.
+    bool OpenWallet(float cash);
 
     // Observers are told in the order they subscribed; subscribing twice is harmless.
     void Subscribe(Observer& observer);

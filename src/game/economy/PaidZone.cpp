@@ -32,6 +32,11 @@ bool PaidZone::IsOpen() const {
            root->GetObject().ActiveSelf();
 }
 
+void PaidZone::RestorePaid(float paid) {
+    _cost -= paid;
+    ShowPrice();
+}
+
 void PaidZone::FindPlayer() {
     _player = GetScene().FindFirst<Player>();
 }

@@ -48,6 +48,13 @@ class PaidZone : public Component {
     // "$" and the amount in its general decimal form: $500, $9.5, $-0.5.
     static std::string PriceLabel(float cost);
 
+    // The zone's own object, its parent's and its root's own active flags: the zone takes
+    // payments only while all three are set.
+    bool IsOpen() const;
+    // Takes `paid` off the price: payments made toward the zone in an earlier session, put
+    // back as a saved game starts, before the zone's first frame.
+    virtual void RestorePaid(float paid);
+
   protected:
     PaidZone(float cost, float costPerTick, float tick)
         : _cost(cost), _costPerTick(costPerTick), _tick(tick) {}
@@ -59,8 +66,6 @@ class PaidZone : public Component {
     // What the ledger books this kind's payments as.
     virtual Flow PaymentFlow() const = 0;
 
-    // The zone's own object, its parent's and its root's own active flags.
-    bool IsOpen() const;
     // Finds the single player; without one nobody ever pays.
     void FindPlayer();
     // Shows "$" and the price on the label.

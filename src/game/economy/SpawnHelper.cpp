@@ -1,5 +1,7 @@
 #include "game/economy/SpawnHelper.h"
 
+#include <utility>
+
 #include "game/helpers/Helper.h"
 #include "game/player/Player.h"
 #include "platform/core/Scene.h"
@@ -43,8 +45,30 @@ void SpawnHelper::OnFirstFrame() {
         _icon->SetActive(true);
     }
     Spawn();  // the first helper comes free
+    RestoreHires(std::exchange(_savedHires, 0));
     if (Enabled()) {
+        PaidZone::RestorePaid(std::exchange(_savedPaid, 0.0f));
         StartTicking();
+    }
+}
+
+void SpawnHelper::RestoreHires(int count) {
+    if (!HasStarted()) {
+        _savedHires += count;
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        Spawn();
+    }
+}
+
+void SpawnHelper::RestorePaid(float paid) {
+    if (!HasStarted()) {
+        _savedPaid += paid;
+        return;
+    }
+    if (Enabled()) {
+        PaidZone::RestorePaid(paid);
     }
 }
 

@@ -39,6 +39,13 @@ class SpawnHelper : public PaidZone {
     // Hires one helper at the spawn point, unless the limit is used up.
     void Spawn();
 
+    // Hires `count` helpers paid for in an earlier session, as a saved game starts: at the
+    // point's first frame, after the free one (at once if the point has started).
+    void RestoreHires(int count);
+    // What was paid toward the next hire in an earlier session comes off its price at the
+    // point's first frame, once the full price is known (at once if the point has started).
+    void RestorePaid(float paid) override;
+
   protected:
     // Copies the icon onto the screen, hires the free helper and starts ticking.
     void OnFirstFrame() override;
@@ -58,6 +65,9 @@ class SpawnHelper : public PaidZone {
     // _costText and _player: PaidZone.
 
     std::vector<Ref<Helper>> _hired;  // run-time state: a scene starts with none hired
+    // A saved game's hires and payment, waiting for the first frame (run-time state).
+    int _savedHires = 0;
+    float _savedPaid = 0.0f;
     ScreenAnchor _iconAnchor = ScreenAnchor::Above(kIconHeight);
 };
 

@@ -96,17 +96,21 @@ void UnlockZone::OnTick() {
         }
     }
     if (IsPriceReached()) {
-        Deliver();
+        Deliver(true);
     }
 }
 
-void UnlockZone::Deliver() {
+void UnlockZone::DeliverSaved() {
+    Deliver(false);
+}
+
+void UnlockZone::Deliver(bool boughtNow) {
     Scene& scene = GetScene();
     if (_buyObject) {
         _buyObject->SetActive(true);
     }
     if (Object* next = _unlockNextObject.Get()) {
-        if (!next->ActiveSelf() && _player) {
+        if (boughtNow && !next->ActiveSelf() && _player) {
             _player->SetArrowTarget(&next->GetTransform());
         }
         next->SetActive(true);
@@ -119,7 +123,9 @@ void UnlockZone::Deliver() {
     }
     // The repeating call ends with the zone.
     StopTicking();
-    scene.Events().Announce(GameEventKind::ZoneBought, GetTransform().Position());
+    if (boughtNow) {
+        scene.Events().Announce(GameEventKind::ZoneBought, GetTransform().Position());
+    }
     scene.Destroy(GetObject());
 }
 

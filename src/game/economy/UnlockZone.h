@@ -34,6 +34,10 @@ class UnlockZone : public PaidZone {
     BoxCollider* PayingArea() const { return _collider.Get(); }
     Transform* Icon() const { return _icon.Get(); }
 
+    // Delivers a purchase made in an earlier session, as a saved game starts: what the sale
+    // shows and opens, without the help arrow and without announcing a purchase.
+    void DeliverSaved();
+
   protected:
     // A zone for sale hides what it sells; one not for sale removes itself.
     void OnCreate() override;
@@ -47,8 +51,9 @@ class UnlockZone : public PaidZone {
     Flow PaymentFlow() const override { return Flow::ZonePayment; }
 
   private:
-    // Shows what was bought and the next zone, and removes the zone with its icon and area.
-    void Deliver();
+    // Shows what was bought and the next zone, and removes the zone with its icon and area;
+    // a purchase made now points the help arrow at the next zone and is announced.
+    void Deliver(bool boughtNow);
 
     bool _isNeedUnlock = false;
     Ref<BoxCollider> _collider;  // the paying area

@@ -39,7 +39,22 @@ Track* Upgrade::Lane() const {
     return parent != nullptr ? parent->GetObject().GetComponentInParent<Track>() : nullptr;
 }
 
+void Upgrade::DeliverSaved() {
+    if (Track* lane = Lane()) {
+        lane->RestoreUpgrade();
+    }
+    // Until the first frame the icon is the template, which stays.
+    if (HasStarted() && _icon) {
+        GetScene().Destroy(*_icon);
+    }
+    StopTicking();
+    GetScene().Destroy(GetObject());
+}
+
 void Upgrade::OnFirstFrame() {
+    if (GetObject().IsDestroyPending()) {
+        return;  // delivered from a save: gone at the end of this frame, before it could show
+    }
     FindPlayer();
     _icon = CopyIconOntoScreen(_icon.Get());
     if (_icon) {

@@ -32,6 +32,11 @@ class Upgrade : public PaidZone {
     // The nearest lane among the zone's parents, or null.
     Track* Lane() const;
 
+    // Delivers an upgrade bought in an earlier session, as a saved game starts: the lane
+    // refreshes its pins by itself, without the notice and without announcing a purchase,
+    // and the zone is gone.
+    void DeliverSaved();
+
   protected:
     // Copies the icon onto the screen, shows the price and starts ticking.
     void OnFirstFrame() override;

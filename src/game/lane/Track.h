@@ -131,6 +131,9 @@ class Track : public Component {
 
     // Switches on automatic pin refresh and shows "AUTO REFRESH!" at `position` (pixels).
     void Upgrade(Vec3 position);
+    // Switches on automatic pin refresh without the notice: an upgrade bought in an earlier
+    // session, put back as a saved game starts.
+    void RestoreUpgrade();
 
   protected:
     void OnFirstFrame() override;

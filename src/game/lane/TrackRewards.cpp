@@ -74,4 +74,8 @@ void Track::Upgrade(Vec3 position) {
     StartRoutine(RewardText(position, kRewardSpeed, kUpgradeMessage));
 }
 
+void Track::RestoreUpgrade() {
+    _isUpgraded = true;
+}
+
 }  // namespace pinfall

@@ -363,6 +363,13 @@ void Player::AddCash(float money) {
     }
 }
 
+void Player::OpenWallet(float cash) {
+    _cash = cash;
+    if (UI* ui = GetScene().FindFirst<UI>()) {
+        ui->SetCash(_cash);
+    }
+}
+
 bool Player::UseCash(float cost) {
     if (cost > _cash) {
         return false;

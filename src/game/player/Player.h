@@ -78,6 +78,9 @@ class Player : public Character, public IPickable, public IBinCarrier {
     void AddCash(float money);
     // Money out: pays `cost` if the player has that much; false (and nothing changes) if not.
     bool UseCash(float cost);
+    // Sets the wallet to a saved game's amount as it starts, in place of the level's: the
+    // opening balance, neither money in nor money out.
+    void OpenWallet(float cash);
 
   protected:
     void OnFirstFrame() override;

@@ -46,6 +46,8 @@ class Component {
     // Enabled and its object active in the hierarchy: the component receives hooks.
     bool IsActiveAndEnabled() const;
     bool IsDestroyPending() const { return destroyPending_; }
+    // Whether the first-frame hook has run.
+    bool HasStarted() const { return started_; }
     // Creation order across the scene: the stable order of hooks and of query results.
     std::uint64_t Sequence() const { return sequence_; }
 
