@@ -34,7 +34,7 @@ class WindowBackend {
     // failure returns false; `noDisplay` tells whether the reason is that there is no
     // display at all.
     virtual bool Open(const Options& options, std::string& error, bool& noDisplay) = 0;
-    // Handles every pending event: pointer events go to `pointer`.
+    // Handles every pending event: pointer, direction key and stick events go to `pointer`.
     virtual void PumpEvents(PointerRouter& pointer, WindowEvents& events) = 0;
     // Sleeps until an event arrives or `milliseconds` pass (while the game is paused).
     virtual void WaitForEvents(int milliseconds) = 0;
