@@ -13,7 +13,7 @@ const char* CommandLine::Usage() {
            "          [--dump FILE]\n"
            "      open the window and play (the embedded alley unless --scene is given);\n"
            "      drag, WASD, the arrow keys or a gamepad's stick walk, F3 shows or hides the\n"
-           "      statistics overlay, Esc quits; --volume sets the sound\n"
+           "      statistics overlay, F11 full screen, Esc quits; --volume sets the sound\n"
            "      (default 70, 0 is silent), M mutes and unmutes; --record writes the play as\n"
            "      a timeline for --headless --input, --dump the scene at the end\n"
            "  pinfall --headless --seconds S [--seed N] [--input FILE] [--scene FILE] [--dump "

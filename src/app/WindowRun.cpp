@@ -268,8 +268,14 @@ FrameOutcome PlayFrame(WindowPlay& play) {
         play.sound.ToggleMute();
     }
     if (backend.IsPaused()) {
-        // Time stands still; keep the picture up without using the processor.
+        // Time stands still; keep the picture up without using the processor, drawn again
+        // only when the window needs it.
         play.sound.SetPaused(true);
+        if (!play.wasPaused || events.resized || events.exposed) {
+            play.window->renderer->Draw(play.scene, backend.DrawableWidth(),
+                                        backend.DrawableHeight(), nullptr, "Paused");
+            backend.Present();
+        }
         play.wasPaused = true;
         outcome.waitForEventsMilliseconds = 100;
         return outcome;

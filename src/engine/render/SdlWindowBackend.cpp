@@ -155,6 +155,15 @@ bool SdlWindowBackend::Open(const Options& options, std::string& error, bool& no
     return true;
 }
 
+void SdlWindowBackend::ToggleFullScreen() {
+    // The desktop's own mode: no mode switch, the window just covers the screen. The size
+    // change arrives as a resize event.
+    const bool wanted = !fullScreen_;
+    if (SDL_SetWindowFullscreen(window_, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+        fullScreen_ = wanted;
+    }
+}
+
 void SdlWindowBackend::AddPad(int deviceIndex) {
     if (!SDL_IsGameController(deviceIndex)) {
         return;
@@ -237,6 +246,11 @@ void SdlWindowBackend::PumpEvents(PointerRouter& pointer, WindowEvents& events) 
                     if (e.key.repeat == 0) {
                         pointer.KeyDown(key);
                     }
+                } else if (e.key.keysym.sym == SDLK_F11 && e.key.repeat == 0) {
+#ifndef __EMSCRIPTEN__
+                    // (The page offers full screen itself; a page cannot take it unasked.)
+                    ToggleFullScreen();
+#endif
                 } else if (e.key.keysym.sym == SDLK_F3 && e.key.repeat == 0) {
                     events.toggleOverlay = true;
                 } else if (e.key.keysym.sym == SDLK_m && e.key.repeat == 0) {
@@ -277,6 +291,9 @@ void SdlWindowBackend::PumpEvents(PointerRouter& pointer, WindowEvents& events) 
                         break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                         focused_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        events.exposed = true;
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                     case SDL_WINDOWEVENT_RESIZED:

@@ -11,7 +11,8 @@ namespace pinfall {
 
 // The desktop window on SDL2: mouse (primary button) and touch drive the pointer, and so do
 // WASD, the arrow keys and a gamepad's left stick (pads plugged in or out at any time), F3
-// toggles the statistics overlay, minimising or leaving the window pauses the game.
+// toggles the statistics overlay, F11 full screen, minimising or leaving the window pauses
+// the game.
 class SdlWindowBackend : public WindowBackend {
   public:
     SdlWindowBackend() = default;
@@ -40,6 +41,7 @@ class SdlWindowBackend : public WindowBackend {
     };
 
     void RefreshSize();
+    void ToggleFullScreen();
     void AddPad(int deviceIndex);
     void RemovePad(int instance, PointerRouter& pointer);
     void MovePad(int instance, int axis, int value, PointerRouter& pointer);
@@ -48,6 +50,7 @@ class SdlWindowBackend : public WindowBackend {
     void* context_ = nullptr;
     bool sdlStarted_ = false;
     bool padsStarted_ = false;
+    bool fullScreen_ = false;
     std::vector<Pad> pads_;
     bool minimized_ = false;
     bool focused_ = true;

@@ -13,6 +13,7 @@ struct WindowEvents {
     bool toggleOverlay = false;  // F3 or a two-finger tap
     bool resized = false;        // the drawable size changed
     bool toggleMute = false;     // M
+    bool exposed = false;        // the window's picture was lost and must be drawn again
 };
 
 // The window, its GL context and its input, behind one small interface so that another
