@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -93,10 +94,17 @@ bool Number(std::string_view word, double& out) {
     return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out) &&
            std::fabs(out) <= FLT_MAX;
 }
-// A number kept as a float, read as one, so that a recorded float comes back to the bit.
+// A number kept as a float. The word is checked as from_chars checks it, then read straight
+// into a float (correctly rounded), not through a double whose second rounding could move
+// a recorded float off its bits.
 bool FloatNumber(std::string_view word, float& out) {
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
-    return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out);
+    double checked = 0.0;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), checked);
+    if (ec != std::errc() || end != word.data() + word.size()) {
+        return false;
+    }
+    out = std::strtof(std::string(word).c_str(), nullptr);
+    return std::isfinite(out);
 }
 // A whole number of pixels for a screen side.
 bool Side(std::string_view word, int& out) {

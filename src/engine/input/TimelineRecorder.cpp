@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -40,9 +41,11 @@ void TimelineRecorder::Write(std::string_view text) {
 }
 
 void TimelineRecorder::WriteNumber(double value) {
+    // Seventeen significant digits read back to the same double (the browser build's
+    // library has no shortest form for doubles). The program keeps the C locale's point.
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    Write({buffer, static_cast<std::size_t>(result.ptr - buffer)});
+    const int length = std::snprintf(buffer, sizeof buffer, "%.17g", value);
+    Write({buffer, static_cast<std::size_t>(length)});
 }
 
 void TimelineRecorder::WriteNumber(float value) {

@@ -12,9 +12,10 @@ namespace pinfall {
 
 // Writes a window's input as a timeline that a headless run replays to the same game: each
 // frame's step, then what that frame saw (pointer presses, moves and releases, direction
-// keys, the stick, the screen's size) at that frame's game time. Numbers are written in their
-// shortest form that reads back to the same bits. The file is flushed once a frame, after the
-// frame's input, so a run that stops on a fault leaves a recording that reaches the fault.
+// keys, the stick, the screen's size) at that frame's game time. Numbers are written so that
+// they read back to the same bits: floats in their shortest form, times in 17 digits. The file is
+// flushed once a frame, after the frame's input, so a run that stops on a fault leaves a recording
+// that reaches the fault.
 class TimelineRecorder {
   public:
     TimelineRecorder() = default;
