@@ -179,9 +179,16 @@ std::unique_ptr<Scene> MakeScene(const std::string& fixture, int width, int heig
     FrameLoop loop(*scene);
     if (fixture.starts_with("touch")) {
         // "touch-held": pressed and dragged; "touch-released": let go a second ago;
-        // "touch-fresh": never touched.
+        // "touch-fresh": never touched; "touch-steered": walked by a held key, D;
+        // "touch-paused": never touched, drawn paused.
         PointerTimeline timeline;
-        if (fixture != "touch-fresh") {
+        const bool steered = fixture == "touch-steered";
+        if (steered) {
+            timeline.SetSteering(nullptr, kFullDrag, nullptr);
+            PointerTimeline::Event key{0.1, PointerTimeline::Action::KeyDown, {}};
+            key.key = SteeringDrag::Key::D;
+            timeline.Add(key);
+        } else if (fixture != "touch-fresh" && fixture != "touch-paused") {
             timeline.Add(0.1, PointerTimeline::Action::Down, kPressAt);
             timeline.Add(0.2, PointerTimeline::Action::Move, kDragTo);
         }
@@ -229,7 +236,7 @@ void DrawInChild() {
     ASSERT_TRUE(target.Create(width, height));
     target.Bind();
     renderer->SetTouchGuides(fixture.starts_with("touch"), kFullDrag);
-    renderer->Draw(*scene, width, height);
+    renderer->Draw(*scene, width, height, nullptr, fixture == "touch-paused" ? "Paused" : "");
     const RgbaImage image = renderer->ReadPixels(width, height);
     OffscreenTarget::Unbind();
     ASSERT_TRUE(PngFile::Write(path, image, error)) << error;
@@ -649,6 +656,52 @@ TEST(RenderTouch, JoystickWhileHeldHintUntilTheFirstDrag) {
     EXPECT_GT(hintPixels(fresh), 200) << "the hint before any drag";
     EXPECT_EQ(hintPixels(held), 0) << "no hint under a finger that drags";
     EXPECT_EQ(hintPixels(released), 0) << "faded a second after the first drag";
+}
+
+// Walked by the keys, the pointer is held at the screen's centre plus the full drag, but no
+// joystick is drawn for it; nor the hint, as under any drag.
+TEST(RenderTouch, KeysWalkWithoutADrawnJoystick) {
+    ASSERT_TRUE(OnPath("xvfb-run"));
+    RgbaImage steered;
+    RgbaImage fresh;
+    std::string log;
+    ASSERT_TRUE(DrawFixture("touch-steered", steered, log)) << log;
+    ASSERT_TRUE(DrawFixture("touch-fresh", fresh, log)) << log;
+    const Vec2 centre{270.0f, 480.0f};
+    for (Vec2 at :
+         {centre + Vec2{kFullDrag, 0}, centre + Vec2{0, kFullDrag}, centre - Vec2{kFullDrag, 0}}) {
+        EXPECT_EQ(WhiteNear(steered, at, 3), WhiteNear(fresh, at, 3))
+            << "a ring or knob drawn at " << at.x << "," << at.y;
+    }
+}
+
+// Paused, the picture is dimmed and says so across the middle.
+TEST(RenderPaused, DimsThePictureAndSaysPausedInTheMiddle) {
+    ASSERT_TRUE(OnPath("xvfb-run"));
+    RgbaImage paused;
+    RgbaImage playing;
+    std::string log;
+    ASSERT_TRUE(DrawFixture("touch-paused", paused, log)) << log;
+    ASSERT_TRUE(DrawFixture("touch-fresh", playing, log)) << log;
+    const Vec2 middle{270.0f, 480.0f};
+    const auto words = [&](const RgbaImage& image) {
+        return SampleText(image, middle - Vec2{160, 45}, middle + Vec2{160, 45}, 1.0f, IsWhite)
+            .count;
+    };
+    EXPECT_GT(words(paused), 400) << "no white word in the middle";
+    EXPECT_LT(words(playing), words(paused) / 4);
+    // A corner far from the word is darker than while playing.
+    double pausedLight = 0.0;
+    double playingLight = 0.0;
+    for (int y = 20; y < 120; ++y) {
+        for (int x = 20; x < 120; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                pausedLight += paused.At(x, y)[c];
+                playingLight += playing.At(x, y)[c];
+            }
+        }
+    }
+    EXPECT_LT(pausedLight, playingLight * 0.7);
 }
 
 }  // namespace
