@@ -10,18 +10,21 @@ namespace pinfall {
 const char* CommandLine::Usage() {
     return "usage:\n"
            "  pinfall [--scene FILE] [--seed N] [--volume 0..100] [--music 0..100] [--overlay]\n"
-           "          [--save FILE]\n"
+           "          [--save FILE] [--record FILE] [--dump FILE]\n"
            "      open the window and play (the embedded alley unless --scene is given);\n"
-           "      drag to walk, F3 shows or hides the statistics overlay, Esc quits;\n"
-           "      --volume sets the sound (default 70, 0 is silent), --music the music within\n"
-           "      it (default 60, 0 is none), M mutes and unmutes both;\n"
-           "      --save continues the game saved in FILE, if there is one, and saves the\n"
-           "      progress there every 30 game seconds and at quit\n"
+           "      drag, WASD, the arrow keys or a gamepad's stick walk, F3 shows or hides the\n"
+           "      statistics overlay, F11 full screen, Esc quits; --volume sets the sound\n"
+           "      (default 70, 0 is silent), --music the music within it (default 60, 0 is\n"
+           "      none), M mutes and unmutes both; --save continues the game saved in FILE,\n"
+           "      if there is one, and saves the progress there every 30 game seconds and at\n"
+           "      quit; --record writes the play as a timeline for --headless --input, --dump\n"
+           "      the scene at the end\n"
            "  pinfall --headless --seconds S [--seed N] [--input FILE] [--scene FILE] [--dump "
            "FILE]\n"
            "                     [--save FILE]\n"
            "      run S seconds of game time without a window, as fast as possible;\n"
-           "      --input replays a pointer timeline, --dump writes the scene at the end\n"
+           "      --input replays a pointer timeline (a window's --record without --seconds\n"
+           "      plays its frames to the end), --dump writes the scene at the end\n"
            "      (a snapshot for inspection and tests, not a saved game); --save as above\n"
            "  pinfall --headless --autopilot --seconds S [--seed N] [--scene FILE] [--report "
            "FILE.json]\n"
@@ -156,6 +159,11 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
                 return false;
             }
             c.savePath = v;
+        } else if (arg == "--record") {
+            if (!value(v)) {
+                return false;
+            }
+            c.recordPath = v;
         } else if (arg == "--autopilot") {
             c.autopilot = true;
         } else if (arg == "--soak") {
@@ -228,7 +236,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
         }
     }
     c.mode = mode.value_or(Mode::Window);
-    if (c.mode == Mode::Headless && !c.seconds) {
+    // A recording replays for as long as it was played; anything else needs a length.
+    if (c.mode == Mode::Headless && !c.seconds && (!c.inputPath || c.autopilot)) {
         error = "--headless needs --seconds S";
         return false;
     }
@@ -248,8 +257,12 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
         error = "--report, --plot and --soak work only with --headless --autopilot";
         return false;
     }
-    if (c.dumpPath && !headless) {
-        error = "--dump works only with --headless";
+    if (c.dumpPath && !headless && c.mode != Mode::Window) {
+        error = "--dump works only with --headless or in the window";
+        return false;
+    }
+    if (c.recordPath && (c.mode != Mode::Window || c.autopilot)) {
+        error = "--record works only in the window, played by a player (not --autopilot)";
         return false;
     }
     if (c.savePath && c.mode != Mode::Window && c.mode != Mode::Headless) {

@@ -18,6 +18,11 @@ struct CommandLine {
     // --save: the saved game a window or headless run continues from and keeps up to date.
     std::optional<std::string> savePath;
     std::optional<std::string> checkPath;  // --check-scene
+    std::optional<std::string> scenePath;   // --scene: a file instead of the embedded alley
+    std::optional<std::string> inputPath;   // --input: a pointer timeline to replay
+    std::optional<std::string> dumpPath;    // --dump: the live scene as JSON at the end
+    std::optional<std::string> recordPath;  // --record: the window's input as a timeline
+    std::optional<std::string> checkPath;   // --check-scene
     std::optional<std::string> screenshotPath;
     bool autopilot = false;                 // --autopilot: the game plays itself
     std::optional<std::string> reportPath;  // --report: the autopilot's balance report (JSON)

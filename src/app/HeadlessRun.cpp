@@ -15,8 +15,10 @@
 #include "engine/core/OutsideFile.h"
 #include "engine/core/TextEcho.h"
 #include "engine/input/PointerTimeline.h"
+#include "game/player/Player.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/Screen.h"
 
 namespace pinfall {
 
@@ -54,10 +56,49 @@ int OpenSaveForRun(const CommandLine& options, Scene& scene, const std::string& 
     return 0;
 }
 
+void SteerFromTimeline(PointerTimeline& timeline, Scene& scene) {
+    Screen* screen = scene.FindService<Screen>();
+    timeline.SetSteering(screen, Player::kFullDragPixels, [screen](int width, int height) {
+        if (screen != nullptr) {
+            screen->SetSize(width, height);
+        }
+    });
+}
+
+std::uint64_t TimelineFrameCount(const PointerTimeline& timeline, std::optional<double> seconds) {
+    const std::vector<float>& recorded = timeline.FrameSteps();
+    if (!seconds) {
+        return recorded.size();
+    }
+    std::uint64_t frames = 0;
+    double time = 0.0;
+    // (A hair of slack, as timelines have, so a recording of 2 s cut at 2 s plays whole.)
+    while (frames < recorded.size() && time < *seconds - 1e-9) {
+        time += recorded[frames++];
+    }
+    if (time < *seconds) {
+        frames +=
+            static_cast<std::uint64_t>(std::llround((*seconds - time) / kHeadlessFrameSeconds));
+    }
+    return frames;
+}
+
+float TimelineFrameStep(const PointerTimeline& timeline, std::uint64_t frame) {
+    const std::vector<float>& recorded = timeline.FrameSteps();
+    return frame < recorded.size() ? recorded[frame] : kHeadlessFrameSeconds;
+}
+
 int RunHeadless(const CommandLine& options) {
     PointerTimeline timeline;
     if (const int code = ReadInputTimeline(options, timeline); code != 0) {
         return code;
+    }
+    if (!options.seconds && timeline.FrameSteps().empty()) {
+        Console::Line(stderr, "pinfall: --headless needs --seconds S (" +
+                                  TextEcho::Escaped(options.inputPath.value_or("")) +
+                                  " is no window's recording, with frames to play)");
+        std::fputs(CommandLine::Usage(), stderr);
+        return 2;
     }
 
     auto wallStart = std::chrono::steady_clock::now();
@@ -85,12 +126,11 @@ int RunHeadless(const CommandLine& options) {
         }
         SoundObserver observer(*scene, audio, sounds);
         FrameLoop loop(*scene);
+        SteerFromTimeline(timeline, *scene);
         loop.SetPointerSource(&timeline);
-        const double seconds = options.seconds.value_or(0.0);
-        const auto frames =
-            static_cast<std::uint64_t>(std::llround(seconds / kHeadlessFrameSeconds));
+        const std::uint64_t frames = TimelineFrameCount(timeline, options.seconds);
         for (std::uint64_t i = 0; i < frames; ++i) {
-            loop.Step(kHeadlessFrameSeconds);
+            loop.Step(TimelineFrameStep(timeline, i));
             observer.Observe();
             if (save != nullptr) {
                 save->AfterFrame();

@@ -26,6 +26,7 @@
 #include "app/SceneCommands.h"
 #include "app/autopilot/Autopilot.h"
 #include "engine/input/PointerTimeline.h"
+#include "engine/input/TimelineRecorder.h"
 #include "engine/render/FramePacer.h"
 #include "engine/render/FrameTimer.h"
 #include "engine/render/OffscreenTarget.h"
@@ -190,12 +191,33 @@ struct WindowPlay {
         WindowBackend& backend = window->backend;
         screen.SetSize(backend.DrawableWidth(), backend.DrawableHeight());
         loop.SetPointerSource(&pointer);
+        pointer.SetSteering(&screen, Player::kFullDragPixels);
         // With --autopilot the game plays itself; the mouse and touches are still read, unused.
         if (options.autopilot) {
             autopilot = std::make_unique<Autopilot>(playing);
             loop.SetPointerSource(autopilot.get());
         }
         window->renderer->SetTouchGuides(true, Player::kFullDragPixels);
+    }
+
+    // Opens the --record file, if asked for, and has the router write into it; false (having
+    // said why) when it cannot be written.
+    bool StartRecording(const CommandLine& options) {
+        if (!options.recordPath) {
+            return true;
+        }
+        std::string header = "pinfall recording, seed " + std::to_string(options.seed) +
+                             (options.scenePath ? ", scene " + *options.scenePath : "") +
+                             "\nreplay: pinfall --headless --input FILE --seed " +
+                             std::to_string(options.seed) +
+                             (options.scenePath ? " --scene " + *options.scenePath : "");
+        std::string error;
+        if (!recorder.Open(*options.recordPath, header, error)) {
+            Console::Line(stderr, "pinfall: " + error);
+            return false;
+        }
+        pointer.SetRecorder(&recorder);
+        return true;
     }
 
     // The scene itself where the run must keep it alive (the browser's), gone last.
@@ -207,6 +229,7 @@ struct WindowPlay {
     FrameTimer timer;
     FrameLoop loop;
     PointerRouter pointer;
+    TimelineRecorder recorder;
     std::unique_ptr<Autopilot> autopilot;
     FramePacer pacer;
     // What the game's events sound like; the sound below reads it for as long as it plays.
@@ -254,8 +277,14 @@ FrameOutcome PlayFrame(WindowPlay& play) {
         play.sound.ToggleMute();
     }
     if (backend.IsPaused()) {
-        // Time stands still; keep the picture up without using the processor.
+        // Time stands still; keep the picture up without using the processor, drawn again
+        // only when the window needs it.
         play.sound.SetPaused(true);
+        if (!play.wasPaused || events.resized || events.exposed) {
+            play.window->renderer->Draw(play.scene, backend.DrawableWidth(),
+                                        backend.DrawableHeight(), nullptr, "Paused");
+            backend.Present();
+        }
         play.wasPaused = true;
         outcome.waitForEventsMilliseconds = 100;
         return outcome;
@@ -269,7 +298,11 @@ FrameOutcome PlayFrame(WindowPlay& play) {
     Scene& scene = play.scene;
     Renderer& renderer = *play.window->renderer;
     play.timer.BeginFrame();
-    play.loop.Step(play.pacer.NextDelta(backend.Now()));
+    const float step = play.pacer.NextDelta(backend.Now());
+    if (play.recorder.IsOpen()) {
+        play.recorder.Frame(step);
+    }
+    play.loop.Step(step);
     if (play.save != nullptr) {
         play.save->AfterFrame();
     }
@@ -379,6 +412,9 @@ int RunWindow(const CommandLine& options, std::unique_ptr<Scene>& scene,
     }
     auto play = std::make_unique<WindowPlay>(options, *scene, std::move(window), std::move(sounds),
                                              std::move(save));
+    if (!play->StartRecording(options)) {
+        return 2;
+    }
 #ifdef __EMSCRIPTEN__
     // The browser calls a frame at each of its animation frames; main returns meanwhile,
     // so the run keeps the scene and itself until the page goes.
@@ -397,6 +433,15 @@ int RunWindow(const CommandLine& options, std::unique_ptr<Scene>& scene,
         } else {
             play->window->backend.Sleep(outcome.sleepSeconds);
         }
+    }
+    std::string error;
+    if (!play->recorder.Close(error)) {
+        Console::Line(stderr, "pinfall: " + error);
+        return 2;
+    }
+    if (options.dumpPath && !WriteDump(*scene, *options.dumpPath, error)) {
+        Console::Line(stderr, "pinfall: " + error);
+        return 2;
     }
     return 0;
 #endif
@@ -418,6 +463,7 @@ int RunScreenshot(const CommandLine& options, Scene& scene) {
         return code;
     }
     FrameLoop loop(scene);
+    SteerFromTimeline(timeline, scene);
     loop.SetPointerSource(&timeline);
     OffscreenTarget target;
     if (!target.Create(options.width, options.height)) {
@@ -427,15 +473,15 @@ int RunScreenshot(const CommandLine& options, Scene& scene) {
     }
     target.Bind();
     window.renderer->SetTouchGuides(true, Player::kFullDragPixels);
-    const double seconds = options.seconds.value_or(2.0);
-    const auto frames = static_cast<long>(std::lround(seconds / kHeadlessFrameSeconds));
+    const auto frames =
+        static_cast<long>(TimelineFrameCount(timeline, options.seconds.value_or(2.0)));
     // With the overlay, the last frames are drawn too, so that its figures are measured.
     constexpr long kTimedFrames = 30;
     FrameTimer timer;
     for (long i = 0; i < frames; ++i) {
         const bool timed = options.overlay && i >= frames - kTimedFrames;
         timer.BeginFrame();
-        loop.Step(kHeadlessFrameSeconds);
+        loop.Step(TimelineFrameStep(timeline, static_cast<std::uint64_t>(i)));
         timer.EndLogic(loop.LastStageTimes());
         if (timed) {
             window.renderer->Draw(scene, options.width, options.height);

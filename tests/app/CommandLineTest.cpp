@@ -84,7 +84,11 @@ TEST(CommandLine, BadArgumentsSayWhatIsWrongAndExitTwo) {
           Case{"--check-scene a.json --autopilot", "--autopilot works only with"},
           Case{"--headless --autopilot --seconds 1 --report", "--report needs a value"},
           Case{"--headless --seconds 1 --save", "--save needs a value"},
-          Case{"--screenshot a.png --save s.json", "--save works only in the window or with"}}) {
+          Case{"--screenshot a.png --save s.json", "--save works only in the window or with"},
+          Case{"--headless --seconds 1 --record r.txt", "--record works only in the window"},
+          Case{"--autopilot --record r.txt", "--record works only in the window"},
+          Case{"--record", "--record needs a value"},
+          Case{"--screenshot a.png --dump d.json", "--dump works only with --headless or in"}}) {
         ProgramRun run = Pinfall(c.args);
         EXPECT_EQ(run.status, 2) << c.args;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.args << "\n" << run.output;
@@ -95,11 +99,33 @@ TEST(CommandLine, BadArgumentsSayWhatIsWrongAndExitTwo) {
     EXPECT_NE(help.output.find("--headless --seconds S"), std::string::npos);
 }
 
+// A recording plays its own frames, all of them, or up to --seconds and on at the fixed step.
+TEST(CommandLine, ARecordingPlaysItsFramesAtTheirOwnSteps) {
+    const std::string recording = WriteTemp("frames.txt", "frame 0.25\nframe 0.125\nframe 0.125\n");
+    struct Case {
+        const char* seconds;
+        const char* report;
+    };
+    for (Case c : {Case{"", "frames 3, game seconds 0.500,"},
+                   Case{"--seconds 0.25", "frames 1, game seconds 0.250,"},
+                   Case{"--seconds 1", "frames 33, game seconds 1.000,"}}) {
+        ProgramRun run = Pinfall("--headless --input " + recording + " " + c.seconds);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(c.report), std::string::npos) << c.seconds << "\n" << run.output;
+    }
+}
+
 TEST(CommandLine, MalformedTimelineLineIsReportedWithItsNumber) {
     std::string path = WriteTemp("bad-timeline.txt", "0.1 down 10 10\n0.2 wiggle 10 10\n");
     ProgramRun run = Pinfall("--headless --seconds 1 --input " + path);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.output.find("line 2: unknown action 'wiggle'"), std::string::npos) << run.output;
+
+    // A plain timeline has no frames of its own to play: the run needs a length.
+    ProgramRun unbounded = Pinfall("--headless --input " + WriteTemp("walk.txt", "0.1 down 1 1\n"));
+    EXPECT_EQ(unbounded.status, 2);
+    EXPECT_NE(unbounded.output.find("--headless needs --seconds S"), std::string::npos)
+        << unbounded.output;
 
     ProgramRun missing = Pinfall("--headless --seconds 1 --input /nonexistent/timeline.txt");
     EXPECT_EQ(missing.status, 2);

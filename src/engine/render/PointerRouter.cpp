@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/input/TimelineRecorder.h"
+#include "platform/ui/Screen.h"
+
 namespace pinfall {
 
 namespace {
@@ -17,7 +20,7 @@ void PointerRouter::Queue(Action action, Vec2 at) {
 }
 
 void PointerRouter::MouseDown(Vec2 at) {
-    if (owner_ != Device::None) {
+    if (owner_ != Device::None || SteeringOwns()) {
         return;
     }
     owner_ = Device::Mouse;
@@ -47,7 +50,7 @@ void PointerRouter::FingerDown(std::int64_t finger, Vec2 at, double realSeconds)
     } else {
         tapCandidate_ = false;
     }
-    if (owner_ == Device::None) {
+    if (owner_ == Device::None && !SteeringOwns()) {
         owner_ = Device::Touch;
         ownerFinger_ = finger;
         Queue(Action::Press, at);
@@ -80,11 +83,30 @@ void PointerRouter::FingerUp(std::int64_t finger, Vec2 at, double realSeconds) {
     }
 }
 
+void PointerRouter::KeyDown(SteeringDrag::Key key) {
+    events_.push_back({Action::KeyDown, {}, key});
+}
+
+void PointerRouter::KeyUp(SteeringDrag::Key key) {
+    events_.push_back({Action::KeyUp, {}, key});
+}
+
+void PointerRouter::StickMoved(Vec2 tilt) {
+    stickTilt_ = tilt;
+}
+
+void PointerRouter::SetSteering(const Screen* screen, float fullDragReferencePixels) {
+    screen_ = screen;
+    steering_.SetFullDrag(fullDragReferencePixels);
+}
+
 void PointerRouter::Cancel() {
     if (owner_ != Device::None) {
         owner_ = Device::None;
         Queue(Action::Release, last_);
     }
+    events_.push_back({Action::LetGoOfKeys, {}});
+    stickTilt_ = {};
     fingers_.clear();
     tapCandidate_ = false;
 }
@@ -93,7 +115,25 @@ bool PointerRouter::TakeTwoFingerTap() {
     return std::exchange(tapPending_, false);
 }
 
-void PointerRouter::Poll(double /*now*/, Pointer& pointer) {
+void PointerRouter::SetKey(double now, SteeringDrag::Key key, bool held) {
+    // Key repeats and a release after a cancel change nothing and are not recorded.
+    if (steering_.IsKeyHeld(key) == held) {
+        return;
+    }
+    steering_.SetKey(key, held);
+    if (recorder_ != nullptr) {
+        recorder_->Key(now, key, held);
+    }
+}
+
+void PointerRouter::Poll(double now, Pointer& pointer) {
+    const int width = screen_ != nullptr ? screen_->Width() : Screen::kDefaultWidth;
+    const int height = screen_ != nullptr ? screen_->Height() : Screen::kDefaultHeight;
+    if (recorder_ != nullptr && (width != recordedWidth_ || height != recordedHeight_)) {
+        recorder_->Size(now, width, height);
+        recordedWidth_ = width;
+        recordedHeight_ = height;
+    }
     for (const Event& e : events_) {
         switch (e.action) {
             case Action::Press:
@@ -105,9 +145,35 @@ void PointerRouter::Poll(double /*now*/, Pointer& pointer) {
             case Action::Release:
                 pointer.Release(e.at);
                 break;
+            case Action::KeyDown:
+            case Action::KeyUp:
+                SetKey(now, e.key, e.action == Action::KeyDown);
+                continue;
+            case Action::LetGoOfKeys:
+                for (int key = 0; key < SteeringDrag::kKeyCount; ++key) {
+                    SetKey(now, static_cast<SteeringDrag::Key>(key), false);
+                }
+                continue;
+        }
+        if (recorder_ != nullptr) {
+            recorder_->Pointer(now,
+                               e.action == Action::Press  ? PointerTimeline::Action::Down
+                               : e.action == Action::Move ? PointerTimeline::Action::Move
+                                                          : PointerTimeline::Action::Up,
+                               e.at);
         }
     }
     events_.clear();
+    if (!(stickTilt_ == steering_.Stick())) {
+        steering_.SetStick(stickTilt_);
+        if (recorder_ != nullptr) {
+            recorder_->Stick(now, stickTilt_);
+        }
+    }
+    steering_.Apply(pointer, width, height);
+    if (recorder_ != nullptr) {
+        recorder_->Flush();
+    }
 }
 
 }  // namespace pinfall

@@ -3,15 +3,21 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/input/SteeringDrag.h"
 #include "platform/core/Math.h"
 #include "platform/core/Pointer.h"
 
 namespace pinfall {
 
+class Screen;
+class TimelineRecorder;
+
 // Turns the window's mouse and touch events into the game's one pointer. Whichever device
 // presses first owns the pointer until it lets go; the other device is ignored meanwhile,
 // so a touch and a mouse never fight. Positions arrive in drawable pixels, origin
-// bottom-left. Also spots a two-finger tap, the touch way to toggle the statistics overlay.
+// bottom-left. The direction keys and a gamepad's stick steer the pointer as a drag of their
+// own (SteeringDrag), owning it like a third device. Also spots a two-finger tap, the touch
+// way to toggle the statistics overlay. With a recorder, what each frame applied is recorded.
 class PointerRouter : public PointerSource {
   public:
     void MouseDown(Vec2 at);
@@ -21,8 +27,20 @@ class PointerRouter : public PointerSource {
     void FingerDown(std::int64_t finger, Vec2 at, double realSeconds);
     void FingerMove(std::int64_t finger, Vec2 at);
     void FingerUp(std::int64_t finger, Vec2 at, double realSeconds);
-    // Lets go of the pointer where it is (the window lost focus mid-drag).
+    void KeyDown(SteeringDrag::Key key);
+    void KeyUp(SteeringDrag::Key key);
+    // The stick's tilt, x right and y up, each -1 to 1; only its latest value counts.
+    void StickMoved(Vec2 tilt);
+    // Lets go of the pointer where it is, and of the keys and the stick (the window lost
+    // focus mid-drag).
     void Cancel();
+    // The keys and the stick steer a drag of `fullDragReferencePixels` at full speed, measured
+    // on `screen`; also the size a recording notes.
+    void SetSteering(const Screen* screen, float fullDragReferencePixels);
+    // Records each frame's input into `recorder` (null: none).
+    void SetRecorder(TimelineRecorder* recorder) { recorder_ = recorder; }
+    // True while the keys or the stick are steering the pointer.
+    bool IsSteering() const { return steering_.IsDragging(); }
 
     // True once after two fingers touched and lifted quickly without dragging.
     bool TakeTwoFingerTap();
@@ -31,10 +49,11 @@ class PointerRouter : public PointerSource {
 
   private:
     enum class Device { None, Mouse, Touch };
-    enum class Action { Press, Move, Release };
+    enum class Action { Press, Move, Release, KeyDown, KeyUp, LetGoOfKeys };
     struct Event {
         Action action;
         Vec2 at;
+        SteeringDrag::Key key = SteeringDrag::Key::W;
     };
     struct Finger {
         std::int64_t id;
@@ -42,8 +61,16 @@ class PointerRouter : public PointerSource {
     };
 
     void Queue(Action action, Vec2 at);
+    void SetKey(double now, SteeringDrag::Key key, bool held);
+    bool SteeringOwns() const { return steering_.IsDragging(); }
 
     std::vector<Event> events_;
+    SteeringDrag steering_;
+    Vec2 stickTilt_;
+    const Screen* screen_ = nullptr;
+    TimelineRecorder* recorder_ = nullptr;
+    int recordedWidth_ = 0;
+    int recordedHeight_ = 0;
     Device owner_ = Device::None;
     std::int64_t ownerFinger_ = 0;
     Vec2 last_;

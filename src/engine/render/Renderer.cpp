@@ -479,7 +479,7 @@ void Renderer::UseLit(ShaderProgram& program, const Mat4& light, Vec3 toLight) {
 }
 
 void Renderer::Draw(const Scene& scene, int width, int height,
-                    const std::vector<std::string>* overlayLines) {
+                    const std::vector<std::string>* overlayLines, std::string_view banner) {
     draw_.BeginFrame();
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
@@ -580,7 +580,7 @@ void Renderer::Draw(const Scene& scene, int width, int height,
         ui_.DrawWorldTexts(*camera, viewProjection_, height);
         glDepthMask(GL_TRUE);
     }
-    DrawScreen(scene, width, height, overlayLines);
+    DrawScreen(scene, width, height, overlayLines, banner);
     glBindVertexArray(0);
     if (multisample) {
         // Resolve the samples into the framebuffer the caller bound.
@@ -609,7 +609,7 @@ void Renderer::SetTouchGuides(bool shown, float fullDragReferencePixels) {
 }
 
 void Renderer::DrawScreen(const Scene& scene, int width, int height,
-                          const std::vector<std::string>* overlayLines) {
+                          const std::vector<std::string>* overlayLines, std::string_view banner) {
     ui_.BeginScreen(width, height);
     const float uiScale = Screen::ScaleFactorFor(width, height);
     ui_.DrawScreenElements(uiScale);
@@ -618,6 +618,13 @@ void Renderer::DrawScreen(const Scene& scene, int width, int height,
     }
     if (overlayLines != nullptr && !overlayLines->empty()) {
         ui_.DrawOverlay(*overlayLines, height);
+    }
+    if (!banner.empty()) {
+        // Dimmed, so the word reads over any floor and the still picture looks stopped.
+        const Vec2 size{static_cast<float>(width), static_cast<float>(height)};
+        ui_.AddQuad({0.0f, 0.0f}, size, {0.0f, 0.0f, 0.0f, 0.45f});
+        ui_.AddScreenText(banner, 72.0f * uiScale, size * 0.5f, Text::Alignment::Center,
+                          {1.0f, 1.0f, 1.0f, 1.0f}, true);
     }
     ui_.EndScreen();
 }

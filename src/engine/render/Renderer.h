@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/render/DrawState.h"
@@ -53,9 +54,10 @@ class Renderer {
     ~Renderer();
 
     // Draws `scene` from its main camera into the bound framebuffer of `width` x `height`
-    // pixels; `overlayLines`, when given, are shown top-left over everything.
+    // pixels; `overlayLines`, when given, are shown top-left over everything, and `banner`
+    // (such as "Paused") large across the middle of a dimmed picture.
     void Draw(const Scene& scene, int width, int height,
-              const std::vector<std::string>* overlayLines = nullptr);
+              const std::vector<std::string>* overlayLines = nullptr, std::string_view banner = {});
     const RenderStats& Stats() const { return draw_.Stats(); }
     // Draws what a player's finger needs over the scene: while the pointer is held, a ring at
     // the press position with a knob at the pointer, clamped to `fullDragReferencePixels`
@@ -109,9 +111,9 @@ class Renderer {
                    double time);
     // The large opaque instances, smallest first (see LargeInstance).
     void DrawLarge(const Mat4& light, Vec3 toLight, bool shadows);
-    // The screen canvas, the touch guides and `overlayLines` over everything.
+    // The screen canvas, the touch guides, `overlayLines` and `banner` over everything.
     void DrawScreen(const Scene& scene, int width, int height,
-                    const std::vector<std::string>* overlayLines);
+                    const std::vector<std::string>* overlayLines, std::string_view banner);
     bool Visible(const Mat4& model, Vec3 halfExtent) const;
 
     // Lit shaders by look, without (even) and with (odd) the shadow map.

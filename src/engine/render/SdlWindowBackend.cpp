@@ -18,9 +18,54 @@ constexpr bool kEscapeQuits = false;
 #else
 constexpr bool kEscapeQuits = true;
 #endif
+
+// The direction key at `code`, by its place on the keyboard (so WASD sits under the left
+// hand on any layout); false for another key.
+bool DirectionKeyAt(SDL_Scancode code, SteeringDrag::Key& key) {
+    switch (code) {
+        case SDL_SCANCODE_W:
+            key = SteeringDrag::Key::W;
+            return true;
+        case SDL_SCANCODE_A:
+            key = SteeringDrag::Key::A;
+            return true;
+        case SDL_SCANCODE_S:
+            key = SteeringDrag::Key::S;
+            return true;
+        case SDL_SCANCODE_D:
+            key = SteeringDrag::Key::D;
+            return true;
+        case SDL_SCANCODE_LEFT:
+            key = SteeringDrag::Key::Left;
+            return true;
+        case SDL_SCANCODE_RIGHT:
+            key = SteeringDrag::Key::Right;
+            return true;
+        case SDL_SCANCODE_UP:
+            key = SteeringDrag::Key::Up;
+            return true;
+        case SDL_SCANCODE_DOWN:
+            key = SteeringDrag::Key::Down;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A stick axis from SDL's -32768 to 32767 into -1 to 1.
+float AxisTilt(int value) {
+    const float tilt = static_cast<float>(value) / 32767.0f;
+    return tilt < -1.0f ? -1.0f : tilt;
+}
 }  // namespace
 
 SdlWindowBackend::~SdlWindowBackend() {
+    for (const Pad& pad : pads_) {
+        SDL_GameControllerClose(pad.controller);
+    }
+    if (padsStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
     if (context_ != nullptr) {
         SDL_GL_DeleteContext(context_);
     }
@@ -102,7 +147,70 @@ bool SdlWindowBackend::Open(const Options& options, std::string& error, bool& no
 #endif
     focused_ = options.visible;
     RefreshSize();
+    // Gamepads only steer a window the player sees; without the subsystem the keys still do.
+    // Pads already plugged in arrive as added devices with the first events.
+    if (options.visible) {
+        padsStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    }
     return true;
+}
+
+void SdlWindowBackend::ToggleFullScreen() {
+    // The desktop's own mode: no mode switch, the window just covers the screen. The size
+    // change arrives as a resize event.
+    const bool wanted = !fullScreen_;
+    if (SDL_SetWindowFullscreen(window_, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+        fullScreen_ = wanted;
+    }
+}
+
+void SdlWindowBackend::AddPad(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) {
+        return;
+    }
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (controller == nullptr) {
+        return;
+    }
+    const int instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    for (const Pad& pad : pads_) {
+        if (pad.instance == instance) {
+            SDL_GameControllerClose(controller);  // already open: SDL reports pads twice
+            return;
+        }
+    }
+    pads_.push_back({controller, instance, 0.0f, 0.0f});
+}
+
+void SdlWindowBackend::RemovePad(int instance, PointerRouter& pointer) {
+    for (auto it = pads_.begin(); it != pads_.end(); ++it) {
+        if (it->instance == instance) {
+            if (it->x != 0.0f || it->y != 0.0f) {
+                pointer.StickMoved({});  // a pad pulled out mid-walk stops the walk
+            }
+            SDL_GameControllerClose(it->controller);
+            pads_.erase(it);
+            return;
+        }
+    }
+}
+
+void SdlWindowBackend::MovePad(int instance, int axis, int value, PointerRouter& pointer) {
+    if (axis != SDL_CONTROLLER_AXIS_LEFTX && axis != SDL_CONTROLLER_AXIS_LEFTY) {
+        return;
+    }
+    for (Pad& pad : pads_) {
+        if (pad.instance == instance) {
+            if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
+                pad.x = AxisTilt(value);
+            } else {
+                pad.y = -AxisTilt(value);  // SDL's stick y grows downwards
+            }
+            // The pad moved last steers.
+            pointer.StickMoved({pad.x, pad.y});
+            return;
+        }
+    }
 }
 
 void SdlWindowBackend::RefreshSize() {
@@ -134,13 +242,36 @@ void SdlWindowBackend::PumpEvents(PointerRouter& pointer, WindowEvents& events) 
                 events.quit = true;
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_F3 && e.key.repeat == 0) {
+                if (SteeringDrag::Key key; DirectionKeyAt(e.key.keysym.scancode, key)) {
+                    if (e.key.repeat == 0) {
+                        pointer.KeyDown(key);
+                    }
+                } else if (e.key.keysym.sym == SDLK_F11 && e.key.repeat == 0) {
+#ifndef __EMSCRIPTEN__
+                    // (The page offers full screen itself; a page cannot take it unasked.)
+                    ToggleFullScreen();
+#endif
+                } else if (e.key.keysym.sym == SDLK_F3 && e.key.repeat == 0) {
                     events.toggleOverlay = true;
                 } else if (e.key.keysym.sym == SDLK_m && e.key.repeat == 0) {
                     events.toggleMute = true;
                 } else if (e.key.keysym.sym == SDLK_ESCAPE && kEscapeQuits) {
                     events.quit = true;
                 }
+                break;
+            case SDL_KEYUP:
+                if (SteeringDrag::Key key; DirectionKeyAt(e.key.keysym.scancode, key)) {
+                    pointer.KeyUp(key);
+                }
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                AddPad(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                RemovePad(e.cdevice.which, pointer);
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                MovePad(e.caxis.which, e.caxis.axis, e.caxis.value, pointer);
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
@@ -160,6 +291,9 @@ void SdlWindowBackend::PumpEvents(PointerRouter& pointer, WindowEvents& events) 
                         break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                         focused_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        events.exposed = true;
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                     case SDL_WINDOWEVENT_RESIZED:

@@ -27,7 +27,7 @@ void TouchGuides::Draw(UiPainter& painter, const Scene& scene, float uiScale, in
                        int height) const {
     const Pointer& pointer = scene.GetPointer();
     const Color dark{0.05f, 0.05f, 0.07f, 0.55f};
-    if (pointer.IsHeld()) {
+    if (pointer.IsHeld() && !pointer.IsSteered()) {
         // The virtual joystick: a ring where the drag began, a knob where the finger is,
         // held inside the ring (its radius is the drag at full speed).
         const Vec2 centre = pointer.PressPosition();

@@ -13,6 +13,7 @@ struct WindowEvents {
     bool toggleOverlay = false;  // F3 or a two-finger tap
     bool resized = false;        // the drawable size changed
     bool toggleMute = false;     // M
+    bool exposed = false;        // the window's picture was lost and must be drawn again
 };
 
 // The window, its GL context and its input, behind one small interface so that another
@@ -34,7 +35,7 @@ class WindowBackend {
     // failure returns false; `noDisplay` tells whether the reason is that there is no
     // display at all.
     virtual bool Open(const Options& options, std::string& error, bool& noDisplay) = 0;
-    // Handles every pending event: pointer events go to `pointer`.
+    // Handles every pending event: pointer, direction key and stick events go to `pointer`.
     virtual void PumpEvents(PointerRouter& pointer, WindowEvents& events) = 0;
     // Sleeps until an event arrives or `milliseconds` pass (while the game is paused).
     virtual void WaitForEvents(int milliseconds) = 0;

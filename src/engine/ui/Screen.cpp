@@ -27,11 +27,6 @@ void Screen::SetSize(int width, int height) {
     }
 }
 
-float Screen::ScaleFactorFor(int width, int height) {
-    return std::min(static_cast<float>(width) / kReferenceWidth,
-                    static_cast<float>(height) / kReferenceHeight);
-}
-
 void Screen::AddCanvas(Canvas& canvas) {
     canvases_.push_back(&canvas);
 }

@@ -11,6 +11,9 @@ class Pointer {
     bool WentDown() const { return wentDown_; }
     bool IsHeld() const { return held_; }
     bool CameUp() const { return cameUp_; }
+    // Held by the direction keys or a gamepad's stick, not by a finger or the mouse: the
+    // screen draws no joystick for such a drag.
+    bool IsSteered() const { return steered_; }
     Vec2 Position() const { return position_; }
     // Where the current (or the last) press began: the centre of a drag.
     Vec2 PressPosition() const { return pressPosition_; }
@@ -24,12 +27,14 @@ class Pointer {
         wentDown_ = cameUp_ = false;
         now_ = now;
     }
-    void Press(Vec2 at) {
+    // `steered`: the press comes from the direction keys or a stick (see IsSteered).
+    void Press(Vec2 at, bool steered = false) {
         position_ = at;
         if (!held_) {
             held_ = true;
             wentDown_ = true;
             pressPosition_ = at;
+            steered_ = steered;
         }
     }
     void MoveTo(Vec2 at) { position_ = at; }
@@ -48,6 +53,7 @@ class Pointer {
     bool wentDown_ = false;
     bool held_ = false;
     bool cameUp_ = false;
+    bool steered_ = false;
     Vec2 position_;
     Vec2 pressPosition_;
     double now_ = 0.0;

@@ -37,7 +37,11 @@ class Screen : public SceneService {
     // layout always fits.
     float ScaleFactor() const { return ScaleFactorFor(width_, height_); }
     // The scale factor of a screen of `width` x `height` pixels.
-    static float ScaleFactorFor(int width, int height);
+    static float ScaleFactorFor(int width, int height) {
+        const float byWidth = static_cast<float>(width) / kReferenceWidth;
+        const float byHeight = static_cast<float>(height) / kReferenceHeight;
+        return byWidth < byHeight ? byWidth : byHeight;
+    }
     // The screen's size in reference pixels (its size over ScaleFactor()).
     Vec2 ReferenceSize() const { return Size() * (1.0f / ScaleFactor()); }
     // Sets the drawable size; both must be at least 1 pixel (otherwise throws).

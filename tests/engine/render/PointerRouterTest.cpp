@@ -1,6 +1,17 @@
 #include "engine/render/PointerRouter.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/input/PointerTimeline.h"
+#include "engine/input/TimelineRecorder.h"
 
 namespace pinfall {
 namespace {
@@ -129,6 +140,127 @@ TEST(PointerRouter, TwoFingerTapIsSpottedButNotADragOrASlowHold) {
     router.FingerDown(1, {100, 100}, 0.0);
     router.FingerUp(1, {100, 100}, 0.1);
     EXPECT_FALSE(router.TakeTwoFingerTap());
+}
+
+using Key = SteeringDrag::Key;
+
+TEST(PointerRouter, KeysOwnThePointerLikeADeviceOfTheirOwn) {
+    PointerRouter router;
+    router.SetSteering(nullptr, 100.0f);
+    Pointer pointer;
+    router.KeyDown(Key::Left);
+    Pointer p = Frame(router, pointer);
+    EXPECT_TRUE(p.WentDown());
+    EXPECT_TRUE(p.IsSteered());
+    // While the keys steer, the mouse and a finger are ignored.
+    router.MouseDown({5, 5});
+    router.FingerDown(1, {6, 6}, 0.0);
+    p = Frame(router, pointer);
+    EXPECT_LE(p.Position().x, 270.0f - 100.0f);
+    EXPECT_EQ(p.PressPosition(), (Vec2{270, 480}));
+    router.MouseUp({5, 5});
+    router.FingerUp(1, {6, 6}, 0.1);
+    router.KeyUp(Key::Left);
+    EXPECT_TRUE(Frame(router, pointer).CameUp());
+
+    // The mouse holds the pointer: a key waits, and takes over when the mouse lets go.
+    router.MouseDown({40, 40});
+    router.KeyDown(Key::W);
+    p = Frame(router, pointer);
+    EXPECT_FALSE(p.IsSteered());
+    EXPECT_EQ(p.Position(), (Vec2{40, 40}));
+    router.MouseUp({41, 41});
+    p = Frame(router, pointer);
+    EXPECT_TRUE(p.CameUp());
+    EXPECT_TRUE(p.WentDown());
+    EXPECT_TRUE(p.IsSteered());
+    // Losing focus lets go of the keys as well.
+    router.Cancel();
+    EXPECT_TRUE(Frame(router, pointer).CameUp());
+    EXPECT_FALSE(router.IsSteering());
+}
+
+// What the router records, replayed by a timeline at the recorded times, gives the game the
+// same pointer in every frame: the mouse, a finger, keys, the stick and their hand-overs.
+TEST(PointerRouter, ARecordingReplaysTheSamePointerFrameByFrame) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("pinfall-router-" + std::to_string(getpid()) + ".txt"))
+                                 .string();
+    TimelineRecorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.Open(path, "router test", error)) << error;
+    PointerRouter router;
+    router.SetSteering(nullptr, 100.0f);
+    router.SetRecorder(&recorder);
+    // One entry a frame: what arrives from the window before it.
+    const std::vector<std::function<void()>> inputs = {
+        [&] {
+            router.MouseDown({100, 100});
+        },
+        [&] {
+            router.MouseMove({150, 90});
+            router.KeyDown(Key::D);
+        },
+        [&] {
+            router.MouseUp({150, 90});
+        },
+        [&] {
+            router.KeyDown(Key::W);
+            router.KeyDown(Key::W);
+        },
+        [&] {
+            router.KeyUp(Key::D);
+            router.KeyUp(Key::W);
+            router.StickMoved({0.9f, -0.4f});
+        },
+        [&] {
+            router.StickMoved({0.3f, 0.3f});
+            router.StickMoved({0.5f, 0.1f});
+        },
+        [&] {
+            router.StickMoved({});
+            router.FingerDown(4, {300, 200}, 1.0);
+        },
+        [&] {
+            router.FingerMove(4, {320, 210});
+        },
+        [&] { router.Cancel(); },
+        [] {},
+    };
+    std::vector<Pointer> live;
+    Pointer pointer;
+    for (std::size_t frame = 0; frame < inputs.size(); ++frame) {
+        inputs[frame]();
+        const double now = 0.25 * static_cast<double>(frame + 1);
+        recorder.Frame(0.25f);
+        pointer.BeginFrame(now);
+        router.Poll(now, pointer);
+        live.push_back(pointer);
+    }
+    ASSERT_TRUE(recorder.Close(error)) << error;
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::filesystem::remove(path);
+
+    PointerTimeline timeline;
+    ASSERT_TRUE(PointerTimeline::Parse(text.str(), timeline, error)) << error;
+    timeline.SetSteering(nullptr, 100.0f, [](int, int) {});
+    EXPECT_EQ(timeline.FrameSteps().size(), inputs.size());
+    Pointer replayed;
+    for (std::size_t frame = 0; frame < inputs.size(); ++frame) {
+        const double now = 0.25 * static_cast<double>(frame + 1);
+        replayed.BeginFrame(now);
+        timeline.Poll(now, replayed);
+        const Pointer& want = live[frame];
+        SCOPED_TRACE("frame " + std::to_string(frame) + " of\n" + text.str());
+        EXPECT_EQ(replayed.WentDown(), want.WentDown());
+        EXPECT_EQ(replayed.CameUp(), want.CameUp());
+        EXPECT_EQ(replayed.IsHeld(), want.IsHeld());
+        EXPECT_EQ(replayed.IsSteered(), want.IsSteered());
+        EXPECT_EQ(replayed.Position(), want.Position());
+        EXPECT_EQ(replayed.PressPosition(), want.PressPosition());
+    }
 }
 
 }  // namespace

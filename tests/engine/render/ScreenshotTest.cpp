@@ -1,6 +1,7 @@
 // Renders the fixture scene in a real GL context under a virtual X display and checks the
 // picture. The drawing runs in a child copy of this test program started through xvfb-run,
 // so the rest of the suite never needs a display.
+#include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -20,6 +21,7 @@
 #include "engine/input/PointerTimeline.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/PngFile.h"
+#include "engine/render/PointerRouter.h"
 #include "engine/render/RenderFixture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SdlWindowBackend.h"
@@ -179,9 +181,16 @@ std::unique_ptr<Scene> MakeScene(const std::string& fixture, int width, int heig
     FrameLoop loop(*scene);
     if (fixture.starts_with("touch")) {
         // "touch-held": pressed and dragged; "touch-released": let go a second ago;
-        // "touch-fresh": never touched.
+        // "touch-fresh": never touched; "touch-steered": walked by a held key, D;
+        // "touch-paused": never touched, drawn paused.
         PointerTimeline timeline;
-        if (fixture != "touch-fresh") {
+        const bool steered = fixture == "touch-steered";
+        if (steered) {
+            timeline.SetSteering(nullptr, kFullDrag, nullptr);
+            PointerTimeline::Event key{0.1, PointerTimeline::Action::KeyDown, {}};
+            key.key = SteeringDrag::Key::D;
+            timeline.Add(key);
+        } else if (fixture != "touch-fresh" && fixture != "touch-paused") {
             timeline.Add(0.1, PointerTimeline::Action::Down, kPressAt);
             timeline.Add(0.2, PointerTimeline::Action::Move, kDragTo);
         }
@@ -203,6 +212,47 @@ std::unique_ptr<Scene> MakeScene(const std::string& fixture, int width, int heig
     return scene;
 }
 
+// The child's gamepad run ("pad"): a shown window, a virtual pad plugged in while it runs,
+// tilted fully right, then pulled out. Writes the pointer of each frame (D down, h held,
+// U up, . free) and the held drag's x offset to `path`.
+void PadInChild(const std::string& path) {
+    SdlWindowBackend backend;
+    WindowBackend::Options options;
+    std::string error;
+    bool noDisplay = false;
+    ASSERT_TRUE(backend.Open(options, error, noDisplay)) << error;
+    PointerRouter router;
+    router.SetSteering(nullptr, kFullDrag);
+    Pointer pointer;
+    std::string trace;
+    float drag = 0.0f;
+    const auto frame = [&] {
+        WindowEvents events;
+        backend.PumpEvents(router, events);
+        pointer.BeginFrame();
+        router.Poll(0.0, pointer);
+        trace +=
+            pointer.WentDown() ? 'D' : (pointer.CameUp() ? 'U' : (pointer.IsHeld() ? 'h' : '.'));
+        if (pointer.IsHeld() && !pointer.WentDown()) {
+            drag = pointer.Position().x - pointer.PressPosition().x;
+        }
+    };
+    frame();
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(device);
+    frame();  // plugged in: the window opens it
+    SDL_Joystick* joystick = SDL_JoystickFromInstanceID(instance);
+    ASSERT_NE(joystick, nullptr) << "the window did not open the pad";
+    ASSERT_EQ(SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, 32767), 0);
+    frame();
+    frame();
+    SDL_JoystickDetachVirtual(device);
+    frame();
+    frame();
+    std::ofstream(path) << trace << " " << drag << "\n";
+}
+
 // The child's work: draw the fixture offscreen and write the PNG.
 void DrawInChild() {
     const std::string request = std::getenv(kChildVariable);
@@ -210,6 +260,10 @@ void DrawInChild() {
     ASSERT_NE(colon, std::string::npos) << request;
     const std::string fixture = request.substr(0, colon);
     const std::string path = request.substr(colon + 1);
+    if (fixture == "pad") {
+        PadInChild(path);
+        return;
+    }
     const int width = fixture == "small" ? kWidth : (fixture == "hud2x" ? 1080 : 540);
     const int height = fixture == "small" ? kHeight : (fixture == "hud2x" ? 1920 : 960);
 
@@ -229,7 +283,7 @@ void DrawInChild() {
     ASSERT_TRUE(target.Create(width, height));
     target.Bind();
     renderer->SetTouchGuides(fixture.starts_with("touch"), kFullDrag);
-    renderer->Draw(*scene, width, height);
+    renderer->Draw(*scene, width, height, nullptr, fixture == "touch-paused" ? "Paused" : "");
     const RgbaImage image = renderer->ReadPixels(width, height);
     OffscreenTarget::Unbind();
     ASSERT_TRUE(PngFile::Write(path, image, error)) << error;
@@ -649,6 +703,71 @@ TEST(RenderTouch, JoystickWhileHeldHintUntilTheFirstDrag) {
     EXPECT_GT(hintPixels(fresh), 200) << "the hint before any drag";
     EXPECT_EQ(hintPixels(held), 0) << "no hint under a finger that drags";
     EXPECT_EQ(hintPixels(released), 0) << "faded a second after the first drag";
+}
+
+// Walked by the keys, the pointer is held at the screen's centre plus the full drag, but no
+// joystick is drawn for it; nor the hint, as under any drag.
+TEST(RenderTouch, KeysWalkWithoutADrawnJoystick) {
+    ASSERT_TRUE(OnPath("xvfb-run"));
+    RgbaImage steered;
+    RgbaImage fresh;
+    std::string log;
+    ASSERT_TRUE(DrawFixture("touch-steered", steered, log)) << log;
+    ASSERT_TRUE(DrawFixture("touch-fresh", fresh, log)) << log;
+    const Vec2 centre{270.0f, 480.0f};
+    for (Vec2 at :
+         {centre + Vec2{kFullDrag, 0}, centre + Vec2{0, kFullDrag}, centre - Vec2{kFullDrag, 0}}) {
+        EXPECT_EQ(WhiteNear(steered, at, 3), WhiteNear(fresh, at, 3))
+            << "a ring or knob drawn at " << at.x << "," << at.y;
+    }
+}
+
+// A gamepad plugged in while the window runs steers the pointer with its left stick, at full
+// tilt the full drag, and pulling it out mid-walk lets go.
+TEST(RenderPad, APadPluggedInSteersAndPullingItOutLetsGo) {
+    ASSERT_TRUE(OnPath("xvfb-run"));
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("pinfall-pad-" + std::to_string(getpid()) + ".txt"))
+                                 .string();
+    std::string log;
+    ASSERT_EQ(DrawUnderXvfb("pad", path, log), 0) << log;
+    std::ifstream in(path);
+    std::string trace;
+    float drag = 0.0f;
+    in >> trace >> drag;
+    std::filesystem::remove(path);
+    EXPECT_EQ(trace, "..DhU.") << log;
+    EXPECT_GE(drag, kFullDrag);
+    EXPECT_LT(drag, kFullDrag * 1.05f);
+}
+
+// Paused, the picture is dimmed and says so across the middle.
+TEST(RenderPaused, DimsThePictureAndSaysPausedInTheMiddle) {
+    ASSERT_TRUE(OnPath("xvfb-run"));
+    RgbaImage paused;
+    RgbaImage playing;
+    std::string log;
+    ASSERT_TRUE(DrawFixture("touch-paused", paused, log)) << log;
+    ASSERT_TRUE(DrawFixture("touch-fresh", playing, log)) << log;
+    const Vec2 middle{270.0f, 480.0f};
+    const auto words = [&](const RgbaImage& image) {
+        return SampleText(image, middle - Vec2{160, 45}, middle + Vec2{160, 45}, 1.0f, IsWhite)
+            .count;
+    };
+    EXPECT_GT(words(paused), 400) << "no white word in the middle";
+    EXPECT_LT(words(playing), words(paused) / 4);
+    // A corner far from the word is darker than while playing.
+    double pausedLight = 0.0;
+    double playingLight = 0.0;
+    for (int y = 20; y < 120; ++y) {
+        for (int x = 20; x < 120; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                pausedLight += paused.At(x, y)[c];
+                playingLight += playing.At(x, y)[c];
+            }
+        }
+    }
+    EXPECT_LT(pausedLight, playingLight * 0.7);
 }
 
 }  // namespace

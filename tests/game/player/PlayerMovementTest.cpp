@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/input/SteeringDrag.h"
 #include "platform/animation/Animator.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/RectTransform.h"
@@ -213,6 +214,51 @@ TEST(PlayerMovementTest, FirstFrameMovesTheIndicatorOntoTheScreenCanvasAndHidesI
     EXPECT_EQ(&indicator.GetTransform().Parent()->GetObject(), &world->Named("Screen"));
     EXPECT_EQ(world->Get<NavAgent>("Player").AvoidancePriority(), 0);
     EXPECT_TRUE(world->ThePlayer().Carried().Empty());
+}
+
+// The direction keys and a stick walk the figure exactly as a drag does: full tilt at full
+// speed, a half tilt at half, turning the same way at the same rate. Each steered run is
+// compared with a finger's drag pressed in the same frame (the keys' drag starts at the
+// screen's centre, and a press frame never moves).
+TEST(PlayerMovementTest, KeysAndTheStickWalkAndTurnAsTheSameDrag) {
+    struct Case {
+        const char* name;
+        std::vector<SteeringDrag::Key> keys;
+        Vec2 stick;
+        Vec2 drag;  // the finger's equivalent
+    };
+    const float diagonal = 0.70710677f * 150.0f;
+    for (const Case& c : {Case{"D", {SteeringDrag::Key::D}, {}, {150, 0}},
+                          Case{"up and left",
+                               {SteeringDrag::Key::Up, SteeringDrag::Key::Left},
+                               {},
+                               {-diagonal, diagonal}},
+                          Case{"half a stick down", {}, {0.0f, -0.6f}, {0, -50}}}) {
+        SCOPED_TRACE(c.name);
+        auto steered = StartedScene();
+        steered->pointer.SetSteering(&steered->scene.Service<Screen>(), Player::kFullDragPixels,
+                                     nullptr);
+        const double at = steered->Now() + kFrame * 0.5;
+        for (SteeringDrag::Key key : c.keys) {
+            PointerTimeline::Event down{at, PointerTimeline::Action::KeyDown, {}};
+            down.key = key;
+            steered->pointer.Add(down);
+        }
+        if (c.keys.empty()) {
+            steered->pointer.Add(at, PointerTimeline::Action::Stick, c.stick);
+        }
+        const Vec3 start = steered->PlayerTransform().Position();
+        steered->Step(40);
+        auto dragged = StartedScene();
+        Drag(*dragged, c.drag, 39);
+        const Vec3 a = steered->PlayerTransform().Position();
+        const Vec3 b = dragged->PlayerTransform().Position();
+        EXPECT_GT(Distance(a, start), 1.0f) << "the figure walked";
+        EXPECT_NEAR(a.x, b.x, 2e-3f);
+        EXPECT_NEAR(a.z, b.z, 2e-3f);
+        EXPECT_LT(AngleBetweenYaws(Yaw(*steered), Yaw(*dragged)), 0.05f);
+        EXPECT_NEAR(steered->ThePlayer().GetSpeed(), dragged->ThePlayer().GetSpeed(), 2e-3f);
+    }
 }
 
 }  // namespace
