@@ -1,9 +1,9 @@
 #pragma once
 
-#include <memory>
-#include <string>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "app/CommandLine.h"
 
