@@ -12,9 +12,9 @@ struct CommandLine {
     enum class Mode { Window, Headless, CheckScene, Screenshot, BenchRender, Help };
 
     Mode mode = Mode::Window;
-    std::optional<std::string> scenePath;   // --scene: a file instead of the embedded alley
-    std::optional<std::string> inputPath;   // --input: a pointer timeline to replay
-    std::optional<std::string> dumpPath;    // --dump: the live scene as JSON at the end
+    std::optional<std::string> scenePath;  // --scene: a file instead of the embedded alley
+    std::optional<std::string> inputPath;  // --input: a pointer timeline to replay
+    std::optional<std::string> dumpPath;   // --dump: the live scene as JSON at the end
     // --save: the saved game a window or headless run continues from and keeps up to date.
     std::optional<std::string> savePath;
     std::optional<std::string> recordPath;  // --record: the window's input as a timeline
