@@ -123,18 +123,20 @@ TEST(StandInMemoryResource, TheArenaHandsOutAlignedMemoryAndItsContainersKeepIt)
     big[99999] = 2;
 
     // Elements built in a pmr container take its resource, as the scene document's do.
-    std::pmr::vector<std::pmr::string> names(&arena);
-    names.emplace_back("a name long enough to live outside the string itself");
-    names.push_back(std::pmr::string("another long name that does not fit in place", &arena));
-    names.resize(40, std::pmr::string("filler text that also takes the arena's memory"));
-    for (const std::pmr::string& name : names) {
-        EXPECT_EQ(name.get_allocator().resource(), &arena);
-    }
-    EXPECT_EQ(names[1], "another long name that does not fit in place");
-    // A copy made without an allocator goes to the default resource.
-    const std::pmr::vector<std::pmr::string> copy(names);
-    EXPECT_EQ(copy.get_allocator().resource(), std::pmr::get_default_resource());
-    EXPECT_EQ(copy.back(), names.back());
+    {
+        std::pmr::vector<std::pmr::string> names(&arena);
+        names.emplace_back("a name long enough to live outside the string itself");
+        names.push_back(std::pmr::string("another long name that does not fit in place", &arena));
+        names.resize(40, std::pmr::string("filler text that also takes the arena's memory"));
+        for (const std::pmr::string& name : names) {
+            EXPECT_EQ(name.get_allocator().resource(), &arena);
+        }
+        EXPECT_EQ(names[1], "another long name that does not fit in place");
+        // A copy made without an allocator goes to the default resource.
+        const std::pmr::vector<std::pmr::string> copy(names);
+        EXPECT_EQ(copy.get_allocator().resource(), std::pmr::get_default_resource());
+        EXPECT_EQ(copy.back(), names.back());
+    }  // the containers go before their arena's memory does
     arena.release();
     EXPECT_NE(arena.allocate(16, 16), nullptr);
 }
