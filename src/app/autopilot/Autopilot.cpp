@@ -81,6 +81,7 @@ void Autopilot::Poll(double now, Pointer& pointer) {
             held_ = false;
         }
         task_ = Task::Idle;
+        zone_ = nullptr;
         return;
     }
     scene_.FindAll(lanes_);
@@ -92,6 +93,7 @@ void Autopilot::Poll(double now, Pointer& pointer) {
     const Goal goal = Choose(*player);
     task_ = goal.task;
     target_ = goal.point;
+    zone_ = goal.zone;
     Drive(*player, goal, pointer);
 }
 
@@ -152,6 +154,7 @@ bool Autopilot::ChooseSpending(const Player& player, Goal& goal) {
             goal.task = Task::BuyZone;
             goal.point = area->GetTransform().Position();
             goal.radius = kPadRadius;
+            goal.zone = zone;
             return true;
         }
     }
@@ -173,6 +176,7 @@ bool Autopilot::ChooseSpending(const Player& player, Goal& goal) {
             goal.task = Task::BuyUpgrade;
             goal.point = point->Position();
             goal.radius = kPadRadius;
+            goal.zone = upgrade;
             return true;
         }
     }
@@ -187,6 +191,7 @@ bool Autopilot::ChooseSpending(const Player& player, Goal& goal) {
             goal.task = Task::HireHelper;
             goal.point = point->Position();
             goal.radius = kPadRadius;
+            goal.zone = hire;
             return true;
         }
     }
