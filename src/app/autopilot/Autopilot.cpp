@@ -41,6 +41,10 @@ constexpr double kStuckSeconds = 0.75;
 constexpr float kBinBerth = 1.8f;
 // How often the way to the goal is planned again (figures move, areas open).
 constexpr double kPlanSeconds = 0.5;
+// A corner counts as passed this close. Corners lie on the open floor's edge (the end of a
+// lane's bed): aiming past one from a few centimetres short walks off the edge, where the
+// floor holds the figure still.
+constexpr float kCornerPassed = 0.02f;
 
 }  // namespace
 
@@ -380,7 +384,7 @@ void Autopilot::Plan(Vec3 from, Vec3 to) {
 
 Vec3 Autopilot::NextCorner(Vec3 at, Vec3 goal) const {
     for (std::size_t i = 1; i < corners_.size(); ++i) {
-        if (FlatDistance(at, corners_[i]) > 0.15f) {
+        if (FlatDistance(at, corners_[i]) > kCornerPassed) {
             return corners_[i];
         }
     }
