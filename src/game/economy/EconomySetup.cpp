@@ -6,6 +6,7 @@
 #include "game/economy/CashierPeople.h"
 #include "game/economy/FirstSteps.h"
 #include "game/economy/Ledger.h"
+#include "game/economy/NeedPointer.h"
 #include "game/economy/NewZone.h"
 #include "game/economy/PaidZone.h"
 #include "game/economy/SpawnHelper.h"
@@ -115,6 +116,7 @@ void RegisterEconomyComponents(Catalog& catalog) {
     catalog.Register(Upgrade::StaticType());
     catalog.Register(SpawnHelper::StaticType());
     catalog.Register(FirstSteps::StaticType());
+    catalog.Register(NeedPointer::StaticType());
     catalog.Rules().Add("paid zones' canvases", CheckZoneCanvases);
 }
 
