@@ -41,14 +41,14 @@ std::string TempPath(const std::string& name) {
 constexpr const char* kWalk = "0.50 down 270 300\n0.55 move 370 300\n1.50 up 370 300\n";
 constexpr double kSeconds = 2.0;
 
-// Whether the player's orange shirt shows within `radius` pixels of `at` (from the bottom).
+// Whether the player's magenta shirt shows within `radius` pixels of `at` (from the bottom).
 bool ShirtNear(const RgbaImage& image, Vec3 at, int radius) {
     const int cx = static_cast<int>(at.x);
     const int cy = image.height - 1 - static_cast<int>(at.y);
     for (int y = std::max(0, cy - radius); y <= std::min(image.height - 1, cy + radius); ++y) {
         for (int x = std::max(0, cx - radius); x <= std::min(image.width - 1, cx + radius); ++x) {
             const std::uint8_t* p = image.At(x, y);
-            if (p[0] > 150 && p[0] > p[1] + 50 && p[1] > p[2] + 15) {
+            if (p[0] > 120 && p[0] > p[1] + 70 && p[2] > p[1] + 30 && p[0] > p[2] + 20) {
                 return true;
             }
         }
@@ -88,7 +88,7 @@ TEST(ScreenshotCommand, DrawsThePlayedMomentWithTheFigureWhereTheCameraProjectsI
     const Vec3 chest = camera.WorldToScreenPoint(figure + Vec3{0, 1.1f, 0});
     const Vec3 before = camera.WorldToScreenPoint(start + Vec3{0, 1.1f, 0});
     EXPECT_TRUE(ShirtNear(image, chest, 8)) << "no figure at " << chest.x << "," << chest.y;
-    // Where the figure started is no longer orange (the camera follows, so it is elsewhere).
+    // Where the figure started is no longer magenta (the camera follows, so it is elsewhere).
     EXPECT_FALSE(ShirtNear(image, before, 4))
         << "still a figure at " << before.x << "," << before.y;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/autopilot/Autopilot.h"
 #include "app/autopilot/BalanceRecorder.h"
 #include "app/autopilot/BalanceReport.h"
 #include "autopilot/AlleyWorld.h"
@@ -39,7 +40,8 @@ class HandMadeRun : public ::testing::Test {
         }
         return done();
     }
-    void StandAside() { world.Teleport({-2.0f, 0.0f, -4.0f}); }
+    // Off the walkways, clear of the bin, the pads and the shelf.
+    void StandAside() { world.Teleport({-2.2f, 0.0f, 5.0f}); }
 
     // Buys lane 2 (30), racks two balls in lane 1 (5 each) and has one customer's 30 paid at
     // the staffed till and collected (three piles of 10).
@@ -52,7 +54,7 @@ class HandMadeRun : public ::testing::Test {
         Track& lane = *world.scene.FindFirst<Track>();
         for (int i = 0; i < 2; ++i) {
             world.ThePlayer().TakeItem(PickableType::Ball,
-                                       world.MakeItem("Ball", {-2.0f, 1.0f, -4.0f}));
+                                       world.MakeItem("Ball", {-2.2f, 1.0f, 5.0f}));
         }
         Step(30);
         world.Teleport(lane.GoTopUpBall());
@@ -73,6 +75,32 @@ class HandMadeRun : public ::testing::Test {
     std::unique_ptr<BalanceRecorder> books;
     double boughtAt = 0.0;
 };
+
+// The books that follow an autopilot count a payment into any zone but the one it is
+// headed for, and every item the bin takes. Here the autopilot only decides (the test
+// walks the player): once it has chosen the zone, paying there is no accident.
+TEST_F(HandMadeRun, PaymentsAwayFromTheAutopilotsDestinationAndBinnedItemsAreCounted) {
+    Autopilot pilot(world.scene);
+    books->FollowPilot(pilot);
+    Ref<UnlockZone> zone(&world.Get<UnlockZone>("Zone lane 2"));
+    // Not yet decided: headed nowhere, so a few ticks in the zone are paid by accident.
+    world.Teleport(zone->PayingArea()->GetTransform().Position());
+    Step(10);
+    const double stray = books->PaidByAccident();
+    EXPECT_GT(stray, 0.0);
+    // With 40 in the wallet it heads for lane 2's zone: the rest is paid on purpose.
+    Pointer pointer;
+    pilot.Poll(world.Now(), pointer);
+    ASSERT_EQ(pilot.DestinationZone(), zone.Get());
+    ASSERT_TRUE(StepUntil([&] { return !zone; }, 60 * 5));
+    EXPECT_EQ(books->PaidByAccident(), stray);
+
+    const Vec3 bin = world.Named("Trash bin").GetTransform().Position();
+    world.Teleport({bin.x + 0.8f, 0.0f, bin.z + 0.8f});
+    world.ThePlayer().TakeItem(PickableType::Ball, world.MakeItem("Ball", bin));
+    ASSERT_TRUE(StepUntil([&] { return world.ThePlayer().CarriedCount() == 0; }, 60 * 2));
+    EXPECT_EQ(books->ItemsBinned(), 1u);
+}
 
 TEST_F(HandMadeRun, TheReportSumsWhatThePlayerDid) {
     Play();

@@ -9,7 +9,7 @@ namespace pinfall::test {
 namespace {
 
 // The first loop of the shipped level, played as a player would: stand at the ball shelf
-// until the hands are full, walk right to the bin, and watch it empty them.
+// until the hands are full, walk to the bin, and watch it empty them.
 TEST(AlleyPlay, FillTheHandsAtTheShelfThenEmptyThemIntoTheBin) {
     GameTestScene world(ReadFixture("../../assets/scenes/alley.json"), true);
     ASSERT_TRUE(world.loaded) << world.Problems();
@@ -21,16 +21,14 @@ TEST(AlleyPlay, FillTheHandsAtTheShelfThenEmptyThemIntoTheBin) {
     EXPECT_EQ(player.TotalItems().size(), 3u) << "the carry limit: 2, and 1 for the open lane";
     EXPECT_TRUE(maxCount.ActiveSelf()) << "full hands show the indicator";
 
-    // A drag to the right of 100 pixels walks at full speed toward +x, where the bin stands.
-    world.pointer.Add(world.Now() + 0.01, PointerTimeline::Action::Down, {270, 300});
-    world.pointer.Add(world.Now() + 0.05, PointerTimeline::Action::Move, {370, 300});
-    world.pointer.Add(world.Now() + 0.40, PointerTimeline::Action::Up, {370, 300});
-    const float startX = player.GetTransform().Position().x;
-    world.RunSeconds(2.5);
-    EXPECT_GT(player.GetTransform().Position().x, startX + 2.0f);
+    // Round the shelf's right end and down to the bin in the front corner, where it stands
+    // off every walkway; its reach is 1.5 units.
+    const Vec3 bin = world.Named("Trash bin").GetTransform().Position();
+    EXPECT_TRUE(world.WalkThrough({{0.0f, 0, 1.0f}, {bin.x + 0.6f, 0, bin.z + 1.0f}}, 4.0));
+    world.RunSeconds(2.0);
     EXPECT_TRUE(player.TotalItems().empty()) << "the bin took every ball";
     EXPECT_FALSE(maxCount.ActiveSelf());
-    EXPECT_EQ(player.Cash(), 0.0f) << "the walk passes the lane's rack without racking";
+    EXPECT_EQ(player.Cash(), 0.0f) << "the walk passes no rack";
 }
 
 // The help arrow belongs to the figure: it rides above the player's head wherever they walk

@@ -29,18 +29,18 @@ inline std::string EightLaneAlley() {
         }
         text.erase(flag, inactive.size());
     }
-    const std::string anchor = R"({"name": "Lane 1", "copy": "lane", "position": [0.0, 0, 0]})";
-    const std::size_t at = text.find(anchor);
+    // The copies go in before lane 2, among the hall's objects, whatever lane 1 carries.
+    const std::size_t at = text.find(R"({"name": "Lane 2")");
     if (at == std::string::npos) {
-        throw std::runtime_error("the alley has no lane 1");
+        throw std::runtime_error("the alley has no lane 2");
     }
     std::string more;
     for (int i = 5; i <= 8; ++i) {
-        more += ",\n{\"name\": \"Lane " + std::to_string(i) +
+        more += "{\"name\": \"Lane " + std::to_string(i) +
                 "\", \"copy\": \"lane\", \"position\": [" + std::to_string(3 * (i - 1)) +
-                ".0, 0, 0]}";
+                ".0, 0, 0]},\n";
     }
-    text.insert(at + anchor.size(), more);
+    text.insert(at, more);
     return text;
 }
 

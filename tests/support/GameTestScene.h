@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -75,6 +76,31 @@ class GameTestScene : public EngineTestWorld {
     void Press(Vec2 at) { pointer.Add(Now() + kHalfFrame, PointerTimeline::Action::Down, at); }
     void MoveTo(Vec2 at) { pointer.Add(Now() + kHalfFrame, PointerTimeline::Action::Move, at); }
     void Release(Vec2 at) { pointer.Add(Now() + kHalfFrame, PointerTimeline::Action::Up, at); }
+
+    // Walks the player through `waypoints` on the floor as a finger would, steering the drag
+    // toward the next one every frame, until the last is within `near` or `seconds` pass;
+    // then lets go. Answers whether the last was reached.
+    bool WalkThrough(const std::vector<Vec3>& waypoints, double seconds, float near = 0.3f) {
+        const Vec2 press{270, 480};
+        Press(press);
+        Step();
+        std::size_t next = 0;
+        for (int frame = 0; frame < static_cast<int>(seconds * 60.0) && next < waypoints.size();
+             ++frame) {
+            Vec3 to = waypoints[next] - PlayerTransform().Position();
+            to.y = 0.0f;
+            if (to.Length() < near) {
+                ++next;
+                continue;
+            }
+            const float length = std::max(to.Length(), 1e-3f);
+            MoveTo(press + Vec2{to.x / length, to.z / length} * 100.0f);
+            Step();
+        }
+        Release(press);
+        Step();
+        return next == waypoints.size();
+    }
 
     // A copy of the named template, standing at `at`, as a source would hand it out.
     Transform& MakeItem(const std::string& templateName, Vec3 at) {

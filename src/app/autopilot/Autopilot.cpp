@@ -41,6 +41,10 @@ constexpr double kStuckSeconds = 0.75;
 constexpr float kBinBerth = 1.8f;
 // How often the way to the goal is planned again (figures move, areas open).
 constexpr double kPlanSeconds = 0.5;
+// A corner counts as passed this close. Corners lie on the open floor's edge (the end of a
+// lane's bed): aiming past one from a few centimetres short walks off the edge, where the
+// floor holds the figure still.
+constexpr float kCornerPassed = 0.02f;
 
 }  // namespace
 
@@ -81,6 +85,7 @@ void Autopilot::Poll(double now, Pointer& pointer) {
             held_ = false;
         }
         task_ = Task::Idle;
+        zone_ = nullptr;
         return;
     }
     scene_.FindAll(lanes_);
@@ -92,6 +97,7 @@ void Autopilot::Poll(double now, Pointer& pointer) {
     const Goal goal = Choose(*player);
     task_ = goal.task;
     target_ = goal.point;
+    zone_ = goal.zone;
     Drive(*player, goal, pointer);
 }
 
@@ -152,6 +158,7 @@ bool Autopilot::ChooseSpending(const Player& player, Goal& goal) {
             goal.task = Task::BuyZone;
             goal.point = area->GetTransform().Position();
             goal.radius = kPadRadius;
+            goal.zone = zone;
             return true;
         }
     }
@@ -173,6 +180,7 @@ bool Autopilot::ChooseSpending(const Player& player, Goal& goal) {
             goal.task = Task::BuyUpgrade;
             goal.point = point->Position();
             goal.radius = kPadRadius;
+            goal.zone = upgrade;
             return true;
         }
     }
@@ -187,6 +195,7 @@ bool Autopilot::ChooseSpending(const Player& player, Goal& goal) {
             goal.task = Task::HireHelper;
             goal.point = point->Position();
             goal.radius = kPadRadius;
+            goal.zone = hire;
             return true;
         }
     }
@@ -375,7 +384,7 @@ void Autopilot::Plan(Vec3 from, Vec3 to) {
 
 Vec3 Autopilot::NextCorner(Vec3 at, Vec3 goal) const {
     for (std::size_t i = 1; i < corners_.size(); ++i) {
-        if (FlatDistance(at, corners_[i]) > 0.15f) {
+        if (FlatDistance(at, corners_[i]) > kCornerPassed) {
             return corners_[i];
         }
     }

@@ -21,6 +21,7 @@ class SpawnHelper;
 class BallContainer;
 class BoxContainer;
 class TrashBox;
+class PaidZone;
 
 // Plays the alley as a good player would, through the pointer alone: each frame it looks at
 // what a player could see (where things stand, racks, pins, piles, prices, the cash total)
@@ -51,6 +52,9 @@ class Autopilot : public PointerSource {
     Task CurrentTask() const { return task_; }
     // Where the autopilot is walking the figure to (meaningful unless idle).
     Vec3 Target() const { return target_; }
+    // The paid zone it is walking to or paying into, or null when it is not buying: money
+    // any other zone takes was paid by accident.
+    const PaidZone* DestinationZone() const { return zone_; }
     static const char* TaskName(Task task);
 
     // The screen point where every drag starts, the middle of the default portrait screen.
@@ -67,6 +71,8 @@ class Autopilot : public PointerSource {
         // Close enough when furniture keeps the figure from getting within `radius` (a shelf
         // reaches the hands from its side; a till's piles from two units).
         float reach = 0.2f;
+        // The paid zone the goal stands in, when buying.
+        const PaidZone* zone = nullptr;
     };
 
     Goal Choose(const Player& player);
@@ -90,6 +96,7 @@ class Autopilot : public PointerSource {
     Scene& scene_;
     Task task_ = Task::Idle;
     Vec3 target_;
+    const PaidZone* zone_ = nullptr;
     bool held_ = false;
     // Getting round what stands between the figure and its goal: when a walk stops gaining
     // ground, aim at the next of eight points around the goal, still within reach of it.

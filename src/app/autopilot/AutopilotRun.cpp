@@ -96,6 +96,7 @@ int RunAutopilotHeadless(const CommandLine& options) {
     TimedAutopilot pilot(*scene);
     loop.SetPointerSource(&pilot);
     BalanceRecorder books(*scene);
+    books.FollowPilot(pilot.Pilot());
 
     const double seconds = options.seconds.value_or(0.0);
     const auto frames = static_cast<std::uint64_t>(std::llround(seconds / kHeadlessFrameSeconds));

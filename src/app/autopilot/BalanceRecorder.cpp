@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/autopilot/Autopilot.h"
 #include "game/cafe/Cafe.h"
 #include "game/customers/Customer.h"
 #include "game/customers/CustomerBowling.h"
@@ -91,6 +92,9 @@ void BalanceRecorder::OnGameEvent(const GameEvent& event) {
     if (event.kind == GameEventKind::PileCollected) {
         pilesHeardTaken_ += event.amount;
     }
+    if (event.kind == GameEventKind::ItemBinned && pilot_ != nullptr) {
+        ++itemsBinned_;
+    }
 }
 
 void BalanceRecorder::OnEntry(const Ledger::Entry& entry) {
@@ -116,6 +120,9 @@ void BalanceRecorder::OnEntry(const Ledger::Entry& entry) {
             if (const auto* zone = dynamic_cast<const PaidZone*>(entry.party)) {
                 const Zone& z = KnownZone(const_cast<PaidZone&>(*zone));
                 spending_[z.spending].spent += entry.amount;
+                if (pilot_ != nullptr && pilot_->DestinationZone() != zone) {
+                    paidByAccident_ += entry.amount;
+                }
             }
             return;
     }

@@ -23,6 +23,7 @@ class Transform;
 class Track;
 class Cafe;
 class CustomerController;
+class Autopilot;
 
 // Watches a run from outside and keeps the books a designer asks for: every purchase with
 // its game time, money earned by source and spent by zone (as the ledger enters them),
@@ -59,6 +60,11 @@ class BalanceRecorder : private Ledger::Observer, private GameEventListener {
     BalanceRecorder(const BalanceRecorder&) = delete;
     BalanceRecorder& operator=(const BalanceRecorder&) = delete;
 
+    // Books, from now on, money paid into a zone other than the one `pilot` is headed for,
+    // and every item the bin takes (the autopilot never takes one there): what a player
+    // would lose by crossing a pad or passing the bin. `pilot` must outlive the books.
+    void FollowPilot(const Autopilot& pilot) { pilot_ = &pilot; }
+
     // Reads the scene as the frame just ended left it. `idle` says whether the player stood
     // with nothing to do in that frame.
     void Observe(bool idle);
@@ -79,6 +85,10 @@ class BalanceRecorder : private Ledger::Observer, private GameEventListener {
     double CafePiles() const { return cafePiles_; }
     double Earned() const { return rackRewards_ + pinResets_ + bowlingPiles_ + cafePiles_; }
     double SpentTotal() const;
+    // Money paid into zones the followed autopilot was not headed for.
+    double PaidByAccident() const { return paidByAccident_; }
+    // Items the bin took while the autopilot was followed.
+    std::uint64_t ItemsBinned() const { return itemsBinned_; }
     double Wallet() const { return wallet_; }
     // What the wallet held when the books were opened (0 in the shipped alley).
     double Opening() const { return opening_; }
@@ -157,6 +167,9 @@ class BalanceRecorder : private Ledger::Observer, private GameEventListener {
 
     Scene& scene_;
     Ledger* ledger_ = nullptr;
+    const Autopilot* pilot_ = nullptr;
+    double paidByAccident_ = 0.0;
+    std::uint64_t itemsBinned_ = 0;
     double now_ = 0.0;
     double wallet_ = 0.0;
     double opening_ = 0.0;

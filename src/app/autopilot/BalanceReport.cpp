@@ -79,6 +79,8 @@ std::string BalanceReport::Json(const BalanceRecorder& books, const RunInfo& run
     }
     j += std::string(spent.empty() ? "" : ", ") + "\"total\": " + Number(books.SpentTotal()) +
          "},\n";
+    j += "  \"paid_by_accident\": " + Number(books.PaidByAccident()) + ",\n";
+    j += "  \"items_binned\": " + std::to_string(books.ItemsBinned()) + ",\n";
     j += "  \"wallet\": " + Number(books.Wallet()) + ",\n";
     j += "  \"cash_on_floor\": " + Number(books.OnFloor()) + ",\n";
     j += "  \"cash_in_flight\": " + Number(books.InFlight()) + ",\n";
@@ -123,6 +125,10 @@ std::string BalanceReport::Table(const BalanceRecorder& books, const RunInfo& ru
     t += line;
     std::snprintf(line, sizeof line, "  spent   %.0f   wallet %.0f   on the floor %.0f\n",
                   books.SpentTotal(), books.Wallet(), books.OnFloor());
+    t += line;
+    std::snprintf(line, sizeof line,
+                  "  paid into zones not headed for %.0f   items the bin took %llu\n",
+                  books.PaidByAccident(), static_cast<unsigned long long>(books.ItemsBinned()));
     t += line;
     std::snprintf(line, sizeof line,
                   "  customers  %llu spawned, %llu payments; mean wait at a lane %.1f s, at a seat "

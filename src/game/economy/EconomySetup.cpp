@@ -4,7 +4,9 @@
 #include "game/GameSetup.h"
 #include "game/economy/Cashier.h"
 #include "game/economy/CashierPeople.h"
+#include "game/economy/FirstSteps.h"
 #include "game/economy/Ledger.h"
+#include "game/economy/NeedPointer.h"
 #include "game/economy/NewZone.h"
 #include "game/economy/PaidZone.h"
 #include "game/economy/SpawnHelper.h"
@@ -113,6 +115,8 @@ void RegisterEconomyComponents(Catalog& catalog) {
     catalog.Register(NewZone::StaticType());
     catalog.Register(Upgrade::StaticType());
     catalog.Register(SpawnHelper::StaticType());
+    catalog.Register(FirstSteps::StaticType());
+    catalog.Register(NeedPointer::StaticType());
     catalog.Rules().Add("paid zones' canvases", CheckZoneCanvases);
 }
 

@@ -72,6 +72,8 @@ class Track : public Component {
     int BallCountMax() const { return _ballLimit; }
     // Where balls are put in and taken out: the rack box's position.
     Vec3 GoTopUpBall() const;
+    // The rack box's transform, for whatever points the way to the rack; null without one.
+    Transform* RackTransform() const;
     // The point beside the rack (`_pointGetBall`); bowlers take their ball at the rack box
     // itself (GoTopUpBall), and no figure walks to this one.
     Vec3 GoToBall() const;

@@ -21,6 +21,10 @@ Vec3 Track::GoTopUpBall() const {
     return _pointBall->GetTransform().Position();
 }
 
+Transform* Track::RackTransform() const {
+    return _pointBall ? &_pointBall->GetTransform() : nullptr;
+}
+
 Vec3 Track::GoToBall() const {
     return _pointGetBall->Position();
 }

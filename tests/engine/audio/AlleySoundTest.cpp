@@ -71,10 +71,10 @@ TEST_F(AlleySoundTest, AScriptedPickUpPopsOncePerItemAndNothingElseSounds) {
     Frames(120);
     ASSERT_EQ(ThePlayer().TotalItems().size(), 3u);
     EXPECT_EQ(Heard(SoundEffect::PickUp), 3u);
-    world->pointer.Add(world->Now() + 0.01, PointerTimeline::Action::Down, {270, 300});
-    world->pointer.Add(world->Now() + 0.05, PointerTimeline::Action::Move, {370, 300});
-    world->pointer.Add(world->Now() + 0.40, PointerTimeline::Action::Up, {370, 300});
-    Frames(150);
+    // Round the shelf and down to the bin in the front corner.
+    const Vec3 bin = world->Named("Trash bin").GetTransform().Position();
+    ASSERT_TRUE(world->WalkThrough({{0.0f, 0, 1.0f}, {bin.x + 0.6f, 0, bin.z + 1.0f}}, 4.0));
+    Frames(120);
     ASSERT_TRUE(ThePlayer().TotalItems().empty()) << "the bin took every ball";
     EXPECT_EQ(Heard(SoundEffect::PickUp), 3u);
     for (const auto& played : audio.History()) {

@@ -23,6 +23,11 @@ float YawAwayFrom(const Transform& figure, Vec3 target) {
     return std::abs(std::remainder(looking - wanted, 360.0f));
 }
 
+// `at` on the floor.
+Vec3 FlatOf(Vec3 at) {
+    return {at.x, 0.0f, at.z};
+}
+
 // The lane's pin stack, the point its customers are turned to face.
 const Transform& LanePins(const GameTestScene& world, const Track& lane) {
     for (const auto& object : world.scene.Objects()) {
@@ -75,7 +80,14 @@ TEST_P(AlleyQueue, PlacedCustomersStandOnTheirPlacesFacingThePinsUntilSentOn) {
             }
             const std::uint64_t id = customer.GetObject().Sequence();
             const Vec3 place = lane.StayInOrder(customer);
-            const auto stand = stands.try_emplace(id, Stand{place, world.Now()}).first;
+            const auto [stand, firstSeen] = stands.try_emplace(id, Stand{place, world.Now()});
+            if (firstSeen && Distance(FlatOf(customer.GetTransform().Position()), FlatOf(place)) >
+                                 Track::kOrderSpacing - 1e-3f) {
+                // Put on its place in the very frame the queue moved up: it walks on at once.
+                stand->second.sentOn = true;
+                ++sentOn;
+                continue;
+            }
             if (stand->second.sentOn || Distance(place, stand->second.place) > 1e-6f) {
                 sentOn += stand->second.sentOn ? 0 : 1;
                 stand->second.sentOn = true;  // the queue moved up: it walks on, unplaced
