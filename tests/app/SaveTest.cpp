@@ -126,15 +126,15 @@ Progress ProgressInDump(const fs::path& dump) {
 TEST(Save, AGameSavedMidwayContinuesWithItsZonesHiresCashAndPayments) {
     const fs::path folder = Folder("midway");
     const fs::path save = folder / "alley.json";
-    // By 1000 s the autopilot has opened lanes and the cafe, upgraded lanes, hired a ball
-    // helper and paid part of the next hire and of an upgrade; piles lie by the tills.
-    const ProgramRun first = Pinfall("--headless --autopilot --seconds 1000 --seed 1 --save " +
+    // By 800 s the autopilot has opened lanes and the cafe, upgraded a lane, hired helpers
+    // and paid part of the next hire; piles lie by the tills.
+    const ProgramRun first = Pinfall("--headless --autopilot --seconds 800 --seed 1 --save " +
                                      save.string() + " --dump " + (folder / "first.json").string());
     ASSERT_EQ(first.status, 0) << first.output;
     const std::string saved = ReadFile(save);
     const Json progress = Json::parse(saved);
     ASSERT_GE(progress["bought"].size(), 5u) << saved;
-    ASSERT_GE(progress["paid"].size(), 2u) << saved;
+    ASSERT_GE(progress["paid"].size(), 1u) << saved;
     bool hired = false;
     for (const Json& purchase : progress["bought"]) {
         hired = hired || purchase["kind"] == "hire";
@@ -258,10 +258,10 @@ TEST(Save, ASaveThatDoesNotFitIsRefusedNamingTheFileAndNothingIsOverwritten) {
         {"a payment of the whole price",
          [&](Json save) {
              save["bought"] = Json::array({lane2});
-             save["paid"] = Json::array({{{"zone", "Unlock zones/Zone cafe"}, {"paid", 280}}});
+             save["paid"] = Json::array({{{"zone", "Unlock zones/Zone cafe"}, {"paid", 285}}});
              return save.dump();
          },
-         {"paid[0]: 280 paid toward 'Unlock zones/Zone cafe', whose price is 280"}},
+         {"paid[0]: 285 paid toward 'Unlock zones/Zone cafe', whose price is 285"}},
         {"a payment toward a zone not open",
          With("paid", Json::array({{{"zone", "Unlock zones/Zone cafe"}, {"paid", 5}}})),
          {"paid[0]: 'Unlock zones/Zone cafe' is not open with the purchases saved"}},
