@@ -35,6 +35,9 @@ constexpr float kShadowDetail = 0.5f;
 // How far (units) and how fast (radians a second) arrows bob.
 constexpr float kArrowBob = 0.15f;
 constexpr float kArrowBobRate = 2.0f * kPi * 0.8f;
+// How much of a cut-away wall still shows while it stands in front of the player's figure:
+// enough to tell where the wall runs, too little to hide anyone behind it.
+constexpr float kCutawayAlpha = 0.22f;
 
 void Store(const Mat4& m, float* out) {
     std::memcpy(out, m.m, sizeof(m.m));
@@ -414,7 +417,11 @@ void Renderer::Collect(const Scene& scene) {
                 const float bob = kArrowBob * Sin(static_cast<float>(time) * kArrowBobRate);
                 model = Mat4::TRS({0, bob, 0}, Quat::Identity(), Vec3::One()) * model;
             }
-            AddInstance(MeshIndex(shape), model, visual->GetColor(), LookOf(*visual));
+            Color color = visual->GetColor();
+            if (visual->Cutaway() && sight_.Crosses(model)) {
+                color.a = std::min(color.a, kCutawayAlpha);
+            }
+            AddInstance(MeshIndex(shape), model, color, LookOf(*visual));
         }
     }
 }
@@ -499,6 +506,7 @@ void Renderer::Draw(const Scene& scene, int width, int height,
         viewProjection_ = camera->ProjectionMatrix() * camera->ViewMatrix();
         invViewProjection_ = viewProjection_.Inverse();
         eye_ = camera->GetTransform().Position();
+        sight_.Aim(*camera);
         pixelsPerUnit_ =
             static_cast<float>(height) / (2.0f * Tan(camera->FieldOfView() * 0.5f * kDegToRad));
         // Frustum planes from the rows of the view-projection matrix.
@@ -517,6 +525,9 @@ void Renderer::Draw(const Scene& scene, int width, int height,
                     plane[c] / (len > 0.0f ? len : 1.0f);
             }
         }
+    }
+    if (camera == nullptr) {
+        sight_ = SightLines();
     }
     Collect(scene);
 

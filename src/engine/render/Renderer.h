@@ -12,6 +12,7 @@
 #include "engine/render/PngFile.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/ShadowPass.h"
+#include "engine/render/SightLines.h"
 #include "engine/render/TouchGuides.h"
 #include "engine/render/UiPainter.h"
 #include "platform/core/Math.h"
@@ -133,6 +134,7 @@ class Renderer {
     std::array<float, 24> frustum_{};  // six planes a x + b y + c z + d >= 0
     float floorY_ = 0.0f;
     Vec3 eye_;                    // the camera's position
+    SightLines sight_;            // from the camera to its subject, for cut-away walls
     float pixelsPerUnit_ = 0.0f;  // on-screen pixels of one unit at distance 1
     Mat4 viewProjection_;
     RenderQuality quality_;

@@ -37,6 +37,7 @@ const ComponentType& Camera::StaticType() {
             .Field("nearClip", &Camera::_nearClip, InRange(0.001, bounds::kSize))
             .Field("farClip", &Camera::_farClip, InRange(0.001, 10.0 * bounds::kPosition))
             .Field("backgroundColor", &Camera::_backgroundColor, FractionRange())
+            .Field("subject", &Camera::_subject)
             .Validate([](const Camera& camera, std::vector<std::string>& problems) {
                 if (camera._farClip <= camera._nearClip) {
                     problems.push_back("Camera on '" + camera.GetObject().Name() +

@@ -18,6 +18,7 @@ const ComponentType& MeshRenderer::StaticType() {
                                           .Field("shape", &MeshRenderer::_shape)
                                           .Field("size", &MeshRenderer::_size, SizeRange())
                                           .Field("material", &MeshRenderer::_material)
+                                          .Field("cutaway", &MeshRenderer::_cutaway)
                                           .Build();
     return type;
 }

@@ -64,6 +64,9 @@ void UnlockZone::OnFirstFrame() {
     if (_icon) {
         if (Canvas* screen = FindCanvas(scene, true)) {
             _icon->SetParent(&screen->GetTransform(), true);
+            // At the canvas's own scale, as every other screen element: keeping the world
+            // scale of the zone it came from would undo the canvas's scaling to the screen.
+            _icon->SetLocalScale(Vec3::One());
         }
         _icon->SetRotation(Quat::Identity());
     }

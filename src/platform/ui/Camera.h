@@ -2,6 +2,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
 
 namespace pinfall {
 
@@ -22,6 +24,9 @@ class Camera : public Component {
     void SetFieldOfView(float degrees) { _fieldOfView = degrees; }
     float NearClip() const { return _nearClip; }
     Color BackgroundColor() const { return _backgroundColor; }
+    // What the camera frames (the player's figure), or null: walls marked `cutaway` that
+    // stand between the camera and it are drawn see-through.
+    Transform* Subject() const { return _subject.Get(); }
 
     // The pixel position (origin bottom-left, the Screen's size) where `world` appears, with
     // z its distance in front of the camera along the forward axis (negative: behind it,
@@ -40,6 +45,7 @@ class Camera : public Component {
     float _nearClip = 0.3f;                               // scene field
     float _farClip = 1000.0f;                             // scene field
     Color _backgroundColor = {0.2f, 0.22f, 0.28f, 1.0f};  // scene field
+    Ref<Transform> _subject;                              // scene field
 };
 
 }  // namespace pinfall

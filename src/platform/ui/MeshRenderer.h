@@ -28,11 +28,16 @@ class MeshRenderer : public Component {
     void SetMaterial(const Material* material) { _material = material; }
     // The material's colour, or white without one.
     Color GetColor() const { return _material != nullptr ? _material->color : Color{}; }
+    // A wall that may be cut away: drawn see-through while it stands between the main
+    // camera and the camera's subject, so the player's figure is never hidden behind it.
+    bool Cutaway() const { return _cutaway; }
+    void SetCutaway(bool cutaway) { _cutaway = cutaway; }
 
   private:
     Shape _shape = Shape::Box;            // scene field
     Vec3 _size = Vec3::One();             // scene field
     const Material* _material = nullptr;  // scene field
+    bool _cutaway = false;                // scene field
 };
 
 template <>

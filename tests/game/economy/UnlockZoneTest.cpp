@@ -8,6 +8,7 @@
 #include "game/economy/ZonesScene.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Screen.h"
 
 namespace pinfall::test {
 namespace {
@@ -89,6 +90,16 @@ TEST_F(UnlockZoneTest, FirstFrameMovesTheIconOntoTheScreenAndTheAreaUnderTheWorl
         world.Get<Camera>("Main Camera").WorldToScreenPoint(area.Position() + Vec3{0, 3, 0});
     EXPECT_NEAR(icon.Position().x, screen.x, 1e-2f);
     EXPECT_NEAR(icon.Position().y, screen.y, 1e-2f);
+}
+
+// On a screen twice the reference size the price grows with the canvas, as every other
+// label does, whatever scale the icon had in the world.
+TEST_F(UnlockZoneTest, TheIconOnTheScreenTakesTheCanvasScale) {
+    world.scene.Service<Screen>().SetSize(1080, 1920);
+    Start();
+    const Transform& icon = world.Named("Zone A Icon").GetTransform();
+    EXPECT_NEAR(icon.LossyScale().x, 2.0f, 1e-4f);
+    EXPECT_NEAR(icon.LossyScale().y, 2.0f, 1e-4f);
 }
 
 TEST_F(UnlockZoneTest, AWalletShortOfAFullTickPaysWhatItCanAndThePriceStops) {
