@@ -19,6 +19,8 @@ namespace {
 
 // Frames for the camera to settle behind the figure: it halves its distance each frame.
 constexpr int kSettleFrames = 16;
+// Frames for an item the bin takes from the hands to fly into it (well over its flight).
+constexpr int kBinFlightFrames = 60;
 // How far inside a wall's face the figure walks along it, its body just clear of the wall.
 constexpr float kWallGap = 0.45f;
 
@@ -108,7 +110,9 @@ TEST_P(CameraSight, NothingOpaqueStandsBetweenTheCameraAndTheFigure) {
         world.PlayerTransform().SetPosition(place);
         world.Step(kSettleFrames);
         world.PlayerTransform().SetPosition(place);
-        world.Step();
+        // Whatever the bin took from the hands on the way here has landed in it by now: an
+        // item in flight is no part of the hall.
+        world.Step(kBinFlightFrames);
         const std::vector<std::string> inTheWay = OpaqueInTheWay(world.scene, *camera);
         if (!inTheWay.empty()) {
             ++hiddenPlaces;
