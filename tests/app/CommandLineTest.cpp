@@ -7,28 +7,15 @@
 #include <iterator>
 #include <string>
 
+#include "support/ProgramRun.h"
+
 namespace {
 
-struct ProgramRun {
-    int status;
-    std::string output;  // standard output and error together
-};
+using pinfall::test::ProgramRun;
 
 // Runs the pinfall program with `args` and collects what it printed.
 ProgramRun Pinfall(const std::string& args) {
-    std::string command = std::string(PINFALL_EXE) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ProgramRun run{-1, {}};
-    if (pipe == nullptr) {
-        return run;
-    }
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) {
-        run.output.append(buffer, n);
-    }
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return pinfall::test::RunShell(std::string(PINFALL_EXE) + " " + args);
 }
 
 std::string WriteTemp(const std::string& name, const std::string& text) {

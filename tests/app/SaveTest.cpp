@@ -22,30 +22,18 @@
 #include <string>
 #include <vector>
 
+#include "support/ProgramRun.h"
+
 namespace {
 
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-    int status;
-    std::string output;  // standard output and error together
-};
+using pinfall::test::ProgramRun;
 
-// Runs `command` through the shell and collects what it printed.
+// Runs `command` through the shell, stopped after two minutes, and collects what it printed.
 ProgramRun Shell(const std::string& command) {
-    FILE* pipe = popen(("timeout 120 " + command + " 2>&1").c_str(), "r");
-    ProgramRun run{-1, {}};
-    if (pipe == nullptr) {
-        return run;
-    }
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) {
-        run.output.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return pinfall::test::RunShell("timeout 120 " + command);
 }
 
 ProgramRun Pinfall(const std::string& args) {

@@ -13,23 +13,10 @@
 #include "engine/render/PngFile.h"
 #include "platform/ui/Camera.h"
 #include "support/GameTestScene.h"
+#include "support/ProgramRun.h"
 
 namespace pinfall::test {
 namespace {
-
-// Runs `command` through the shell with its output collected; returns the exit status.
-int RunShell(const std::string& command, std::string& output) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return -1;
-    }
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) {
-        output.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string TempPath(const std::string& name) {
     return (std::filesystem::temp_directory_path() /
