@@ -425,14 +425,9 @@ EMSCRIPTEN_KEEPALIVE int pinfall_set_quality(const char* name) {
 
 int RunWindow(const CommandLine& commandLine, std::unique_ptr<Scene>& scene,
               std::unique_ptr<SaveKeeper> save) {
-    // A saved game brings the player's settings; a new one keeps the command line's.
     CommandLine options = commandLine;
-    if (save != nullptr && save->Continued()) {
-        options.volume = save->Settings().effectsVolume;
-        options.music = save->Settings().musicVolume;
-        options.quality = save->Settings().quality;
-    } else if (save != nullptr) {
-        save->SetSettings({options.volume, options.music, options.quality});
+    if (save != nullptr) {
+        save->SettleSettings(options.volume, options.music, options.quality);
     }
     SoundMap sounds;
     if (std::string error; !ReadSoundsForRun(*scene, sounds, error)) {
