@@ -15,7 +15,9 @@ const char* CommandLine::Usage() {
            "      drag, WASD, the arrow keys or a gamepad's stick walk, F3 shows or hides the\n"
            "      statistics overlay, F11 full screen, Esc quits; --volume sets the sound\n"
            "      (default 70, 0 is silent), --music the music within it (default 60, 0 is\n"
-           "      none), M mutes and unmutes both; --save continues the game saved in FILE,\n"
+           "      none), M mutes and unmutes both; the gear at the top right opens the\n"
+           "      settings (volumes, quality, resume, quit); --save continues the game saved in "
+           "FILE,\n"
            "      if there is one, and saves the progress there every 30 game seconds and at\n"
            "      quit; --record writes the play as a timeline for --headless --input, --dump\n"
            "      the scene at the end\n"
@@ -37,9 +39,10 @@ const char* CommandLine::Usage() {
            "  pinfall --check-scene FILE\n"
            "      validate a scene file: prints ok (exit 0) or its problems (exit 2)\n"
            "  pinfall --screenshot FILE.png [--seconds S] [--input FILE] [--overlay] [--size WxH]\n"
-           "          [--scene FILE] [--seed N]\n"
+           "          [--scene FILE] [--seed N] [--open-settings]\n"
            "      run S seconds (default 2), replaying --input if given, draw that moment into\n"
-           "      a PNG and exit; --overlay draws the statistics overlay too\n"
+           "      a PNG and exit; --overlay draws the statistics overlay too, --open-settings\n"
+           "      the settings panel open over it\n"
            "  pinfall --bench-render [--seconds S]\n"
            "      play the alley 150 game seconds untimed, then draw that moment for S\n"
            "      seconds and report drawing times\n"
@@ -208,6 +211,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
             c.quality = v;
         } else if (arg == "--overlay") {
             c.overlay = true;
+        } else if (arg == "--open-settings") {
+            c.openSettings = true;
         } else if (arg == "--volume") {
             if (!value(v)) {
                 return false;
@@ -267,6 +272,10 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out,
     }
     if (c.savePath && c.mode != Mode::Window && c.mode != Mode::Headless) {
         error = "--save works only in the window or with --headless";
+        return false;
+    }
+    if (c.openSettings && c.mode != Mode::Screenshot) {
+        error = "--open-settings works only with --screenshot";
         return false;
     }
     if (c.overlay && c.mode != Mode::Window && c.mode != Mode::Screenshot) {

@@ -26,6 +26,7 @@ struct CommandLine {
     bool soak = false;                      // --soak: check the run's health every game minute
     std::optional<double> seconds;          // game seconds to run
     bool overlay = false;                   // --overlay: the statistics overlay (F3) from the start
+    bool openSettings = false;              // --open-settings: a screenshot of the settings panel
     // --quality: "high" (shadow map and anti-aliasing), "medium" (floor shadows and
     // anti-aliasing), "low" (floor shadows only) or "auto" (high on a graphics card, low on
     // a software rasteriser).

@@ -48,6 +48,16 @@ std::unique_ptr<SaveKeeper> SaveKeeper::Open(std::unique_ptr<SaveStore> store, S
     return keeper;
 }
 
+void SaveKeeper::SettleSettings(int& effectsVolume, int& musicVolume, std::string& quality) {
+    if (continued_) {
+        effectsVolume = settings_.effectsVolume;
+        musicVolume = settings_.musicVolume;
+        quality = settings_.quality;
+    } else {
+        settings_ = {effectsVolume, musicVolume, quality};
+    }
+}
+
 void SaveKeeper::AfterFrame() {
     progress_.Observe();
     if (scene_.GetTime().time >= nextSave_) {

@@ -36,6 +36,11 @@ class SaveKeeper {
     // Whether the run continues a saved game (false for one that starts the save).
     bool Continued() const { return continued_; }
     const SaveGame::Settings& Settings() const { return settings_; }
+    // The settings a window run plays with: a continued game's own, put into the three
+    // values; a new save keeps the values given (the command line's) instead.
+    void SettleSettings(int& effectsVolume, int& musicVolume, std::string& quality);
+    // What the next save keeps as the player's settings (the settings panel's).
+    void SetSettings(const SaveGame::Settings& settings) { settings_ = settings; }
 
   private:
     SaveKeeper(std::unique_ptr<SaveStore> store, Scene& scene, std::string levelHash);

@@ -24,6 +24,7 @@
 #include "app/RunFault.h"
 #include "app/SaveKeeper.h"
 #include "app/SceneCommands.h"
+#include "app/SettingsPanel.h"
 #include "app/autopilot/Autopilot.h"
 #include "engine/input/PointerTimeline.h"
 #include "engine/input/TimelineRecorder.h"
@@ -187,9 +188,13 @@ struct WindowPlay {
           pacer(window->backend.Now()),
           sounds(std::move(soundMap)),
           sound(playing, sounds, options.volume, options.music),
-          overlay(options.overlay) {
+          overlay(options.overlay),
+          panel({options.volume, options.music, options.quality}) {
         WindowBackend& backend = window->backend;
         screen.SetSize(backend.DrawableWidth(), backend.DrawableHeight());
+        panel.SetScreen(backend.DrawableWidth(), backend.DrawableHeight());
+        panel.Attach(pointer);
+        window->renderer->SetScreenPanel(&panel.Look());
         loop.SetPointerSource(&pointer);
         pointer.SetSteering(&screen, Player::kFullDragPixels);
         // With --autopilot the game plays itself; the mouse and touches are still read, unused.
@@ -198,6 +203,16 @@ struct WindowPlay {
             loop.SetPointerSource(autopilot.get());
         }
         window->renderer->SetTouchGuides(true, Player::kFullDragPixels);
+    }
+
+    // What the settings panel set, heard, drawn and kept with the save from now on.
+    void ApplySettings() {
+        const SaveGame::Settings& settings = panel.Settings();
+        sound.SetVolumes(settings.effectsVolume, settings.musicVolume);
+        window->renderer->SetQuality(QualityNamed(settings.quality));
+        if (save != nullptr) {
+            save->SetSettings(settings);
+        }
     }
 
     // Opens the --record file, if asked for, and has the router write into it; false (having
@@ -236,6 +251,7 @@ struct WindowPlay {
     SoundMap sounds;
     WindowSound sound;
     bool overlay;
+    SettingsPanel panel;
     bool wasPaused = false;
     std::vector<std::string> overlayLines;
     double overlayRefresh = 0.0;
@@ -259,7 +275,7 @@ FrameOutcome PlayFrame(WindowPlay& play) {
     WindowEvents events;
     backend.PumpEvents(play.pointer, events);
     FrameOutcome outcome;
-    if (events.quit) {
+    if (events.quit || play.panel.QuitAsked()) {
         if (play.save != nullptr) {
             play.save->Save();
         }
@@ -272,17 +288,26 @@ FrameOutcome PlayFrame(WindowPlay& play) {
     }
     if (events.resized) {
         play.screen.SetSize(backend.DrawableWidth(), backend.DrawableHeight());
+        play.panel.SetScreen(backend.DrawableWidth(), backend.DrawableHeight());
     }
     if (events.toggleMute) {
         play.sound.ToggleMute();
     }
-    if (backend.IsPaused()) {
+    if (play.panel.TakeOpened()) {
+        play.pointer.Cancel();
+    }
+    if (play.panel.TakeSettingsChanged()) {
+        play.ApplySettings();
+    }
+    const bool panelChanged = play.panel.TakeLookChanged();
+    if (backend.IsPaused() || play.panel.IsOpen()) {
         // Time stands still; keep the picture up without using the processor, drawn again
         // only when the window needs it.
         play.sound.SetPaused(true);
-        if (!play.wasPaused || events.resized || events.exposed) {
+        if (!play.wasPaused || events.resized || events.exposed || panelChanged) {
             play.window->renderer->Draw(play.scene, backend.DrawableWidth(),
-                                        backend.DrawableHeight(), nullptr, "Paused");
+                                        backend.DrawableHeight(), nullptr,
+                                        backend.IsPaused() ? "Paused" : "");
             backend.Present();
         }
         play.wasPaused = true;
@@ -398,8 +423,12 @@ EMSCRIPTEN_KEEPALIVE int pinfall_set_quality(const char* name) {
 }
 #endif
 
-int RunWindow(const CommandLine& options, std::unique_ptr<Scene>& scene,
+int RunWindow(const CommandLine& commandLine, std::unique_ptr<Scene>& scene,
               std::unique_ptr<SaveKeeper> save) {
+    CommandLine options = commandLine;
+    if (save != nullptr) {
+        save->SettleSettings(options.volume, options.music, options.quality);
+    }
     SoundMap sounds;
     if (std::string error; !ReadSoundsForRun(*scene, sounds, error)) {
         Console::Line(stderr, "pinfall: " + error);
@@ -473,6 +502,12 @@ int RunScreenshot(const CommandLine& options, Scene& scene) {
     }
     target.Bind();
     window.renderer->SetTouchGuides(true, Player::kFullDragPixels);
+    SettingsPanel panel({options.volume, options.music, options.quality});
+    panel.SetScreen(options.width, options.height);
+    if (options.openSettings) {
+        panel.Open();
+    }
+    window.renderer->SetScreenPanel(&panel.Look());
     const auto frames =
         static_cast<long>(TimelineFrameCount(timeline, options.seconds.value_or(2.0)));
     // With the overlay, the last frames are drawn too, so that its figures are measured.

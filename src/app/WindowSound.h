@@ -8,6 +8,7 @@
 namespace pinfall {
 
 class Scene;
+class SdlAudioService;
 
 // The sound of a window run: the sound device with the music looping on it, or silence when
 // the machine has none, and the observer that plays the game's effects as its events are
@@ -26,11 +27,14 @@ class WindowSound {
     void AfterFrame() { observer_->Observe(); }
     // The M key: the effects and the music together.
     void ToggleMute() { audio_->SetMuted(!audio_->IsMuted()); }
+    // The settings panel's volumes, as the constructor takes them, from now on.
+    void SetVolumes(int volumePercent, int musicPercent);
     // The game stands still while the window is minimised or without focus; so does the sound.
     void SetPaused(bool paused) { audio_->SetPaused(paused); }
 
   private:
     std::unique_ptr<AudioService> audio_;
+    SdlAudioService* device_ = nullptr;  // audio_ when there is a sound device
     std::unique_ptr<SoundObserver> observer_;
 };
 

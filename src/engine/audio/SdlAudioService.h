@@ -32,6 +32,8 @@ class SdlAudioService : public AudioService {
     bool IsMuted() const override { return muted_; }
     void SetPaused(bool paused) override;
     bool IsPaused() const override { return paused_; }
+    // The music's level under the master volume, 0 (none) to 1, from now on.
+    void SetMusicVolume(float volume) { mixer_.SetMusicGain(volume); }
 
   private:
     SdlAudioService();

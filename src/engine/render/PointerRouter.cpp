@@ -20,6 +20,10 @@ void PointerRouter::Queue(Action action, Vec2 at) {
 }
 
 void PointerRouter::MouseDown(Vec2 at) {
+    if (owner_ == Device::None && Claims(at)) {
+        owner_ = Device::ClaimedMouse;
+        return;
+    }
     if (owner_ != Device::None || SteeringOwns()) {
         return;
     }
@@ -34,7 +38,9 @@ void PointerRouter::MouseMove(Vec2 at) {
 }
 
 void PointerRouter::MouseUp(Vec2 at) {
-    if (owner_ == Device::Mouse) {
+    if (owner_ == Device::ClaimedMouse) {
+        owner_ = Device::None;
+    } else if (owner_ == Device::Mouse) {
         owner_ = Device::None;
         Queue(Action::Release, at);
     }
@@ -50,7 +56,10 @@ void PointerRouter::FingerDown(std::int64_t finger, Vec2 at, double realSeconds)
     } else {
         tapCandidate_ = false;
     }
-    if (owner_ == Device::None && !SteeringOwns()) {
+    if (owner_ == Device::None && Claims(at)) {
+        owner_ = Device::ClaimedTouch;
+        ownerFinger_ = finger;
+    } else if (owner_ == Device::None && !SteeringOwns()) {
         owner_ = Device::Touch;
         ownerFinger_ = finger;
         Queue(Action::Press, at);
@@ -77,7 +86,9 @@ void PointerRouter::FingerUp(std::int64_t finger, Vec2 at, double realSeconds) {
             tapPending_ = true;
         }
     }
-    if (owner_ == Device::Touch && ownerFinger_ == finger) {
+    if (owner_ == Device::ClaimedTouch && ownerFinger_ == finger) {
+        owner_ = Device::None;
+    } else if (owner_ == Device::Touch && ownerFinger_ == finger) {
         owner_ = Device::None;
         Queue(Action::Release, at);
     }
@@ -101,10 +112,10 @@ void PointerRouter::SetSteering(const Screen* screen, float fullDragReferencePix
 }
 
 void PointerRouter::Cancel() {
-    if (owner_ != Device::None) {
-        owner_ = Device::None;
+    if (owner_ == Device::Mouse || owner_ == Device::Touch) {
         Queue(Action::Release, last_);
     }
+    owner_ = Device::None;
     events_.push_back({Action::LetGoOfKeys, {}});
     stickTilt_ = {};
     fingers_.clear();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/input/SteeringDrag.h"
@@ -39,6 +41,10 @@ class PointerRouter : public PointerSource {
     void SetSteering(const Screen* screen, float fullDragReferencePixels);
     // Records each frame's input into `recorder` (null: none).
     void SetRecorder(TimelineRecorder* recorder) { recorder_ = recorder; }
+    // Asks `claim` about each press that would take the pointer: a press it takes (a button
+    // drawn over the game) never reaches the game, nor do the moves and the release of that
+    // mouse button or finger. Empty: every press is the game's.
+    void SetPressClaim(std::function<bool(Vec2)> claim) { claim_ = std::move(claim); }
     // True while the keys or the stick are steering the pointer.
     bool IsSteering() const { return steering_.IsDragging(); }
 
@@ -48,7 +54,8 @@ class PointerRouter : public PointerSource {
     void Poll(double now, Pointer& pointer) override;
 
   private:
-    enum class Device { None, Mouse, Touch };
+    // Claimed: a mouse button or finger whose press the claim took, until it lets go.
+    enum class Device { None, Mouse, Touch, ClaimedMouse, ClaimedTouch };
     enum class Action { Press, Move, Release, KeyDown, KeyUp, LetGoOfKeys };
     struct Event {
         Action action;
@@ -63,12 +70,14 @@ class PointerRouter : public PointerSource {
     void Queue(Action action, Vec2 at);
     void SetKey(double now, SteeringDrag::Key key, bool held);
     bool SteeringOwns() const { return steering_.IsDragging(); }
+    bool Claims(Vec2 at) const { return claim_ && claim_(at); }
 
     std::vector<Event> events_;
     SteeringDrag steering_;
     Vec2 stickTilt_;
     const Screen* screen_ = nullptr;
     TimelineRecorder* recorder_ = nullptr;
+    std::function<bool(Vec2)> claim_;
     int recordedWidth_ = 0;
     int recordedHeight_ = 0;
     Device owner_ = Device::None;

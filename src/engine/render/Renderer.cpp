@@ -9,6 +9,7 @@
 
 #include "engine/render/EmbeddedShaders.h"
 #include "engine/render/MeshBuilder.h"
+#include "engine/render/ScreenPanelPainter.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/FloatMaths.h"
 #include "platform/core/Object.h"
@@ -636,6 +637,9 @@ void Renderer::DrawScreen(const Scene& scene, int width, int height,
         ui_.AddQuad({0.0f, 0.0f}, size, {0.0f, 0.0f, 0.0f, 0.45f});
         ui_.AddScreenText(banner, 72.0f * uiScale, size * 0.5f, Text::Alignment::Center,
                           {1.0f, 1.0f, 1.0f, 1.0f}, true);
+    }
+    if (panel_ != nullptr) {
+        ScreenPanelPainter::Draw(ui_, *panel_, uiScale, width, height);
     }
     ui_.EndScreen();
 }

@@ -23,6 +23,7 @@ namespace pinfall {
 class Scene;
 class Object;
 class Animator;
+struct ScreenPanel;
 
 // How much the renderer draws beyond the plain picture; the defaults suit a phone-sized
 // window on a software GL (see docs/window.md for what each costs).
@@ -65,6 +66,9 @@ class Renderer {
     // (the drag at full speed, in reference pixels, see Screen); and a "Drag to walk" hint
     // until the first drag has ended, then fading. Off unless asked for.
     void SetTouchGuides(bool shown, float fullDragReferencePixels);
+    // Paints `panel` (the window's settings gear and panel) over everything on the screen,
+    // as it is at each draw; null for none. It must outlive the renderer's use of it.
+    void SetScreenPanel(const ScreenPanel* panel) { panel_ = panel; }
     void SetQuality(const RenderQuality& quality);
     // The bound framebuffer's pixels, rows from the top.
     RgbaImage ReadPixels(int width, int height) const;
@@ -127,6 +131,7 @@ class Renderer {
     UiPainter ui_;
     ShadowPass shadows_;
     TouchGuides touchGuides_;
+    const ScreenPanel* panel_ = nullptr;
     std::array<GpuMesh, kMeshCount> meshes_;
     std::vector<FigurePart> parts_;
     std::vector<LargeInstance> large_;

@@ -45,6 +45,48 @@ TEST(PointerRouter, MouseDragDrivesThePointer) {
     EXPECT_EQ(Frame(router, pointer).Position(), (Vec2{35, 45}));
 }
 
+// A press the claim takes (a button over the game) is never the game's: not its moves, not
+// its release, and no other device's press while it is held; the next press is the game's.
+TEST(PointerRouter, AClaimedPressNeverReachesTheGame) {
+    PointerRouter router;
+    Pointer pointer;
+    std::vector<Vec2> claimed;
+    router.SetPressClaim([&claimed](Vec2 at) {
+        if (at.x < 400.0f) {
+            return false;
+        }
+        claimed.push_back(at);
+        return true;
+    });
+    for (const bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "a finger" : "the mouse");
+        if (touch) {
+            router.FingerDown(3, {450, 900}, 0.0);
+            router.FingerMove(3, {100, 100});
+        } else {
+            router.MouseDown({450, 900});
+            router.MouseMove({100, 100});
+        }
+        router.FingerDown(4, {200, 200}, 0.0);
+        router.MouseDown({200, 200});
+        EXPECT_FALSE(Frame(router, pointer).IsHeld());
+        if (touch) {
+            router.FingerUp(3, {100, 100}, 0.1);
+        } else {
+            router.MouseUp({100, 100});
+        }
+        const Pointer p = Frame(router, pointer);
+        EXPECT_FALSE(p.CameUp());
+        EXPECT_FALSE(p.IsHeld());
+        router.FingerUp(4, {200, 200}, 0.1);
+        router.MouseUp({200, 200});
+    }
+    EXPECT_EQ(claimed.size(), 2u);
+    // Let go, the next press off the button is the game's again.
+    router.MouseDown({200, 300});
+    EXPECT_TRUE(Frame(router, pointer).WentDown());
+}
+
 TEST(PointerRouter, TouchAndMouseNeverFightOverThePointer) {
     PointerRouter router;
     Pointer pointer;

@@ -24,6 +24,7 @@
 #include "engine/render/PointerRouter.h"
 #include "engine/render/RenderFixture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScreenPanel.h"
 #include "engine/render/SdlWindowBackend.h"
 #include "platform/EngineSetup.h"
 #include "platform/core/Catalog.h"
@@ -122,6 +123,12 @@ struct HudFixture {
 constexpr Vec2 kPressAt{200.0f, 500.0f};
 constexpr Vec2 kDragTo{350.0f, 500.0f};
 constexpr float kFullDrag = 100.0f;
+// The "touch-panel" fixture's gear and two boxes, screen pixels from the bottom-left.
+constexpr Vec2 kGearCentre{494.0f, 914.0f};
+constexpr Vec2 kChosenMin{300.0f, 400.0f};
+constexpr Vec2 kChosenMax{420.0f, 460.0f};
+constexpr Vec2 kButtonMin{100.0f, 400.0f};
+constexpr Vec2 kButtonMax{220.0f, 460.0f};
 
 // A started scene of the given fixture at the given drawable size.
 std::unique_ptr<Scene> MakeScene(const std::string& fixture, int width, int height) {
@@ -182,7 +189,8 @@ std::unique_ptr<Scene> MakeScene(const std::string& fixture, int width, int heig
     if (fixture.starts_with("touch")) {
         // "touch-held": pressed and dragged; "touch-released": let go a second ago;
         // "touch-fresh": never touched; "touch-steered": walked by a held key, D;
-        // "touch-paused": never touched, drawn paused.
+        // "touch-paused": never touched, drawn paused; "touch-panel": never touched, with the
+        // settings panel open over it.
         PointerTimeline timeline;
         const bool steered = fixture == "touch-steered";
         if (steered) {
@@ -190,7 +198,8 @@ std::unique_ptr<Scene> MakeScene(const std::string& fixture, int width, int heig
             PointerTimeline::Event key{0.1, PointerTimeline::Action::KeyDown, {}};
             key.key = SteeringDrag::Key::D;
             timeline.Add(key);
-        } else if (fixture != "touch-fresh" && fixture != "touch-paused") {
+        } else if (fixture != "touch-fresh" && fixture != "touch-paused" &&
+                   fixture != "touch-panel") {
             timeline.Add(0.1, PointerTimeline::Action::Down, kPressAt);
             timeline.Add(0.2, PointerTimeline::Action::Move, kDragTo);
         }
@@ -283,6 +292,15 @@ void DrawInChild() {
     ASSERT_TRUE(target.Create(width, height));
     target.Bind();
     renderer->SetTouchGuides(fixture.starts_with("touch"), kFullDrag);
+    ScreenPanel panel;
+    if (fixture == "touch-panel") {
+        panel.gearCentre = kGearCentre;
+        panel.gearRadius = 28.0f;
+        panel.open = true;
+        panel.boxes.push_back({kChosenMin, kChosenMax, "Auto", ScreenPanel::Style::Chosen});
+        panel.boxes.push_back({kButtonMin, kButtonMax, "Low", ScreenPanel::Style::Button});
+        renderer->SetScreenPanel(&panel);
+    }
     renderer->Draw(*scene, width, height, nullptr, fixture == "touch-paused" ? "Paused" : "");
     const RgbaImage image = renderer->ReadPixels(width, height);
     OffscreenTarget::Unbind();
@@ -739,6 +757,57 @@ TEST(RenderPad, APadPluggedInSteersAndPullingItOutLetsGo) {
     EXPECT_EQ(trace, "..DhU.") << log;
     EXPECT_GE(drag, kFullDrag);
     EXPECT_LT(drag, kFullDrag * 1.05f);
+}
+
+// The settings panel: the gear in its corner, the chosen box orange and a plain button grey
+// with white text, over a dimmed picture.
+TEST(RenderScreenPanel, PaintsTheGearTheBoxesAndTheDimmedPicture) {
+    ASSERT_TRUE(OnPath("xvfb-run"));
+    RgbaImage panel;
+    RgbaImage playing;
+    std::string log;
+    ASSERT_TRUE(DrawFixture("touch-panel", panel, log)) << log;
+    ASSERT_TRUE(DrawFixture("touch-fresh", playing, log)) << log;
+    // Counts the pixels in a rectangle (origin bottom-left, as the panel's) that `is` picks.
+    const auto count = [](const RgbaImage& image, Vec2 min, Vec2 max, auto is) {
+        int n = 0;
+        for (int y = static_cast<int>(min.y); y < static_cast<int>(max.y); ++y) {
+            for (int x = static_cast<int>(min.x); x < static_cast<int>(max.x); ++x) {
+                n += is(image.At(x, image.height - 1 - y)) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    const auto orange = [](const std::uint8_t* p) {
+        return p[0] > 220 && p[1] > 130 && p[1] < 185 && p[2] < 70;
+    };
+    const auto grey = [](const std::uint8_t* p) {
+        return std::abs(p[0] - 71) < 12 && std::abs(p[1] - 79) < 12 && std::abs(p[2] - 97) < 12;
+    };
+    const auto white = [](const std::uint8_t* p) { return p[0] > 230 && p[1] > 230 && p[2] > 230; };
+    const auto yellow = [](const std::uint8_t* p) {
+        return p[0] > 230 && p[1] > 190 && p[2] < 110;
+    };
+    const int chosenArea =
+        static_cast<int>((kChosenMax.x - kChosenMin.x) * (kChosenMax.y - kChosenMin.y));
+    EXPECT_GT(count(panel, kChosenMin, kChosenMax, orange), chosenArea / 2);
+    EXPECT_GT(count(panel, kButtonMin, kButtonMax, grey), chosenArea / 2);
+    EXPECT_GT(count(panel, kButtonMin, kButtonMax, white), 40) << "no label on the button";
+    EXPECT_EQ(count(playing, kChosenMin, kChosenMax, orange), 0);
+    // The open panel's gear is lit yellow; the picture round the boxes is darker.
+    const Vec2 gearCorner{kGearCentre.x - 20.0f, kGearCentre.y - 20.0f};
+    EXPECT_GT(count(panel, gearCorner, gearCorner + Vec2{40.0f, 40.0f}, yellow), 400);
+    double panelLight = 0.0;
+    double playingLight = 0.0;
+    for (int y = 20; y < 120; ++y) {
+        for (int x = 20; x < 120; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                panelLight += panel.At(x, y)[c];
+                playingLight += playing.At(x, y)[c];
+            }
+        }
+    }
+    EXPECT_LT(panelLight, playingLight * 0.7);
 }
 
 // Paused, the picture is dimmed and says so across the middle.
