@@ -224,7 +224,11 @@
     loadingText.textContent = 'Starting…';
     startAfresh = afresh;
     saveRefused = false;
-    state.save = !pageStorage ? 'none' : afresh ? 'new' : storage.getItem(saveKey) === null ? 'new' : 'continued';
+    if (!pageStorage) {
+      state.save = 'none';
+    } else {
+      state.save = afresh || storage.getItem(saveKey) === null ? 'new' : 'continued';
+    }
     errorLines.length = 0;
     Module.callMain(pageStorage ? args.concat(['--save', saveKey]) : args);
     resumeSound();
@@ -234,7 +238,10 @@
       state.save = 'refused';
       showMessage(
         'This saved game cannot be continued',
-        ['The game says why below. A new game starts the alley afresh and replaces this save when it is first saved.'],
+        [
+          'The game says why below. A new game starts the alley afresh and replaces this save ' +
+            'when it is first saved.',
+        ],
         errorLines.join('\n'),
         { id: 'refused-new-game', label: 'New game', run: () => startGame(true) },
       );
