@@ -21,8 +21,8 @@ file(WRITE ${library_functions} "$autoResumeAudioContext\n$dynCall\n")
 set(PINFALL_WEB_PAGE_OPTIONS
     -sENVIRONMENT=web -sMINIFY_HTML=0
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${library_functions}
-    "-sEXPORTED_FUNCTIONS=['_main','_pinfall_running','_pinfall_frame_count','_pinfall_player_x','_pinfall_player_z','_pinfall_set_quality']"
-    "-sEXPORTED_RUNTIME_METHODS=['ccall']"
+    "-sEXPORTED_FUNCTIONS=['_main','_pinfall_running','_pinfall_frame_count','_pinfall_player_x','_pinfall_player_z','_pinfall_set_quality','_pinfall_cash','_pinfall_level','_pinfall_save_now']"
+    "-sEXPORTED_RUNTIME_METHODS=['ccall','callMain']"
     --shell-file ${PROJECT_SOURCE_DIR}/web/shell.html
     --preload-file ${font}@${font})
 set_target_properties(pinfall PROPERTIES OUTPUT_NAME index SUFFIX .html

@@ -1,7 +1,8 @@
 // The page around the game: checks that the browser draws WebGL 2, picks the drawing
 // quality and the canvas's pixel ratio, shows a loading bar while the game's files
-// arrive, starts the sound at the first touch, reports a game that stops, and offers a
-// small query (window.pinfall) for tests.
+// arrive, keeps the saved game in the page's storage and offers to continue it, starts the
+// sound at the first touch, reports a game that stops, and offers a small query
+// (window.pinfall) for tests.
 'use strict';
 
 (function () {
@@ -11,13 +12,15 @@
   const loadingFill = document.getElementById('loading-fill');
   const loadingText = document.getElementById('loading-text');
   const message = document.getElementById('message');
+  const saveChoice = document.getElementById('save-choice');
   // The last lines the game wrote to its error stream, for the message when it stops.
   const errorLines = [];
 
   // Replaces the page's content with a message: a title, a few sentences and, when there
   // is one, what the game said.
-  function showMessage(title, sentences, detail) {
+  function showMessage(title, sentences, detail, action) {
     loading.hidden = true;
+    saveChoice.hidden = true;
     canvas.style.visibility = 'hidden';
     message.replaceChildren();
     const heading = document.createElement('h1');
@@ -33,8 +36,17 @@
       pre.textContent = detail;
       message.append(pre);
     }
+    if (action) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.id = action.id;
+      button.textContent = action.label;
+      button.addEventListener('click', action.run);
+      message.append(button);
+    } else {
+      state.failed = title;
+    }
     message.hidden = false;
-    state.failed = title;
   }
 
   // What tests and the page itself read back.
@@ -43,6 +55,7 @@
     quality: '',
     renderer: '',
     firstFrameMs: -1,
+    save: '',
   };
 
   // WebGL 2 first: without it the game cannot draw, so nothing is downloaded.
@@ -166,9 +179,109 @@
     resolveFirstFrame = resolve;
   });
 
+  // The saved game: text in the page's storage under a key naming the level, the one before
+  // it under the key with ".bak". The game reads and writes it through Module.pageStorage
+  // (PageSaveStore). Where the browser keeps no storage (switched off, or a private window
+  // that refuses it) the game plays without a save.
+  let storage = null;
+  try {
+    storage = window.localStorage;
+    storage.getItem('pinfall');
+  } catch {
+    storage = null;
+  }
+  let saveKey = '';
+  // Set when the player chose a new game: the save there reads as none until the new game
+  // writes its own.
+  let startAfresh = false;
+  const pageStorage = storage && {
+    read(key) {
+      return startAfresh ? null : storage.getItem(key);
+    },
+    write(key, text) {
+      const before = storage.getItem(key);
+      // Going away saves twice (hidden, then gone): the same text again keeps the one before.
+      if (before === text) {
+        startAfresh = false;
+        return;
+      }
+      if (before !== null) {
+        storage.setItem(key + '.bak', before);
+      }
+      storage.setItem(key, text);
+      startAfresh = false;
+    },
+  };
+
+  let saveRefused = false;
+  // Runs the game's main with the address's options and the save: the browser then calls
+  // its frames. A save it cannot continue shows the game's message and offers a new game.
+  function startGame(afresh) {
+    saveChoice.hidden = true;
+    message.hidden = true;
+    loading.hidden = false;
+    canvas.style.visibility = '';
+    loadingText.textContent = 'Starting…';
+    startAfresh = afresh;
+    saveRefused = false;
+    if (!pageStorage) {
+      state.save = 'none';
+    } else {
+      state.save = afresh || storage.getItem(saveKey) === null ? 'new' : 'continued';
+    }
+    errorLines.length = 0;
+    Module.callMain(pageStorage ? args.concat(['--save', saveKey]) : args);
+    resumeSound();
+    if (Module._pinfall_running()) {
+      requestAnimationFrame(watchFrames);
+    } else if (saveRefused) {
+      state.save = 'refused';
+      showMessage(
+        'This saved game cannot be continued',
+        [
+          'The game says why below. A new game starts the alley afresh and replaces this save ' +
+            'when it is first saved.',
+        ],
+        errorLines.join('\n'),
+        { id: 'refused-new-game', label: 'New game', run: () => startGame(true) },
+      );
+    } else {
+      gameStopped('Pinfall did not start', 'The game stopped before its first frame.');
+    }
+  }
+
+  // Once the game is loaded: a saved game is offered before anything plays.
+  function chooseStart() {
+    saveKey = 'pinfall.save.' + Module.ccall('pinfall_level', 'string', [], []);
+    if (!pageStorage || storage.getItem(saveKey) === null) {
+      startGame(false);
+      return;
+    }
+    loading.hidden = true;
+    state.save = 'offered';
+    saveChoice.hidden = false;
+    document.getElementById('continue').focus();
+  }
+  document.getElementById('continue').addEventListener('click', () => startGame(false));
+  document.getElementById('new-game').addEventListener('click', () => startGame(true));
+
+  // Saved whenever the page goes out of sight or away, besides every 30 game seconds.
+  function saveNow() {
+    if (Module._pinfall_save_now && !state.failed) {
+      Module._pinfall_save_now();
+    }
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') {
+      saveNow();
+    }
+  });
+  window.addEventListener('pagehide', saveNow);
+
   window.Module = {
     canvas,
-    arguments: args,
+    noInitialRun: true,
+    pageStorage,
     print(text) {
       console.log(text);
     },
@@ -196,14 +309,12 @@
         .catch((error) => gameStopped('Pinfall could not load', String(error)));
       return {};
     },
-    // After main: the game either runs a frame at each of the browser's animation frames
-    // or has said why it cannot.
-    postRun() {
-      if (!Module._pinfall_running()) {
-        gameStopped('Pinfall did not start', 'The game stopped before its first frame.');
-        return;
-      }
-      requestAnimationFrame(watchFrames);
+    // Loaded: main runs once the player has chosen how to start.
+    onRuntimeInitialized() {
+      chooseStart();
+    },
+    onSaveRefused() {
+      saveRefused = true;
     },
     onAbort(what) {
       gameStopped('Pinfall stopped', 'The game hit an error it could not recover from: ' + what);
@@ -263,11 +374,14 @@
   document.addEventListener('touchmove', (event) => event.preventDefault(), { passive: false });
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
 
-  // For tests: the game's frame count, where the player stands, and the page's choices.
+  // For tests: the game's frame count, where the player stands, the cash, the save's key
+  // and the page's choices.
   window.pinfall = {
     firstFrame,
     frameCount: () => (Module._pinfall_frame_count ? Module._pinfall_frame_count() : 0),
     player: () => ({ x: Module._pinfall_player_x(), z: Module._pinfall_player_z() }),
+    cash: () => Module._pinfall_cash(),
+    saveKey: () => saveKey,
     state,
   };
 

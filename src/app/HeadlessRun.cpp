@@ -7,6 +7,11 @@
 
 #include "app/Console.h"
 #include "app/FileSaveStore.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "app/PageSaveStore.h"
+#endif
 #include "app/RunFault.h"
 #include "app/SaveKeeper.h"
 #include "app/SceneCommands.h"
@@ -41,16 +46,35 @@ int ReadInputTimeline(const CommandLine& options, PointerTimeline& timeline) {
     return 0;
 }
 
+namespace {
+// Where --save keeps the game: a file, or in a browser's page an entry of its storage.
+std::unique_ptr<SaveStore> SaveStoreNamed(const std::string& name) {
+#ifdef __EMSCRIPTEN__
+    if (PageSaveStore::Offered()) {
+        return std::make_unique<PageSaveStore>(name);
+    }
+#endif
+    return std::make_unique<FileSaveStore>(name);
+}
+}  // namespace
+
 int OpenSaveForRun(const CommandLine& options, Scene& scene, const std::string& levelHash,
                    std::unique_ptr<SaveKeeper>& save) {
     if (!options.savePath) {
         return 0;
     }
     std::string error;
-    save = SaveKeeper::Open(std::make_unique<FileSaveStore>(*options.savePath), scene, levelHash,
-                            error);
+    save = SaveKeeper::Open(SaveStoreNamed(*options.savePath), scene, levelHash, error);
     if (save == nullptr) {
         Console::Line(stderr, "pinfall: " + error);
+#ifdef __EMSCRIPTEN__
+        // The page offers a new game in place of the save it cannot continue.
+        EM_ASM({
+            if (Module.onSaveRefused) {
+                Module.onSaveRefused();
+            }
+        });
+#endif
         return 2;
     }
     return 0;

@@ -33,6 +33,9 @@ class SaveKeeper {
     // last good save left as it was, and the game goes on; false then.
     bool Save();
 
+    // The cash a save made now would keep: the wallet with the piles on their way to it.
+    float Cash() const { return progress_.Snapshot().cash; }
+
     // Whether the run continues a saved game (false for one that starts the save).
     bool Continued() const { return continued_; }
     const SaveGame::Settings& Settings() const { return settings_; }

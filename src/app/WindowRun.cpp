@@ -4,6 +4,9 @@
 #include <epoxy/gl.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+#include "app/SaveGame.h"
+#include "scene/EmbeddedAssetStore.h"
 #endif
 
 #include <unistd.h>
@@ -370,6 +373,8 @@ void BrowserFrame(void* state) {
         play->nextFrameDue = backend.Now() + outcome.sleepSeconds;
     } catch (...) {
         RunFault::Report(play->scene, std::current_exception());
+        // A game that hit a fault is not saved over the last good save, as natively.
+        play->save.reset();
         emscripten_cancel_main_loop();
         EM_ASM({
             if (Module.onGameFault) {
@@ -408,6 +413,35 @@ EMSCRIPTEN_KEEPALIVE float pinfall_player_z() {
     const Player* player =
         gBrowserPlay == nullptr ? nullptr : gBrowserPlay->scene.FindFirst<Player>();
     return player == nullptr ? 0.0f : player->GetTransform().Position().z;
+}
+
+// The player's cash as a save keeps it (the wallet with the piles on their way to it); the
+// wallet alone in a run without a save; 0 before the first frame.
+EMSCRIPTEN_KEEPALIVE float pinfall_cash() {
+    if (gBrowserPlay == nullptr) {
+        return 0.0f;
+    }
+    if (gBrowserPlay->save != nullptr) {
+        return gBrowserPlay->save->Cash();
+    }
+    const Player* player = gBrowserPlay->scene.FindFirst<Player>();
+    return player == nullptr ? 0.0f : player->Cash();
+}
+
+// The level the page plays (the embedded alley), as its save names it: the page keeps the
+// save under a key made of it. Callable before main.
+EMSCRIPTEN_KEEPALIVE const char* pinfall_level() {
+    static const std::string level =
+        SaveGame::LevelHash(EmbeddedAssetStore().Read(kEmbeddedAlleyPath).value_or(""));
+    return level.c_str();
+}
+
+// Saves the game now (the page calls it when it is hidden or closed). False without a
+// save, or when it could not be written (the game has said why).
+EMSCRIPTEN_KEEPALIVE int pinfall_save_now() {
+    return gBrowserPlay != nullptr && gBrowserPlay->save != nullptr && gBrowserPlay->save->Save()
+               ? 1
+               : 0;
 }
 
 // Switches the drawing quality ("low", "medium", "high") while the game plays: the page

@@ -2,7 +2,8 @@
 // which must draw; a mouse drag and a one-finger touch drag must walk the player the way
 // they point and stop with the pointer; a second finger must not turn the figure; and
 // screenshots at 540 x 960 and 1080 x 1920 (a 2x page and a 3x phone) must show the alley
-// and the cash panel.
+// and the cash panel; a reload must offer to continue the saved game with its cash, or a
+// new game from the level's values, and a save the game cannot use must say why.
 // Run through scripts/test-web-browser, which serves the page; screenshots go to
 // PINFALL_WEB_SHOTS (build/web/browser-test by default) for a person to look at.
 import assert from 'node:assert/strict';
@@ -195,4 +196,113 @@ describe('the page on a phone with touch', () => {
       await context.close();
     }
   });
+});
+
+describe("the saved game in the page's storage", () => {
+  // Waits until the page offers to continue a saved game, as a reload after playing does.
+  async function waitForSaveOffer(page) {
+    await page.waitForFunction(() => window.pinfall && window.pinfall.state.save === 'offered', null, {
+      timeout: 30000,
+      polling: 50,
+    });
+  }
+  // Stops the game's frames, so that nothing is earned between reading the cash and the
+  // save the page makes as it goes, and returns the cash then.
+  const pauseAndReadCash = (page) =>
+    page.evaluate(() => {
+      window.Module.pauseMainLoop();
+      return window.pinfall.cash();
+    });
+  const savedText = (page, key) => page.evaluate((name) => localStorage.getItem(name), key);
+
+  test('reloaded, it offers Continue, which keeps the cash; New game starts afresh', timeout, async () => {
+    const { context, page, problems } = await startGame({ viewport: { width: 540, height: 960 } });
+    try {
+      assert.equal(await page.evaluate(() => window.pinfall.state.save), 'new', 'no save at first');
+      const levelCash = await page.evaluate(() => window.pinfall.cash());
+      const key = await page.evaluate(() => window.pinfall.saveKey());
+      assert.match(key, /^pinfall\.save\.fnv1a-64:[0-9a-f]{16}$/);
+      // Play until the first lane has paid: walk to the ball rack, as the mouse test does.
+      await mouseDrag(page, 270, 640, 0, -90);
+      await mouseDrag(page, 270, 640, 90, 0);
+      await page.waitForFunction((start) => window.pinfall.cash() > start, levelCash, {
+        timeout: 60000,
+        polling: 'raf',
+      });
+      const played = await pauseAndReadCash(page);
+
+      await page.reload({ waitUntil: 'load' });
+      await waitForSaveOffer(page);
+      assert.equal(JSON.parse(await savedText(page, key)).cash, played, 'the save written as the page went');
+      const png = await page.screenshot({ type: 'png' });
+      writeFileSync(path.join(shots, 'browser-continue.png'), png);
+      assert.ok(await page.isVisible('#continue'), 'Continue is offered');
+      assert.ok(await page.isVisible('#new-game'), 'New game is offered');
+      assert.equal(await page.evaluate(() => window.pinfall.frameCount()), 0, 'the game waits for the choice');
+
+      await page.click('#continue');
+      await waitForFirstFrame(page);
+      assert.equal(await page.evaluate(() => window.pinfall.state.save), 'continued');
+      assert.equal(await page.evaluate(() => window.pinfall.cash()), played, 'Continue keeps the cash');
+
+      await pauseAndReadCash(page);
+      await page.reload({ waitUntil: 'load' });
+      await waitForSaveOffer(page);
+      await page.click('#new-game');
+      await waitForFirstFrame(page);
+      assert.equal(await page.evaluate(() => window.pinfall.cash()), levelCash, "a new game has the level's cash");
+      assert.equal(JSON.parse(await savedText(page, key)).cash, played, 'the old save stays until the new game saves');
+
+      // Going away saves the new game over the old one.
+      const fresh = await pauseAndReadCash(page);
+      await page.reload({ waitUntil: 'load' });
+      await waitForSaveOffer(page);
+      assert.equal(JSON.parse(await savedText(page, key)).cash, fresh, 'the new game replaced the save');
+      assert.equal(JSON.parse(await savedText(page, `${key}.bak`)).cash, played, 'the one before kept');
+      assert.deepEqual(problems, [], 'the page reported problems');
+    } finally {
+      await context.close();
+    }
+  });
+
+  // Saves the game cannot use: each shows the game's own message and offers only New game,
+  // which plays from the level's values.
+  const brokenSaves = [
+    { what: 'a truncated save', text: '{"format": "pinfall save", "version": 1, "lev', says: /cannot continue/ },
+    {
+      what: "another level's save",
+      text: '{"format": "pinfall save", "version": 1, "level": "fnv1a-64:0000000000000000", "cash": 5}',
+      says: /another level/,
+    },
+    { what: 'a save of a newer version', text: '{"format": "pinfall save", "version": 99}', says: /version/ },
+  ];
+  for (const broken of brokenSaves) {
+    test(`${broken.what}: the game's message and New game`, timeout, async () => {
+      const { context, page, problems } = await startGame({ viewport: { width: 540, height: 960 } });
+      try {
+        const levelCash = await page.evaluate(() => window.pinfall.cash());
+        const key = await page.evaluate(() => window.pinfall.saveKey());
+        // Put in place once the old page has gone (and saved), before the new one reads it.
+        await context.addInitScript(([name, text]) => localStorage.setItem(name, text), [key, broken.text]);
+        await page.reload({ waitUntil: 'load' });
+        await waitForSaveOffer(page);
+        await page.click('#continue');
+        await page.waitForSelector('#refused-new-game', { state: 'visible', timeout: 30000 });
+        const shown = await page.evaluate(() => document.getElementById('message').innerText);
+        assert.match(shown, broken.says, `${broken.what}: the message shown: ${shown}`);
+        const name = `browser-save-refused-${brokenSaves.indexOf(broken) + 1}.png`;
+        writeFileSync(path.join(shots, name), await page.screenshot({ type: 'png' }));
+        assert.equal(await page.evaluate(() => window.pinfall.state.save), 'refused');
+        assert.equal(await savedText(page, key), broken.text, 'a refused save is left as it was');
+
+        await page.click('#refused-new-game');
+        await waitForFirstFrame(page);
+        await waitForFrames(page, 10);
+        assert.equal(await page.evaluate(() => window.pinfall.cash()), levelCash, "the level's cash");
+        assert.deepEqual(problems, [], 'the page reported problems');
+      } finally {
+        await context.close();
+      }
+    });
+  }
 });
