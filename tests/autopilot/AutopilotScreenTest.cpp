@@ -204,7 +204,11 @@ TEST_P(AutopilotScreen, ShowsTheGameAndEachPriceByItsOwnPad) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EverySeed, AutopilotScreen, ::testing::ValuesIn(kWholeGameSeeds),
+// Five seeds spread over the whole-game table: each case is half an hour of play, and CI
+// runs the program four times over and once more under the sanitizers (all twenty seeds
+// passed when the camera and the labels were placed).
+constexpr Seed kScreenSeeds[] = {{1}, {5}, {9}, {13}, {17}};
+INSTANTIATE_TEST_SUITE_P(SpreadSeeds, AutopilotScreen, ::testing::ValuesIn(kScreenSeeds),
                          CaseName());
 
 }  // namespace
