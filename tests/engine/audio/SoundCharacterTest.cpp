@@ -5,10 +5,10 @@
 #include <set>
 #include <vector>
 
+#include "engine/audio/FrequencyContent.h"
 #include "engine/audio/Mixer.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/audio/SoundObserver.h"
-#include "engine/audio/Spectrum.h"
 #include "support/ShippedSounds.h"
 
 namespace pinfall::test {
@@ -42,8 +42,8 @@ TEST(SoundCharacterTest, TheChingIsSoftInEveryVariant) {
     const int variants = Bank().Variants(SoundEffect::CashChing);
     ASSERT_GE(variants, 3);
     for (int v = 0; v < variants; ++v) {
-        const Spectrum spectrum(Bank().Clip(SoundEffect::CashChing, v), kRate);
-        EXPECT_LT(spectrum.ShareAbove(5000.0), 0.05) << "variant " << v;
+        const FrequencyContent content(Bank().Clip(SoundEffect::CashChing, v), kRate);
+        EXPECT_LT(content.ShareAbove(5000.0), 0.05) << "variant " << v;
     }
 }
 
@@ -51,10 +51,10 @@ TEST(SoundCharacterTest, TheChingIsSoftInEveryVariant) {
 // 300 and 800 Hz, and their centre of weight with it.
 TEST(SoundCharacterTest, DoorAndRackSoundWhereAPhoneSpeakerPlays) {
     for (SoundEffect effect : {SoundEffect::DoorSwing, SoundEffect::RackClunk}) {
-        const Spectrum spectrum(Bank().Clip(effect), kRate);
-        EXPECT_GT(spectrum.ShareBetween(300.0, 800.0), 0.6) << SoundEffectName(effect);
-        EXPECT_GT(spectrum.CentroidHz(), 300.0) << SoundEffectName(effect);
-        EXPECT_LT(spectrum.CentroidHz(), 800.0) << SoundEffectName(effect);
+        const FrequencyContent content(Bank().Clip(effect), kRate);
+        EXPECT_GT(content.ShareBetween(300.0, 800.0), 0.6) << SoundEffectName(effect);
+        EXPECT_GT(content.CentroidHz(), 300.0) << SoundEffectName(effect);
+        EXPECT_LT(content.CentroidHz(), 800.0) << SoundEffectName(effect);
     }
 }
 

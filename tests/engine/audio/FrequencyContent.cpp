@@ -1,4 +1,4 @@
-#include "engine/audio/Spectrum.h"
+#include "engine/audio/FrequencyContent.h"
 
 #include <cmath>
 #include <complex>
@@ -7,7 +7,7 @@
 
 namespace pinfall::test {
 
-Spectrum::Spectrum(const std::vector<float>& samples, int sampleRate) {
+FrequencyContent::FrequencyContent(const std::vector<float>& samples, int sampleRate) {
     std::size_t n = 1;
     while (n < samples.size()) {
         n *= 2;
@@ -48,7 +48,7 @@ Spectrum::Spectrum(const std::vector<float>& samples, int sampleRate) {
     binHz_ = static_cast<double>(sampleRate) / static_cast<double>(n);
 }
 
-double Spectrum::ShareBetween(double lowHz, double highHz) const {
+double FrequencyContent::ShareBetween(double lowHz, double highHz) const {
     double inside = 0.0;
     double total = 0.0;
     for (std::size_t k = 0; k < power_.size(); ++k) {
@@ -61,7 +61,7 @@ double Spectrum::ShareBetween(double lowHz, double highHz) const {
     return total > 0.0 ? inside / total : 0.0;
 }
 
-double Spectrum::CentroidHz() const {
+double FrequencyContent::CentroidHz() const {
     double weighted = 0.0;
     double total = 0.0;
     for (std::size_t k = 0; k < power_.size(); ++k) {

@@ -6,10 +6,10 @@ namespace pinfall::test {
 
 // How a clip's energy spreads over frequency: the power of its Fourier transform, so that a
 // test can ask how bright a sound is or how much of it a small speaker plays.
-class Spectrum {
+class FrequencyContent {
   public:
-    // The power spectrum of `samples` at `sampleRate`, zero-padded to a power of two.
-    Spectrum(const std::vector<float>& samples, int sampleRate);
+    // The power content of `samples` at `sampleRate`, zero-padded to a power of two.
+    FrequencyContent(const std::vector<float>& samples, int sampleRate);
 
     // The share (0 to 1) of the energy between `lowHz` and `highHz`.
     double ShareBetween(double lowHz, double highHz) const;
