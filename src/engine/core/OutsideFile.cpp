@@ -75,6 +75,23 @@ class Descriptor {
     int fd_;
 };
 
+// Writes all of `bytes` to `fd`, going on after interruptions; 0, or the errno of the
+// failure (EIO for a write that took nothing).
+int WriteAll(int fd, std::string_view bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return n < 0 ? errno : EIO;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string OutsideFile::SizeText(std::size_t bytes) {
@@ -160,16 +177,8 @@ bool OutsideFile::Write(const std::string& path, std::string_view bytes, std::st
         }
         return false;
     };
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd.Get(), bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return fail(n < 0 ? errno : EIO);
-        }
-        written += static_cast<std::size_t>(n);
+    if (const int code = WriteAll(fd.Get(), bytes); code != 0) {
+        return fail(code);
     }
     if (const int code = fd.Close(); code != 0) {
         return fail(code);
@@ -206,16 +215,8 @@ bool WriteTemporary(const std::string& path, std::string_view bytes, std::string
         ::unlink(temporary.c_str());
         return false;
     };
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd.Get(), bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return fail(n < 0 ? errno : EIO, "writing failed");
-        }
-        written += static_cast<std::size_t>(n);
+    if (const int code = WriteAll(fd.Get(), bytes); code != 0) {
+        return fail(code, "writing failed");
     }
     // On the disk before the rename, so that a crash leaves the old file or the whole new one.
     if (::fsync(fd.Get()) != 0) {
