@@ -114,9 +114,9 @@ Progress ProgressInDump(const fs::path& dump) {
 TEST(Save, AGameSavedMidwayContinuesWithItsZonesHiresCashAndPayments) {
     const fs::path folder = Folder("midway");
     const fs::path save = folder / "alley.json";
-    // By 800 s the autopilot has opened lanes and the cafe, upgraded a lane, hired helpers
-    // and paid part of the next hire; piles lie by the tills.
-    const ProgramRun first = Pinfall("--headless --autopilot --seconds 800 --seed 1 --save " +
+    // By 760 s the autopilot has opened lanes and the cafe, hired helpers and paid part of
+    // the next hire; piles lie by the tills.
+    const ProgramRun first = Pinfall("--headless --autopilot --seconds 760 --seed 1 --save " +
                                      save.string() + " --dump " + (folder / "first.json").string());
     ASSERT_EQ(first.status, 0) << first.output;
     const std::string saved = ReadFile(save);

@@ -5,11 +5,13 @@
 #include <stdexcept>
 
 #include "engine/animation/AnimationSystem.h"
+#include "engine/animation/FigureRig.h"
 #include "engine/core/HookPlace.h"
 #include "platform/core/AssetStore.h"
 #include "platform/core/ComponentType.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/MeshRenderer.h"
 
 namespace pinfall {
 
@@ -61,6 +63,7 @@ const ComponentType& Animator::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<Animator>("Animator")
             .Field("controller", &Animator::_controller)
+            .Field("hand", &Animator::_hand)
             .Validate([](const Animator& animator, std::vector<std::string>& problems) {
                 animator.CollectProblems(problems);
             })
@@ -196,6 +199,17 @@ float Animator::NormalizedTime() const {
     return clipTime_ / controller_->states[state_].length;
 }
 
+FigureState Animator::Figure() const {
+    EnsureLoaded();
+    const auto& state = controller_->states[state_];
+    FigureState figure;
+    figure.pose = state.pose;
+    figure.stride = Stride();
+    figure.normalizedTime = clipTime_ / state.length;
+    figure.swing = state.swing;
+    return figure;
+}
+
 int Animator::CompletedLoops() const {
     EnsureLoaded();
     return loops_;
@@ -255,6 +269,39 @@ bool Animator::ConditionsHold(const AnimatorController::Transition& transition) 
 }
 
 void Animator::Step(float deltaTime) {
+    Advance(deltaTime);
+    if (controller_ != nullptr) {
+        PlaceHand(clipTime_);
+    }
+}
+
+void Animator::SetHand(Transform* hand) {
+    _hand = hand;
+    handRestTaken_ = false;
+}
+
+void Animator::PlaceHand(float clipTime) {
+    Transform* hand = _hand.Get();
+    if (hand == nullptr) {
+        return;
+    }
+    if (!handRestTaken_) {
+        handRest_ = hand->LocalPosition();
+        handRestTaken_ = true;
+    }
+    const auto& state = controller_->states[state_];
+    if (state.swing.empty()) {
+        hand->SetLocalPosition(handRest_);
+        return;
+    }
+    FigureState figure = Figure();
+    figure.normalizedTime = clipTime / state.length;
+    const Vec3 drawn = FigureRig::Hand(FigureRig::Pose(figure), 1.0f);
+    const float height = FigureRig::Height(GetObject().GetComponent<MeshRenderer>());
+    hand->SetPosition(TransformPoint(GetTransform().LocalToWorld(), drawn * height));
+}
+
+void Animator::Advance(float deltaTime) {
     EnsureLoaded();
     const AnimatorController* controller = controller_.get();
 
@@ -327,6 +374,8 @@ void Animator::FireEventsBetween(float from, float to, bool includeFrom) {
         if (event.time < from || (event.time == from && !includeFrom)) {
             continue;
         }
+        // What the event does with the hand's load starts from where the hand is then.
+        PlaceHand(event.time);
         FireEvent(event);
         // An event may switch this animator off or to another controller: stop there.
         if (controller_.get() != controller || state_ != state || !IsActiveAndEnabled()) {

@@ -219,6 +219,62 @@ void ReadPose(Reader& reader, const Json& entry, const std::string& path,
     }
 }
 
+// The state's "swing": the keys of a Throw state's arm, in rising time.
+void ReadSwing(Reader& reader, const Json& entry, const std::string& path,
+               AnimatorController::State& state) {
+    const bool throws = state.pose == FigurePose::Throw;
+    const Json* keys = reader.Array(entry, path, "swing", false);
+    if (keys == nullptr) {
+        if (throws && !entry.contains("swing")) {
+            reader.Problem(path, "a state drawn as \"Throw\" needs \"swing\": the keys of its arm");
+        }
+        return;
+    }
+    if (!throws) {
+        reader.Problem(path + ".swing", "only a state drawn as \"Throw\" swings the arm");
+        return;
+    }
+    if (keys->empty()) {
+        reader.Problem(path + ".swing", "expected at least one key");
+    }
+    for (std::size_t k = 0; k < keys->size(); ++k) {
+        const std::string keyPath = Reader::Index(path + ".swing", k);
+        const Json& item = (*keys)[k];
+        if (!item.is_object()) {
+            reader.Problem(keyPath, "expected an object, found " + Reader::Describe(item));
+            continue;
+        }
+        reader.RejectUnknownKeys(item, keyPath, {"time", "arm", "out", "lean", "lunge"});
+        const auto time = reader.Number(item, keyPath, "time", true);
+        const auto arm = reader.Number(item, keyPath, "arm", true);
+        if (!time || !arm) {
+            continue;
+        }
+        SwingKey key;
+        key.time = *time;
+        key.arm = *arm;
+        key.out = reader.Number(item, keyPath, "out", false).value_or(0.0f);
+        key.lean = reader.Number(item, keyPath, "lean", false).value_or(0.0f);
+        key.lunge = reader.Number(item, keyPath, "lunge", false).value_or(0.0f);
+        if (!(key.time >= 0.0f && key.time <= 1.0f)) {
+            reader.Problem(keyPath + ".time", "expected a share of the clip from 0 to 1, found " +
+                                                  Reader::Describe(item["time"]));
+            continue;
+        }
+        if (!state.swing.empty() && !(key.time > state.swing.back().time)) {
+            reader.Problem(keyPath + ".time", "expected a time after the key before it, found " +
+                                                  Reader::Describe(item["time"]));
+            continue;
+        }
+        if (!(key.lunge >= 0.0f && key.lunge <= 1.0f)) {
+            reader.Problem(keyPath + ".lunge",
+                           "expected 0 to 1, found " + Reader::Describe(item["lunge"]));
+            continue;
+        }
+        state.swing.push_back(key);
+    }
+}
+
 void ReadStates(Reader& reader, const Json& list, AnimatorController& controller) {
     if (list.empty()) {
         reader.Problem("states", "expected at least one state");
@@ -231,7 +287,8 @@ void ReadStates(Reader& reader, const Json& list, AnimatorController& controller
             continue;
         }
         reader.RejectUnknownKeys(
-            entry, path, {"name", "length", "loop", "pose", "stride", "events", "clearsTriggers"});
+            entry, path,
+            {"name", "length", "loop", "pose", "stride", "swing", "events", "clearsTriggers"});
         AnimatorController::State state;
         auto name = reader.String(entry, path, "name", true);
         auto length = reader.Number(entry, path, "length", true);
@@ -256,6 +313,7 @@ void ReadStates(Reader& reader, const Json& list, AnimatorController& controller
         }
         state.loop = reader.Bool(entry, path, "loop", false).value_or(true);
         ReadPose(reader, entry, path, controller, state);
+        ReadSwing(reader, entry, path, state);
         if (const Json* events = reader.Array(entry, path, "events", false)) {
             for (std::size_t e = 0; e < events->size(); ++e) {
                 std::string eventPath = Reader::Index(path + ".events", e);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/animation/FigureRig.h"
 #include "engine/render/EmbeddedShaders.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/ScreenPanelPainter.h"
@@ -280,9 +281,7 @@ void Renderer::AddFigure(const Object& object, const Animator& animator, const M
                          double time) {
     FigureState state;
     try {
-        state.pose = animator.Pose();
-        state.stride = animator.Stride();
-        state.normalizedTime = animator.NormalizedTime();
+        state = animator.Figure();
     } catch (const std::exception&) {
         // A figure whose controller cannot be read still stands there, idle; the scene
         // check reports the controller itself.
@@ -292,7 +291,7 @@ void Renderer::AddFigure(const Object& object, const Animator& animator, const M
                       static_cast<float>(object.Sequence() % 97) * 0.7f;
 
     // A figure stands on its object's origin (its feet there), as tall as its visual.
-    const float height = visual != nullptr ? visual->Size().y : 1.8f;
+    const float height = FigureRig::Height(visual);
     const Color body = visual != nullptr ? visual->GetColor() : Color{0.3f, 0.5f, 0.9f, 1.0f};
     const Mat4 figure = object.GetTransform().LocalToWorld() *
                         Mat4::TRS(Vec3::Zero(), Quat::Identity(), Vec3::One() * height);

@@ -8,6 +8,9 @@
 
 #include "platform/animation/AnimatorController.h"
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
 
 namespace pinfall {
 
@@ -16,6 +19,9 @@ namespace pinfall {
 // Stepped once per frame in the animation stage. The controller is read through the
 // scene's AssetStore on first use; a missing or broken controller, an unknown parameter
 // name or an event naming an operation no component of the object has throws.
+// A figure may name a hand point (field "hand", a transform under the figure): while its state
+// swings the arm, each step puts that point at the drawn right hand, so whatever it holds
+// moves with the arm; in other states the point rests where the scene placed it.
 class Animator : public Component {
     PINFALL_COMPONENT(Animator)
   public:
@@ -44,6 +50,13 @@ class Animator : public Component {
     float Stride() const;
     // Seconds since the current clip started (a looping clip counts from its last start).
     float ClipTime() const;
+    // What the renderer draws: the pose, the time through the clip, the stride and the swing.
+    // The walk phase is left at 0 for the caller.
+    FigureState Figure() const;
+    // The hand point (field "hand"), or null.
+    Transform* Hand() const { return _hand.Get(); }
+    // Names the hand point; where it stands now is its rest.
+    void SetHand(Transform* hand);
     // ClipTime over the clip's length: 0 to 1 within one play of the clip.
     float NormalizedTime() const;
     // Whole plays of the current clip completed since its state was entered.
@@ -74,12 +87,17 @@ class Animator : public Component {
     std::size_t ParameterIndex(std::string_view name, AnimatorController::ParameterType type,
                                const char* operation) const;
     void EnterState(std::size_t state);
+    void Advance(float deltaTime);
     bool ConditionsHold(const AnimatorController::Transition& transition) const;
     void FireEventsBetween(float from, float to, bool includeFrom);
     void FireEvent(const AnimatorController::Event& event);
+    // Puts the hand point at the drawn right hand at clip time `clipTime` of a swinging
+    // state, or back at its rest in any other.
+    void PlaceHand(float clipTime);
     std::string Describe() const;
 
     std::string _controller;  // scene field
+    Ref<Transform> _hand;     // scene field
 
     // Loaded lazily (the scene sets the path after the component is made).
     mutable std::shared_ptr<const AnimatorController> controller_;
@@ -88,6 +106,9 @@ class Animator : public Component {
     float clipTime_ = 0.0f;
     int loops_ = 0;
     bool freshState_ = true;  // an event at time 0 fires on the clip's first step
+    // Where the scene put the hand point, taken at its first placing.
+    Vec3 handRest_;
+    bool handRestTaken_ = false;
 };
 
 }  // namespace pinfall

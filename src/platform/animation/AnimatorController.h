@@ -46,6 +46,9 @@ struct AnimatorController {
         // Triggers this state swallows while it plays (indices into `parameters`), so that a
         // trigger the game keeps setting until the clip's event does not replay the clip.
         std::vector<std::size_t> clearsTriggers;
+        // How a Throw state swings the arm, sorted by time; every Throw state has one and no
+        // other state does.
+        std::vector<SwingKey> swing;
         // Indices into `transitions` that may leave this state (its own and the any-state
         // ones), in file order.
         std::vector<std::size_t> exits;

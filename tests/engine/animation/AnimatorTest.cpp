@@ -2,15 +2,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/animation/AnimationSystem.h"
+#include "engine/animation/FigureRig.h"
 #include "engine/animation/MemoryAssetStore.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/ComponentType.h"
+#include "platform/ui/MeshRenderer.h"
 #include "support/TestWorld.h"
 
 namespace pinfall {
@@ -22,10 +25,14 @@ class Figure : public Component {
   public:
     void Grab() {
         ++grabs;
+        if (onGrab) {
+            onGrab();
+        }
         grabTimes.push_back(GetScene().GetTime().time);
     }
     void Vanish() { GetObject().SetActive(false); }
     int grabs = 0;
+    std::function<void()> onGrab;
     std::vector<double> grabTimes;
 };
 
@@ -196,6 +203,14 @@ TEST_F(AnimatorTest, LoadTimeCheckReportsEachProblemOnOneLine) {
                  {"name": "Wave", "length": 1},
                  {"name": "Walk", "length": 1, "stride": "Loaded"}]
     })");
+    store->Put("animation/swings.json", R"({
+      "defaultState": "Idle",
+      "states": [{"name": "Idle", "length": 1, "swing": [{"time": 0, "arm": 0}]},
+                 {"name": "Bowl", "length": 1, "pose": "Throw"},
+                 {"name": "Throw", "length": 1, "swing": [
+                   {"time": 0.5, "arm": 0}, {"time": 0.5, "arm": 10}, {"time": 1.5, "arm": 0},
+                   {"time": 0.8, "arm": 0, "lunge": 2}, {"time": 0.9, "arm": 0, "lean": 5, "bend": 1}]}]
+    })");
     struct Case {
         std::string controller;
         std::vector<std::string> expectedParts;  // one problem line per entry
@@ -214,6 +229,12 @@ TEST_F(AnimatorTest, LoadTimeCheckReportsEachProblemOnOneLine) {
          {"animation/poses.json: states[0].pose: unknown pose \"Dance\"; expected one of \"Idle\"",
           "states[1]: the state \"Wave\" is not named after a pose",
           "states[2].stride: expected the name of a float parameter, found \"Loaded\""}},
+        {"animation/swings.json",
+         {"states[0].swing: only a state drawn as \"Throw\" swings the arm",
+          "states[1]: a state drawn as \"Throw\" needs \"swing\"",
+          "states[2].swing[1].time: expected a time after the key before it",
+          "states[2].swing[2].time: expected a share of the clip from 0 to 1",
+          "states[2].swing[3].lunge: expected 0 to 1", "states[2].swing[4]: unknown key \"bend\""}},
     };
     for (const Case& c : cases) {
         Animator& animator = MakeFigure(c.controller);
@@ -300,6 +321,64 @@ TEST_F(AnimatorTest, CopiesOfAFigureShareTheControllerButNotTheState) {
     EXPECT_EQ(copied.ControllerPath(), "animation/figure.json");
     EXPECT_EQ(copied.StateName(), "Idle");
     EXPECT_EQ(&copied.Controller(), &original.Controller());
+}
+
+// A figure's hand point goes where the figure's right hand is drawn through a swing, scaled
+// to the figure's height and carried by its placing; an event of the swing finds it at the
+// hand as at the event's own time; outside the swing it rests where the scene put it.
+TEST_F(AnimatorTest, TheHandPointRidesTheSwingAndRestsOutsideIt) {
+    store->Put("animation/bowler.json", R"({
+      "parameters": [{"name": "Bowl", "type": "trigger"}],
+      "defaultState": "Idle",
+      "states": [{"name": "Idle", "length": 1.0},
+                 {"name": "Bowl", "length": 1.0, "loop": false, "pose": "Throw",
+                  "swing": [{"time": 0, "arm": 10}, {"time": 0.4, "arm": -50, "lean": 20, "lunge": 0.5},
+                            {"time": 0.6, "arm": 40, "out": 10, "lean": 40, "lunge": 1},
+                            {"time": 1, "arm": 120, "lean": 30}],
+                  "events": [{"time": 0.6, "operation": "Grab"}]}],
+      "transitions": [{"from": "Idle", "to": "Bowl", "conditions": [{"parameter": "Bowl"}]},
+                      {"from": "Bowl", "to": "Idle", "onClipEnd": true}]
+    })");
+    Animator& animator = MakeFigure("animation/bowler.json");
+    Object& bowler = animator.GetObject();
+    bowler.AddComponent<MeshRenderer>().SetSize({0.5f, 2.0f, 0.5f});
+    bowler.GetTransform().SetPosition({3.0f, 0.0f, 1.0f});
+    bowler.GetTransform().SetRotation(Quat::FromEuler(0.0f, 90.0f, 0.0f));
+    Object& handObject = world.scene.CreateObject("Hand point");
+    Transform& hand = handObject.GetTransform();
+    hand.SetParent(&bowler.GetTransform(), false);
+    const Vec3 rest{0.3f, 0.4f, 0.35f};
+    hand.SetLocalPosition(rest);
+    animator.SetHand(&hand);
+    const auto drawnHand = [&](float normalizedTime) {
+        FigureState state = animator.Figure();
+        state.normalizedTime = normalizedTime;
+        const Vec3 own = FigureRig::Hand(FigureRig::Pose(state), 1.0f) * 2.0f;
+        return TransformPoint(bowler.GetTransform().LocalToWorld(), own);
+    };
+    Vec3 handAtGrab;
+    Vec3 drawnAtGrab;
+    figure->onGrab = [&] {
+        handAtGrab = hand.Position();
+        drawnAtGrab = drawnHand(0.6f);
+    };
+    world.Start();
+    world.Step();
+    EXPECT_EQ(hand.LocalPosition(), rest);
+
+    animator.SetTrigger("Bowl");
+    int swingFrames = 0;
+    world.Step();
+    while (animator.StateName() == "Bowl") {
+        ++swingFrames;
+        EXPECT_LT(Distance(hand.Position(), drawnHand(animator.NormalizedTime())), 1e-4f)
+            << "at " << animator.NormalizedTime();
+        world.Step();
+    }
+    EXPECT_GE(swingFrames, 55);
+    ASSERT_EQ(figure->grabs, 1);
+    EXPECT_LT(Distance(handAtGrab, drawnAtGrab), 1e-4f);
+    EXPECT_EQ(hand.LocalPosition(), rest);
 }
 
 // The shipped controllers parse, and the player's picks idle, walk and carry.

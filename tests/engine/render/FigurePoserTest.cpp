@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "engine/animation/FigureRig.h"
 
 namespace pinfall {
 namespace {
@@ -70,7 +73,7 @@ TEST(FigurePoser, CarryingHoldsBothHandsOutInFrontAtTheColumn) {
     // Standing or striding, the hands stay at the column.
     for (const FigureState& s : {State(Pose::Carry), State(Pose::Carry, 0, 1.0f, 1.0f)}) {
         const Hands h = HandsOf(s);
-        const Vec3 carry = FigurePoser::CarryPoint();
+        const Vec3 carry = FigureRig::CarryPoint();
         EXPECT_GT(h.left.z, 0.2f);
         EXPECT_NEAR(h.left.y, h.right.y, 1e-4f);
         EXPECT_NEAR(h.left.z, carry.z, 0.03f);
@@ -92,9 +95,13 @@ TEST(FigurePoser, EachGestureIsItsOwnPose) {
     EXPECT_LT(close.left.y, strike.left.y);
     const Hands bad = HandsOf(State(Pose::Bad));
     EXPECT_LT(bad.left.y, 0.6f);
-    // The throw swings the right hand back, then forward past the body.
-    const Hands backSwing = HandsOf(State(Pose::Throw, 0.45f));
-    const Hands release = HandsOf(State(Pose::Throw, 0.8f));
+    // The throw swings the right hand back, then forward past the body, as its keys say.
+    const SwingKey swing[] = {{0.0f, 0.0f}, {0.45f, -55.0f}, {0.8f, 115.0f, 4.0f, 30.0f, 1.0f}};
+    FigureState throwing = State(Pose::Throw, 0.45f);
+    throwing.swing = swing;
+    const Hands backSwing = HandsOf(throwing);
+    throwing.normalizedTime = 0.8f;
+    const Hands release = HandsOf(throwing);
     EXPECT_LT(backSwing.right.z, -0.1f);
     EXPECT_GT(release.right.z, 0.2f);
     // The cashier reaches out with one hand; the barista offers with both.
@@ -115,6 +122,47 @@ TEST(FigurePoser, EachGestureIsItsOwnPose) {
     EXPECT_GT(eating.right.y, seated.right.y + 0.2f);
     const Hands risen = HandsOf(State(Pose::StandUp, 1.0f));
     EXPECT_NEAR(risen.left.y, idle.left.y, 0.01f);
+}
+
+// The swing's curve passes through its keys, holds the first before it and the last after,
+// and keeps moving through a key between two others instead of stopping there.
+TEST(FigureRig, SwingPassesThroughItsKeysAndHoldsAtItsEnds) {
+    const SwingKey keys[] = {{0.2f, 10.0f, 1.0f, 0.0f, 0.0f},
+                             {0.5f, -40.0f, 3.0f, 20.0f, 0.5f},
+                             {0.9f, 100.0f, 5.0f, 30.0f, 1.0f}};
+    for (const SwingKey& key : keys) {
+        const SwingKey at = FigureRig::SwingAt(keys, key.time);
+        EXPECT_NEAR(at.arm, key.arm, 1e-4f);
+        EXPECT_NEAR(at.out, key.out, 1e-4f);
+        EXPECT_NEAR(at.lean, key.lean, 1e-4f);
+        EXPECT_NEAR(at.lunge, key.lunge, 1e-4f);
+    }
+    EXPECT_EQ(FigureRig::SwingAt(keys, 0.0f).arm, 10.0f);
+    EXPECT_EQ(FigureRig::SwingAt(keys, 1.0f).arm, 100.0f);
+    // Rising from the back of the swing to its front, it is already rising at the middle key.
+    EXPECT_GT(FigureRig::SwingAt(keys, 0.51f).arm, FigureRig::SwingAt(keys, 0.49f).arm);
+}
+
+// At the bottom of a swing, the arm turned forward by as much as the body leans, the hand
+// hangs straight under its shoulder; in the deepest lunge the feet still reach the floor.
+TEST(FigureRig, AtTheBottomOfTheSwingTheHandHangsUnderTheShoulderOverTheFloor) {
+    const SwingKey bottom[] = {{0.0f, 40.0f, 0.0f, 40.0f, 1.0f}};
+    FigureState state = State(Pose::Throw, 0.0f);
+    state.swing = bottom;
+    const FigureRig::Joints joints = FigureRig::Pose(state);
+    const Vec3 shoulder = TransformPoint(FigureRig::Shoulder(joints, 1), {});
+    const Vec3 hand = FigureRig::Hand(joints, 1);
+    EXPECT_NEAR(hand.z, shoulder.z, 1e-4f);
+    EXPECT_NEAR(shoulder.y - hand.y, FigureRig::kArmLength, 1e-4f);
+    std::vector<FigurePart> parts;
+    FigurePoser::Pose(state, {0.5f, 0.5f, 0.5f, 1}, parts);
+    float lowest = 1e9f;
+    for (std::size_t leg = 0; leg < 2; ++leg) {
+        lowest = std::min(lowest, TransformPoint(parts[leg].transform, {0, -0.5f, 0}).y);
+    }
+    EXPECT_NEAR(lowest, 0.0f, 0.005f);
+    EXPECT_NEAR(TransformPoint(parts.back().transform, {}).y, hand.y, 1e-5f)
+        << "the drawn hand is the rig's";
 }
 
 }  // namespace
