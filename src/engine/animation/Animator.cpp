@@ -397,6 +397,16 @@ void Animator::FireEvent(const AnimatorController::Event& event) {
 }
 
 void Animator::CollectProblems(std::vector<std::string>& problems) const {
+    if (const Transform* hand = _hand.Get()) {
+        const Transform* above = hand->Parent();
+        while (above != nullptr && above != &GetTransform()) {
+            above = above->Parent();
+        }
+        if (above == nullptr) {
+            problems.push_back(Describe() + ": the hand point '" + hand->GetObject().Name() +
+                               "' (field \"hand\") is not under the figure");
+        }
+    }
     if (_controller.empty()) {
         problems.push_back(Describe() + ": no controller set (field \"controller\")");
         return;

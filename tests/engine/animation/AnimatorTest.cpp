@@ -379,6 +379,17 @@ TEST_F(AnimatorTest, TheHandPointRidesTheSwingAndRestsOutsideIt) {
     ASSERT_EQ(figure->grabs, 1);
     EXPECT_LT(Distance(handAtGrab, drawnAtGrab), 1e-4f);
     EXPECT_EQ(hand.LocalPosition(), rest);
+
+    // A hand point must hang under its figure.
+    EXPECT_TRUE(Problems(animator).empty());
+    Object& outside = world.scene.CreateObject("Loose hand");
+    Animator& stray = MakeFigure("animation/bowler.json");
+    stray.SetHand(&outside.GetTransform());
+    const std::vector<std::string> strayProblems = Problems(stray);
+    ASSERT_EQ(strayProblems.size(), 1u);
+    EXPECT_NE(strayProblems[0].find("'Loose hand' (field \"hand\") is not under the figure"),
+              std::string::npos)
+        << strayProblems[0];
 }
 
 // The shipped controllers parse, and the player's picks idle, walk and carry.
