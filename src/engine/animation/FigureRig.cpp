@@ -107,7 +107,9 @@ FigureRig::Joints FigureRig::Pose(const FigureState& state) {
         }
         case FigurePose::Throw: {
             // The throwing arm and the lean follow the state's swing; the legs step into the
-            // lunge with it, the hips going down so that the feet stay on the floor.
+            // lunge with it, the hips going down so that the feet stay on the floor. Nothing
+            // here follows the walk's phase, so the hand point placed by the animator, which
+            // does not know that phase, stays on the drawn hand.
             const SwingKey key = SwingAt(state.swing, t);
             a.rightArmForward = key.arm;
             a.rightArmOut = key.out;
@@ -117,6 +119,7 @@ FigureRig::Joints FigureRig::Pose(const FigureState& state) {
             a.leftLeg = kLungeFrontLeg * key.lunge;
             a.rightLeg = -kLungeBackLeg * key.lunge;
             a.lift = -kLegLength * (1.0f - Cos(kLungeBackLeg * key.lunge * kDegToRad));
+            a.bob = 0.0f;
             break;
         }
         case FigurePose::Bad:
