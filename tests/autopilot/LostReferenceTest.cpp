@@ -14,6 +14,7 @@
 #include "engine/core/HookPlace.h"
 #include "platform/core/Object.h"
 #include "support/CaseName.h"
+#include "support/MissingTargetScope.h"
 
 namespace pinfall::test {
 namespace {
@@ -83,15 +84,11 @@ TEST_P(LostReference, TheStepsThatReachItAreSkippedAndTheGamePlaysOn) {
     ASSERT_NE(target, nullptr) << c.component << "." << c.field << " names nothing";
     world.scene.Destroy(*target);
 
-    const MissingTargetMode previous = HookPlace::SetMissingTargetMode(MissingTargetMode::Skip);
-    HookPlace::ForgetReportedSkips();
+    MissingTargetScope mode(MissingTargetMode::Skip);
     const std::uint64_t skippedBefore = HookPlace::SkippedCount();
     const double from = world.Now();
-    testing::internal::CaptureStderr();
     world.RunSeconds(90.0);
-    const std::string said = testing::internal::GetCapturedStderr();
-    HookPlace::SetMissingTargetMode(previous);
-    HookPlace::ForgetReportedSkips();
+    const std::string said = mode.Said();
 
     EXPECT_NEAR(world.Now(), from + 90.0, 0.1);
     EXPECT_GT(HookPlace::SkippedCount(), skippedBefore)

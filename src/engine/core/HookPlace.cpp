@@ -29,6 +29,7 @@ thread_local MissingTargetMode missingTargetMode = kBuildMissingTargetMode;
 // Bounded by the hooks and operations the classes have, not by the objects made in play.
 thread_local std::vector<SkipReported> skipsReported;
 thread_local std::uint64_t skipped = 0;
+thread_local std::FILE* skipReports = nullptr;  // stderr
 
 std::string Where(std::string_view hook, std::string_view operation) {
     std::string where(hook);
@@ -79,8 +80,9 @@ void HookPlace::NoteSkipped(const Component& component, std::string_view hook,
                              " on " + TextEcho::Named(component.GetObject().Name()) + " " + when +
                              ": " + TextEcho::Escaped(error.what()) + " (said once for " +
                              type->name + "'s " + where + ")\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    std::FILE* to = skipReports != nullptr ? skipReports : stderr;
+    std::fwrite(line.data(), 1, line.size(), to);
+    std::fflush(to);
     skipsReported.push_back({type, std::string(hook), std::string(operation)});
 }
 
@@ -90,6 +92,12 @@ std::uint64_t HookPlace::SkippedCount() {
 
 void HookPlace::ForgetReportedSkips() {
     skipsReported.clear();
+}
+
+std::FILE* HookPlace::SetSkipReports(std::FILE* to) {
+    std::FILE* previous = skipReports != nullptr ? skipReports : stderr;
+    skipReports = to;
+    return previous;
 }
 
 }  // namespace pinfall

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -48,14 +49,17 @@ class HookPlace {
     static MissingTargetMode SetMissingTargetMode(MissingTargetMode mode);
     static MissingTargetMode GetMissingTargetMode();
     // Called while `error` from `component`'s `hook` is handled and the step is skipped:
-    // says so on stderr the first time for that class and hook (operation included), so a
-    // skip is never silent and a fault every frame is not a line every frame.
+    // says so (on stderr, unless SetSkipReports chose another file) the first time for that
+    // class and hook (operation included), so a skip is never silent and a fault every
+    // frame is not a line every frame.
     static void NoteSkipped(const Component& component, std::string_view hook,
                             std::string_view operation, const MissingTarget& error);
     // How many steps were skipped since the program started, reported or not.
     static std::uint64_t SkippedCount();
     // Forgets which skips were said, so that each is said again (a new run in one process).
     static void ForgetReportedSkips();
+    // Where skips are said from now on; returns the file it replaces.
+    static std::FILE* SetSkipReports(std::FILE* to);
 };
 
 // Runs `run`, one hook of `component` (or its named operation `operation`), noting the place

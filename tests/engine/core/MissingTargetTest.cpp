@@ -12,6 +12,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
 #include "support/CaseName.h"
+#include "support/MissingTargetScope.h"
 #include "support/TestWorld.h"
 
 namespace pinfall::test {
@@ -71,23 +72,6 @@ const ComponentType& Follower::StaticType() {
                                           .Build();
     return type;
 }
-
-// Sets the mode for one test and puts the build's back after it.
-class ModeScope {
-  public:
-    explicit ModeScope(MissingTargetMode mode) : previous_(HookPlace::SetMissingTargetMode(mode)) {
-        HookPlace::ForgetReportedSkips();
-    }
-    ~ModeScope() {
-        HookPlace::SetMissingTargetMode(previous_);
-        HookPlace::ForgetReportedSkips();
-    }
-    ModeScope(const ModeScope&) = delete;
-    ModeScope& operator=(const ModeScope&) = delete;
-
-  private:
-    MissingTargetMode previous_;
-};
 
 TEST(MissingTarget, OnlyReachingThroughAnAbsentReferenceThrows) {
     TestWorld world;
@@ -154,12 +138,11 @@ class LostLeader : public testing::TestWithParam<LostLeaderCase> {
 };
 
 TEST_P(LostLeader, AReleaseBuildSkipsTheStepSaysSoOnceAndPlaysOn) {
-    ModeScope mode(MissingTargetMode::Skip);
+    MissingTargetScope mode(MissingTargetMode::Skip);
     const std::uint64_t skippedBefore = HookPlace::SkippedCount();
     const int keptBefore = kept->arrived;
-    testing::internal::CaptureStderr();
     world.Step(5);
-    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string said = mode.Said();
 
     EXPECT_EQ(lost->arrived, arrived);
     EXPECT_EQ(lost->GetTransform().Position(), (Vec3{1.0f, 0.0f, 2.0f}));
@@ -182,7 +165,7 @@ TEST_P(LostLeader, AReleaseBuildSkipsTheStepSaysSoOnceAndPlaysOn) {
 }
 
 TEST_P(LostLeader, ADebugBuildStopsNamingTheObjectComponentAndStep) {
-    ModeScope mode(MissingTargetMode::Stop);
+    MissingTargetScope mode(MissingTargetMode::Stop);
     try {
         world.Step();
         FAIL() << "the run went on past the missing target";
@@ -196,6 +179,7 @@ TEST_P(LostLeader, ADebugBuildStopsNamingTheObjectComponentAndStep) {
         EXPECT_EQ(place->hook, GetParam().hook);
     }
     EXPECT_EQ(lost->arrived, arrived);
+    EXPECT_EQ(mode.Said(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, LostLeader,
