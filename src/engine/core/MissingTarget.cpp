@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Ref.h"
 
@@ -12,7 +13,7 @@ namespace pinfall {
 
 namespace {
 // The class's own name, without its namespace ("Transform", "Track").
-std::string ClassName(const std::type_info& type) {
+std::string ReadableName(const std::type_info& type) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> readable(
         abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
@@ -21,6 +22,23 @@ std::string ClassName(const std::type_info& type) {
         name.erase(0, colons + 2);
     }
     return name;
+}
+
+// Worked out once per class: a step that fails every frame repeats no demangling.
+const std::string& ClassName(const std::type_info& type) {
+    struct Known {
+        const std::type_info* type;
+        std::string name;
+    };
+    // As many as the classes references point to.
+    thread_local std::vector<Known> known;
+    for (const Known& k : known) {
+        if (*k.type == type) {
+            return k.name;
+        }
+    }
+    known.push_back({&type, ReadableName(type)});
+    return known.back().name;
 }
 }  // namespace
 
