@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <variant>
 
 #include "app/autopilot/Autopilot.h"
@@ -15,6 +16,7 @@
 #include "platform/core/Object.h"
 #include "support/CaseName.h"
 #include "support/MissingTargetScope.h"
+#include "support/Seeds.h"
 
 namespace pinfall::test {
 namespace {
@@ -50,11 +52,11 @@ Object* TargetOf(const Component& component, const std::string& field) {
     return nullptr;
 }
 
-class LostReference : public testing::TestWithParam<LostCase> {};
+class LostReference : public testing::TestWithParam<std::tuple<LostCase, Seed>> {};
 
 TEST_P(LostReference, TheStepsThatReachItAreSkippedAndTheGamePlaysOn) {
-    const LostCase& c = GetParam();
-    AlleyWorld world;
+    const LostCase& c = std::get<0>(GetParam());
+    AlleyWorld world(std::get<1>(GetParam()).value);
     ASSERT_TRUE(world.loaded) << world.Problems();
     world.SetCash(2000.0f);  // lanes and the cafe bought early, so every lane part is in use
     world.Start();
@@ -64,45 +66,47 @@ TEST_P(LostReference, TheStepsThatReachItAreSkippedAndTheGamePlaysOn) {
     }
     world.RunSeconds(c.atSeconds);
 
-    Component* owner = nullptr;
+    // Every one of the class (every lane, every customer template), so that the seed's
+    // choice of lane or template meets one.
+    int lost = 0;
     for (const auto& object : world.scene.Objects()) {
         if (object == nullptr || object->IsTemplate() != c.onTemplate) {
             continue;
         }
-        for (const auto& candidate : object->Components()) {
-            if (candidate->Type().name == c.component) {
-                owner = candidate.get();
-                break;
+        for (const auto& owner : object->Components()) {
+            if (owner->Type().name == c.component) {
+                Object* target = TargetOf(*owner, c.field);
+                ASSERT_NE(target, nullptr) << c.component << "." << c.field << " names nothing";
+                world.scene.Destroy(*target);
+                ++lost;
             }
         }
-        if (owner != nullptr) {
-            break;
-        }
     }
-    ASSERT_NE(owner, nullptr) << "no " << c.component;
-    Object* target = TargetOf(*owner, c.field);
-    ASSERT_NE(target, nullptr) << c.component << "." << c.field << " names nothing";
-    world.scene.Destroy(*target);
+    ASSERT_GT(lost, 0) << "no " << c.component;
 
     MissingTargetScope mode(MissingTargetMode::Skip);
     const std::uint64_t skippedBefore = HookPlace::SkippedCount();
     const double from = world.Now();
-    world.RunSeconds(90.0);
+    world.RunSeconds(60.0);
     const std::string said = mode.Said();
 
-    EXPECT_NEAR(world.Now(), from + 90.0, 0.1);
+    EXPECT_NEAR(world.Now(), from + 60.0, 0.1);
     EXPECT_GT(HookPlace::SkippedCount(), skippedBefore)
         << "nothing reached the lost target: the case shows nothing";
     EXPECT_NE(said.find("pinfall: skipped the rest of the "), std::string::npos) << said;
 }
 
+constexpr LostCase kLostCases[] = {
+    {"Track", "_order", false, 20.0},
+    {"Track", "_pointBall", false, 20.0},
+    {"Track", "_pointResetPins", false, 20.0, true},
+    {"BallContainer", "_itemTemplate", false, 5.0, true},
+    {"Customer", "_skins", true, 1.0},
+};
+
 INSTANTIATE_TEST_SUITE_P(Alley, LostReference,
-                         testing::Values(LostCase{"Track", "_order", false, 20.0},
-                                         LostCase{"Track", "_pointBall", false, 20.0},
-                                         LostCase{"Track", "_pointResetPins", false, 20.0, true},
-                                         LostCase{"BallContainer", "_itemTemplate", false, 5.0,
-                                                  true},
-                                         LostCase{"Customer", "_skins", true, 1.0}),
+                         testing::Combine(testing::ValuesIn(kLostCases),
+                                          testing::ValuesIn(kWholeGameSeeds)),
                          CaseName());
 
 }  // namespace
