@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "game/player/Player.h"
@@ -11,7 +12,8 @@ namespace pinfall::test {
 // The shipped alley, loaded with its level rules, for the autopilot's tests.
 class AlleyWorld : public GameTestScene {
   public:
-    AlleyWorld() : GameTestScene(ReadFixture("../../assets/scenes/alley.json"), true) {}
+    explicit AlleyWorld(std::uint64_t seed = 1)
+        : GameTestScene(ReadFixture("../../assets/scenes/alley.json"), true, seed) {}
     // Sets the wallet before the start, as a scene could.
     void SetCash(float cash) {
         ThePlayer().Type().FindField("_cash")->set(ThePlayer(), FieldValue{cash});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -187,6 +188,58 @@ TEST_F(HandMadeRun, PilesTakenAsTheyAreMadeAreCountedToo) {
     EXPECT_DOUBLE_EQ(books->BowlingPiles(), 10.0);
     EXPECT_DOUBLE_EQ(books->PilesLanded(), 10.0);
     EXPECT_EQ(books->CheckMoney(), "");
+}
+
+// A run far longer than the curves' room, scaled down: ten minutes of the autopilot's play
+// kept by books with room for 16 points beside books with the usual room. The small ones
+// stay within their room, their points are the usual ones' at an even, doubled spacing, and
+// every figure of the report is the same.
+TEST(BalanceRecorderMemory, ALongRunKeepsItsCurvesWithinTheirRoomAndItsFiguresExact) {
+    AlleyWorld world;
+    ASSERT_TRUE(world.loaded) << world.Problems();
+    world.Start();
+    Autopilot pilot(world.scene);
+    world.loop.SetPointerSource(&pilot);
+    BalanceRecorder full(world.scene);
+    BalanceRecorder small(world.scene, 16);
+    std::size_t mostKept = 0;
+    for (int frame = 0; frame < 60 * 600; ++frame) {
+        world.Step();
+        const bool idle = pilot.CurrentTask() == Autopilot::Task::Idle;
+        full.Observe(idle);
+        small.Observe(idle);
+        mostKept = std::max(mostKept, small.Samples().size());
+    }
+
+    EXPECT_LE(mostKept, 16u);
+    ASSERT_EQ(full.Samples().size(), 601u);  // at 0 s, 1 s, ... 600 s
+    EXPECT_EQ(full.SampleSpacing(), 1.0);
+    EXPECT_EQ(small.SampleSpacing(), 64.0);  // 601 points thinned six times
+    ASSERT_GE(small.Samples().size(), 8u);
+    for (std::size_t i = 0; i < small.Samples().size(); ++i) {
+        const BalanceRecorder::Sample& kept = small.Samples()[i];
+        const BalanceRecorder::Sample& same = full.Samples()[i * 64];
+        EXPECT_EQ(kept.time, same.time) << "point " << i;
+        EXPECT_EQ(kept.wallet, same.wallet) << "point " << i;
+        EXPECT_EQ(kept.earned, same.earned) << "point " << i;
+    }
+    double peak = 0.0;
+    for (const BalanceRecorder::Sample& s : full.Samples()) {
+        peak = std::max({peak, s.wallet, s.earned});
+    }
+    EXPECT_EQ(small.SampledPeak(), peak);
+    EXPECT_EQ(full.SampledPeak(), peak);
+
+    ASSERT_FALSE(full.Purchases().empty());
+    ASSERT_EQ(small.Purchases().size(), full.Purchases().size());
+    for (std::size_t i = 0; i < full.Purchases().size(); ++i) {
+        EXPECT_EQ(small.Purchases()[i].time, full.Purchases()[i].time);
+        EXPECT_EQ(small.Purchases()[i].name, full.Purchases()[i].name);
+    }
+    EXPECT_EQ(small.Earned(), full.Earned());
+    EXPECT_EQ(small.SpentTotal(), full.SpentTotal());
+    EXPECT_EQ(small.LongestInOneMode(), full.LongestInOneMode());
+    EXPECT_EQ(BalanceReport::Json(small, {}), BalanceReport::Json(full, {}));
 }
 
 }  // namespace

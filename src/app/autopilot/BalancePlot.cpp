@@ -140,10 +140,8 @@ void BalancePlot::Draw(const BalanceRecorder& books, RgbaImage& image) {
     const double endSeconds = std::max(books.Time(), samples.empty() ? 1.0 : samples.back().time);
     // A hair under, so a run of 30 minutes and a few frames of rounding ends at 30.
     const double minutes = std::max(endSeconds / 60.0 - 1e-3, 1.0 / 60.0);
-    double top = 10.0;
-    for (const auto& s : samples) {
-        top = std::max({top, s.earned, s.wallet});
-    }
+    // The peak of every sample taken, so a long run's thinned curves keep their scale.
+    double top = std::max(10.0, books.SampledPeak());
     const double yStep = NiceStep(top, 6);
     top = std::ceil(top / yStep) * yStep;
     const double xStep = NiceStep(minutes, 10);

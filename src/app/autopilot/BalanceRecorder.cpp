@@ -71,7 +71,11 @@ constexpr double kCent = 0.005;
 
 }  // namespace
 
-BalanceRecorder::BalanceRecorder(Scene& scene) : scene_(scene), ledger_(Ledger::Of(scene)) {
+BalanceRecorder::BalanceRecorder(Scene& scene, std::size_t sampleCapacity)
+    : scene_(scene),
+      ledger_(Ledger::Of(scene)),
+      sampleCapacity_(std::max<std::size_t>(2, sampleCapacity & ~std::size_t{1})) {
+    samples_.reserve(sampleCapacity_);
     if (const Player* player = scene_.FindFirst<Player>()) {
         opening_ = wallet_ = player->Cash();
     }
@@ -128,6 +132,10 @@ void BalanceRecorder::OnEntry(const Ledger::Entry& entry) {
     }
 }
 
+double BalanceRecorder::SampleSpacing() const {
+    return kSampleSeconds * static_cast<double>(sampleStride_);
+}
+
 double BalanceRecorder::SpentTotal() const {
     double total = 0.0;
     for (const Spending& s : spending_) {
@@ -161,9 +169,31 @@ void BalanceRecorder::Observe(bool idle) {
         objectPeakEarly_ = objectPeak_;
     }
     if (now_ + 1e-9 >= nextSample_) {
-        samples_.push_back({now_, wallet_, Earned()});
-        nextSample_ += kSampleSeconds;
+        TakeSample();
     }
+}
+
+void BalanceRecorder::TakeSample() {
+    // The peak is read at every second's sample, kept or not, so it does not depend on how
+    // far the curves have been thinned.
+    sampledPeak_ = std::max({sampledPeak_, wallet_, Earned()});
+    nextSample_ += kSampleSeconds;
+    const std::uint64_t tick = sampleTicks_++;
+    if (tick % sampleStride_ != 0) {
+        return;
+    }
+    samples_.push_back({now_, wallet_, Earned()});
+    if (samples_.size() < sampleCapacity_) {
+        return;
+    }
+    // Full: keep every other one. The capacity is even, so the kept ones are the seconds
+    // that are multiples of the doubled stride, and so is the next one kept.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < samples_.size(); i += 2) {
+        samples_[kept++] = samples_[i];
+    }
+    samples_.resize(kept);
+    sampleStride_ *= 2;
 }
 
 void BalanceRecorder::ObserveTills() {

@@ -32,7 +32,9 @@ class Autopilot;
 // minus what it booked out, to the cent; every pile the tills made must lie on the floor,
 // fly or have been credited as a till's pile (the books count the piles themselves, after
 // every frame); and nothing may pile up without bound. It only reads the scene; the scene
-// must outlive it.
+// must outlive it. Its own memory is bounded however long the run: the money curves keep at
+// most a fixed number of points (see Samples()), and the rest is kept per zone, till and
+// customer in the alley.
 class BalanceRecorder : private Ledger::Observer, private GameEventListener {
   public:
     // One purchase: an unlock zone bought, a lane's upgrade, or a paid hire.
@@ -54,8 +56,13 @@ class BalanceRecorder : private Ledger::Observer, private GameEventListener {
         double spent = 0.0;
     };
 
+    // How many points the money curves keep: a sample a game second for a little over an
+    // hour, and twice as far apart at each doubling of the run's length after that.
+    static constexpr std::size_t kSampleCapacity = 4096;
+
     // Opens the books on a started scene, taking the wallet as it is as the opening balance.
-    explicit BalanceRecorder(Scene& scene);
+    // The curves keep at most `sampleCapacity` points (an even number, at least 2).
+    explicit BalanceRecorder(Scene& scene, std::size_t sampleCapacity = kSampleCapacity);
     ~BalanceRecorder();
     BalanceRecorder(const BalanceRecorder&) = delete;
     BalanceRecorder& operator=(const BalanceRecorder&) = delete;
@@ -75,7 +82,13 @@ class BalanceRecorder : private Ledger::Observer, private GameEventListener {
     std::string CheckMoney() const;
 
     const std::vector<Purchase>& Purchases() const { return purchases_; }
+    // The money curves, oldest first: a sample every SampleSpacing() seconds of game time.
+    // The spacing starts at a second; each time the capacity fills, every other sample goes
+    // and the spacing doubles, so the points stay evenly spread over the whole run.
     const std::vector<Sample>& Samples() const { return samples_; }
+    double SampleSpacing() const;
+    // The most money earned or in the wallet at any second's sample, kept or thinned out.
+    double SampledPeak() const { return sampledPeak_; }
     const std::vector<Spending>& Spent() const { return spending_; }
     const std::vector<std::string>& Failures() const { return failures_; }
 
@@ -163,6 +176,8 @@ class BalanceRecorder : private Ledger::Observer, private GameEventListener {
     Zone& KnownZone(PaidZone& zone);
     void ObserveCustomers();
     void Fail(const std::string& what);
+    // Takes this frame's point of the money curves, thinning them when they are full.
+    void TakeSample();
     static std::string ZoneName(const PaidZone& zone);
 
     Scene& scene_;
@@ -181,6 +196,10 @@ class BalanceRecorder : private Ledger::Observer, private GameEventListener {
     double pilesLanded_ = 0.0;
     double onFloor_ = 0.0;
     double nextSample_ = 0.0;
+    std::uint64_t sampleTicks_ = 0;   // seconds sampled so far
+    std::uint64_t sampleStride_ = 1;  // in seconds: of these, one in this many is kept
+    double sampledPeak_ = 0.0;
+    std::size_t sampleCapacity_;
     std::uint64_t customerWatermark_ = 0;
     std::uint64_t frames_ = 0;
     std::uint64_t idleFrames_ = 0;

@@ -3,9 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 namespace pinfall {
+
+// Throws MissingTarget (platform/core/MissingTarget.h) for a Ref to a `target` that is
+// absent; `destroyed` tells a target that went from one never set. Out of line and cold, so
+// that reaching through a Ref costs one test where the target is there.
+[[noreturn]] void ThrowMissingTarget(const std::type_info& target, bool destroyed);
 
 // The shared liveness record of one scene object or component. The owner holds one count
 // while it lives; every Ref holds one more. Once the owner is gone `alive` is false and the
@@ -28,7 +34,9 @@ struct Lifeline {
 };
 
 // A checked reference to a scene object, transform or component: it reads as absent (null)
-// once its target has been destroyed. T provides `Lifeline* GetLifeline() const`.
+// once its target has been destroyed. `Get()` and the test as a bool say whether it is
+// there; `->` and `*` on an absent target throw MissingTarget rather than reach freed
+// memory or null. T provides `Lifeline* GetLifeline() const`.
 template <class T>
 class Ref {
   public:
@@ -63,13 +71,20 @@ class Ref {
 
     // The target, or null once it has been destroyed.
     T* Get() const { return life_ != nullptr && life_->alive ? target_ : nullptr; }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    // The target, which must be there (else MissingTarget).
+    T* operator->() const { return Checked(); }
+    T& operator*() const { return *Checked(); }
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const Ref& other) const { return Get() == other.Get(); }
     bool operator==(const T* other) const { return Get() == other; }
 
   private:
+    T* Checked() const {
+        if (life_ == nullptr || !life_->alive) [[unlikely]] {
+            ThrowMissingTarget(typeid(T), life_ != nullptr);
+        }
+        return target_;
+    }
     void Reset(T* target) {
         Drop();
         if (target != nullptr) {
