@@ -71,7 +71,8 @@ std::string ValueText(const FieldInfo& field) {
 
 std::string RangeText(const FieldLimits& limits) {
     if (limits.min && limits.max) {
-        return Number(*limits.min) + " to " + Number(*limits.max);
+        return Number(*limits.min) + " to " + Number(*limits.max) +
+               (limits.why.empty() ? "" : " (" + limits.why + ")");
     }
     if (limits.min) {
         return "at least " + Number(*limits.min);

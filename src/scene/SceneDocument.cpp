@@ -47,7 +47,8 @@ std::string FormatNumber(double v) {
 
 std::string LimitText(const FieldLimits& limits) {
     if (limits.min && limits.max) {
-        return " from " + FormatNumber(*limits.min) + " to " + FormatNumber(*limits.max);
+        return " from " + FormatNumber(*limits.min) + " to " + FormatNumber(*limits.max) +
+               (limits.why.empty() ? "" : " (" + limits.why + ")");
     }
     if (limits.min) {
         return " of at least " + FormatNumber(*limits.min);

@@ -154,6 +154,26 @@ TEST(BrokenScene, EachKindOfFaultIsRefusedAtLoadWithWhereAndWhat) {
              alley["objects"].push_back(crate);
          },
          {".children[0]: the object's world position lies beyond 100000 units"}},
+        // Amounts of money past what the float wallet holds to the unit, and amounts that
+        // would flood the level with objects.
+        {"a wallet of 1e9",
+         Set("Player", "Player", "_cash", 1e9),
+         {"Player._cash: expected a number from 0 to 16777216 (the most a wallet holds to the "
+          "unit), found the number 1000000000"}},
+        {"a zone priced 1e9",
+         Set("Zone lane 2", "UnlockZone", "_cost", 1e9),
+         {"UnlockZone._cost: expected a number from 0 to 16777216 (the most a wallet holds"}},
+        {"a till whose piles are worth 1e-6",
+         Set("Cashier", "CashierPeople", "_moneyInStack", 1e-6),
+         {"CashierPeople._moneyInStack: expected a number from 1 to 16777216",
+          "a pile below 1 cuts a payment into a flood of piles"}},
+        {"a hire point that hires a thousand helpers",
+         Set("Ball helper hire point", "SpawnHelper", "_limit", 1000),
+         {"SpawnHelper._limit: expected an integer from 0 to 20", "a crowd slows the game"}},
+        {"a hire point whose helpers are free",
+         Set("Ball helper hire point", "SpawnHelper", "_cost", 0),
+         {"SpawnHelper on 'Ball helper hire point': _cost must be more than 0",
+          "a free helper would be hired at every tick"}},
         // Template fields.
         {"a shelf whose item template is the shelf itself",
          Set("Ball shelf", "BallContainer", "_itemTemplate", "ballShelf"),
@@ -233,6 +253,10 @@ TEST(BrokenScene, ObjectsTheGameRemovesAtRunTimeAreNeededNowhereElse) {
         {"a new area's obstacle that is a customer template's skins",
          Set("Cafe", "NewZone", "_obstacle", "customerBodies"),
          {obstacle + "'Bodies' at run time", template_}},
+        {"a full-hands indicator that is the main door",
+         Set("Player", "Player", "_maxCount", "mainDoor"),
+         {"Player._maxCount: the game hides 'Main door' at run time",
+          "the game keeps it for the whole run", "is a Door"}},
         {"a zone that sells the player",
          Set("Zone lane 2", "UnlockZone", "_buyObject", "player"),
          {"UnlockZone._buyObject: the game hides 'Player' at run time",

@@ -103,6 +103,7 @@ void BalanceRecorder::OnGameEvent(const GameEvent& event) {
 
 void BalanceRecorder::OnEntry(const Ledger::Entry& entry) {
     using Flow = Ledger::Flow;
+    heldBack_ += entry.heldBack;
     switch (entry.flow) {
         case Flow::RackReward:
             rackRewards_ += entry.amount;
@@ -454,12 +455,12 @@ std::string BalanceRecorder::CheckMoney() const {
         return "money: the scene keeps no ledger, so nothing that paid the player was booked";
     }
     // Money put in or taken out past the ledger shows here.
-    const double expected = opening_ + Earned() - SpentTotal();
+    const double expected = opening_ + Earned() - SpentTotal() - heldBack_;
     if (std::fabs(wallet_ - expected) > kCent) {
         std::snprintf(line, sizeof line,
                       "money: the wallet holds %.2f but it opened at %.2f and the ledger booked "
-                      "%.2f in and %.2f out (%.2f)",
-                      wallet_, opening_, Earned(), SpentTotal(), expected);
+                      "%.2f in and %.2f out, %.2f of it held back (%.2f)",
+                      wallet_, opening_, Earned(), SpentTotal(), heldBack_, expected);
         return line;
     }
     // A pile lost or paid twice on its way to the wallet shows here: every pile the books

@@ -98,6 +98,8 @@ class BalanceRecorder : private Ledger::Observer, private GameEventListener {
     double CafePiles() const { return cafePiles_; }
     double Earned() const { return rackRewards_ + pinResets_ + bowlingPiles_ + cafePiles_; }
     double SpentTotal() const;
+    // What the wallet could not hold of the entries booked (a full wallet's income).
+    double HeldBack() const { return heldBack_; }
     // Money paid into zones the followed autopilot was not headed for.
     double PaidByAccident() const { return paidByAccident_; }
     // Items the bin took while the autopilot was followed.
@@ -189,6 +191,7 @@ class BalanceRecorder : private Ledger::Observer, private GameEventListener {
     double wallet_ = 0.0;
     double opening_ = 0.0;
     double rackRewards_ = 0.0;
+    double heldBack_ = 0.0;
     double pinResets_ = 0.0;
     double bowlingPiles_ = 0.0;
     double cafePiles_ = 0.0;

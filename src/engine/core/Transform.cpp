@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/core/NonFinite.h"
+#include "platform/core/ComponentType.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 
@@ -85,6 +86,11 @@ void Transform::SetLocalPosition(Vec3 p) {
         NonFinite::Report(object_, "position");
         return;
     }
+    // Whatever moves an object in play (a copy made at a far point, a camera or figure
+    // following another, a layout off the screen), its position stays one a level and a
+    // dump of it may hold; the physics stops bodies well inside this.
+    const auto most = static_cast<float>(bounds::kPosition);
+    p = {std::clamp(p.x, -most, most), std::clamp(p.y, -most, most), std::clamp(p.z, -most, most)};
     localPosition_ = p;
     ForgetWorld();
 }

@@ -1068,6 +1068,9 @@ void PhysicsWorld::StepPhysics(const Time& time) {
 
     // Push: whatever game code moved since the last stage goes to Bullet first.
     s.SyncMovedPoses();
+    if (!measuredFloor_) {
+        MeasureFloor();
+    }
     s.WakeBodiesNearMovedColliders();
     for (BodyProxy* bp : s.bodies) {
         if (bp->poseMayHaveChanged) {
@@ -1223,14 +1226,41 @@ void PhysicsWorld::ClearKillHeight() {
     hasKillHeight_ = false;
 }
 
-void PhysicsWorld::StopFallenBodies() {
-    if (!hasKillHeight_) {
-        return;
+std::optional<float> PhysicsWorld::KillHeightInForce() const {
+    return hasKillHeight_ ? std::optional<float>(killHeight_) : defaultKillHeight_;
+}
+
+void PhysicsWorld::MeasureFloor() {
+    measuredFloor_ = true;
+    std::optional<btScalar> lowest;
+    for (const ColliderProxy* cp : state_->fixed) {
+        if (cp->collider->IsTrigger() || !cp->fixed) {
+            continue;
+        }
+        btVector3 min;
+        btVector3 max;
+        cp->fixed->getCollisionShape()->getAabb(cp->fixed->getWorldTransform(), min, max);
+        lowest = lowest ? std::min(*lowest, min.y()) : min.y();
     }
+    if (lowest) {
+        defaultKillHeight_ = static_cast<float>(*lowest) - kDefaultKillDrop;
+    }
+}
+
+void PhysicsWorld::StopFallenBodies() {
+    const std::optional<float> killHeight = KillHeightInForce();
+    const float floor = killHeight.value_or(-kLevelReach);
     // Only bodies the stage just moved can have fallen.
     for (BodyProxy* bp : state_->bodies) {
         Rigidbody& rb = *bp->rigidbody;
-        if (!bp->wasAwake || rb.IsKinematic() || !(rb.GetTransform().Position().y < killHeight_)) {
+        if (!bp->wasAwake || rb.IsKinematic()) {
+            continue;
+        }
+        const Vec3 at = rb.GetTransform().Position();
+        // Written so that a position that is not a number counts as gone too.
+        const bool inside = at.y >= floor && std::fabs(at.y) <= kLevelReach &&
+                            std::fabs(at.x) <= kLevelReach && std::fabs(at.z) <= kLevelReach;
+        if (inside) {
             continue;
         }
         rb.SetKinematic(true);

@@ -45,7 +45,7 @@ const ComponentType& CustomerController::StaticType() {
             .PINFALL_FIELD(_spawnInterval, SecondsRange())
             .PINFALL_FIELD(_maxCustomers, CountRange(1000))
             .PINFALL_FIELD(_bots)
-            .PINFALL_FIELD(_priority, InRange(0.0, 99.0))
+            .PINFALL_FIELD(_priority, InRange(0.0, kLeastPriority))
             .PINFALL_OPERATION(Spawn)
             .Validate([](const CustomerController& spawner, std::vector<std::string>& problems) {
                 CheckBots(spawner, problems);
@@ -73,10 +73,13 @@ void CustomerController::OnFirstFrame() {
 
 void CustomerController::Spawn() {
     Invoke(&CustomerController::Spawn, _spawnInterval);
-    if (static_cast<int>(_bots.size()) == _maxCustomers) {
+    // At or past the maximum: customers listed at load or a lowered maximum may put it past.
+    if (static_cast<int>(_bots.size()) >= _maxCustomers) {
         return;
     }
-    ++_priority;
+    // Each newer customer gives way to the older ones, up to the least important priority;
+    // past it the newest share it.
+    _priority = std::min(_priority + 1, kLeastPriority);
     Scene& scene = GetScene();
     const Transform& bot =
         *_botTemplates[scene.GetRandom().Range(0, static_cast<int>(_botTemplates.size()))];
@@ -95,7 +98,7 @@ void CustomerController::OnFrame() {
         if (customer && customer->GetObject().ActiveSelf()) {
             continue;
         }
-        --_priority;
+        _priority = std::max(_priority - 1, 0);
         std::erase(_bots, customer);
         if (customer) {
             GetScene().Destroy(customer->GetObject());

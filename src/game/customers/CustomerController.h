@@ -20,6 +20,8 @@ class CustomerController : public Component, public ICustomerSpawner {
   public:
     static constexpr float kDefaultSpawnInterval = 3.0f;
     static constexpr int kDefaultPriority = 5;
+    // The avoidance priorities run from 0, the most important, to this.
+    static constexpr int kLeastPriority = 99;
 
     // The customers made here that have not been removed yet, in spawn order.
     const std::vector<Ref<Customer>>& Bots() const { return _bots; }

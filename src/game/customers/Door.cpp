@@ -26,6 +26,8 @@ const ComponentType& Door::StaticType() {
             .PINFALL_OPERATION(CloseDoorEnter)
             .PINFALL_OPERATION(OpenDoorExit)
             .PINFALL_OPERATION(CloseDoorExit)
+            // Customers come and go through the main door for the whole run.
+            .Lasting()
             .Build();
     return type;
 }

@@ -16,6 +16,19 @@ namespace {
 // Piles stand this far apart, in their own size, along the place's x and y axes.
 constexpr float kColumnSpacingDivisor = 1.8f;
 constexpr float kLayerSpacingDivisor = 3.8f;
+// The most piles one payment makes: a payment worth more than this many piles puts the rest
+// on the last one, so that no price or bonus can flood the floor with objects.
+constexpr int kMostPilesPerPayment = 100;
+
+// A pile's worth: from a whole unit, so that a payment makes few piles and the rest
+// rounding to a whole amount loses at most a half, up to what the wallet holds.
+FieldRules PileWorthRange() {
+    FieldRules rules = InRange(1.0, bounds::kMoney);
+    rules.limits.why =
+        "a pile below 1 cuts a payment into a flood of piles; above, the wallet could not hold "
+        "it to the unit";
+    return rules;
+}
 }  // namespace
 
 const ComponentType& Cashier::StaticType() {
@@ -28,7 +41,7 @@ const ComponentType& Cashier::StaticType() {
             .PINFALL_FIELD(_cashPlace, Required("where the piles lie"))
             .PINFALL_FIELD(_point, Required("where a paying customer stands"))
             .PINFALL_FIELD(_rowMax, InRange(1.0, 1000.0))
-            .PINFALL_FIELD(_moneyInStack, MoneyRange())
+            .PINFALL_FIELD(_moneyInStack, PileWorthRange())
             .PINFALL_FIELD(_modifer, InRange(-100.0, 1000.0))
             .PINFALL_FIELD(_row, CountRange(1000))
             .PINFALL_FIELD(_delay, SecondsRange())
@@ -38,12 +51,6 @@ const ComponentType& Cashier::StaticType() {
             .PINFALL_OPERATION(CanAddCash)
             .Validate([](const Cashier& till, std::vector<std::string>& problems) {
                 const std::string who = till.Type().name + " on '" + till.GetObject().Name() + "'";
-                if (!(till._moneyInStack > 0.0f)) {
-                    problems.push_back(who +
-                                       ": _moneyInStack (worth of one pile) must be "
-                                       "more than 0, found " +
-                                       UI::FormatAmount(till._moneyInStack));
-                }
                 if (till._icon && till._icon->GetObject().ActiveSelf()) {
                     problems.push_back(who +
                                        ": _icon (the cash icon that flies to the cash "
@@ -102,7 +109,7 @@ void Cashier::AddCash(Transform& /*customer*/, float money) {
         }
 
         float worth = 0.0f;
-        if (remainder >= _moneyInStack) {
+        if (remainder >= _moneyInStack && made + 1 < kMostPilesPerPayment) {
             worth = _moneyInStack;
             remainder -= _moneyInStack;
         } else {
@@ -117,7 +124,7 @@ void Cashier::AddCash(Transform& /*customer*/, float money) {
             _row = 0;
         }
         ++made;
-    } while (ratio > static_cast<float>(made));
+    } while (ratio > static_cast<float>(made) && made < kMostPilesPerPayment);
     // Every pile waiting here flies to the player in a routine of its own.
     ReserveRoutines(_cash.size());
 }

@@ -50,7 +50,8 @@ class Cashier : public Component, public ITill {
     double MoneyFlying() const { return _moneyFlying; }
 
     // A customer pays `money`: the payment plus the till's bonus percentage becomes piles
-    // worth `_moneyInStack` each, the last one the rounded rest. The plain till ignores who
+    // worth `_moneyInStack` each, the last one the rounded rest (a hundred piles at most: the
+    // hundredth takes all the rest). The plain till ignores who
     // paid; a staffed till turns its figure toward them.
     void AddCash(Transform& customer, float money) override;
     // Every later payment grows by `modify` percent more.

@@ -1,8 +1,10 @@
 #include "game/economy/Ledger.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/player/Player.h"
+#include "platform/core/ComponentType.h"
 #include "platform/core/Scene.h"
 
 namespace pinfall {
@@ -11,6 +13,21 @@ namespace {
 // The balance books and a test or two: room for them from the start, so that subscribing
 // in play allocates nothing.
 constexpr std::size_t kObserverRoom = 4;
+
+// The largest float at or below `exact` (which is at least 0): what a wallet can hold of it
+// without making money from rounding.
+float FloatAtOrBelow(double exact) {
+    float held = static_cast<float>(exact);
+    if (static_cast<double>(held) > exact) {
+        held = std::nextafter(held, 0.0f);
+    }
+    return held;
+}
+
+// What the wallet holds after taking `exact`, within the most it may hold.
+float WalletAfter(double exact) {
+    return FloatAtOrBelow(std::min(exact, bounds::kMoney));
+}
 }  // namespace
 
 Ledger::Ledger(Scene& scene) : scene_(scene) {
@@ -27,16 +44,26 @@ void Ledger::Credit(Flow flow, float amount, const Component& source) {
     if (player == nullptr) {
         return;
     }
-    player->AddCash(amount);
-    Enter(flow, amount, source, player->Cash());
+    const double before = player->Cash();
+    const double exact = before + static_cast<double>(amount);
+    player->AddCash(static_cast<float>(static_cast<double>(WalletAfter(exact)) - before));
+    // Booked from what the wallet really moved by, so the books hold even where the step's
+    // own float arithmetic rounded.
+    const double taken = static_cast<double>(player->Cash()) - before;
+    Enter(flow, amount, source, player->Cash(), static_cast<double>(amount) - taken);
 }
 
 bool Ledger::Debit(Flow flow, float cost, const Component& sink) {
     Player* player = scene_.FindFirst<Player>();
-    if (player == nullptr || !player->UseCash(cost)) {
+    if (player == nullptr || !(cost <= player->Cash())) {
         return false;
     }
-    Enter(flow, cost, sink, player->Cash());
+    const double before = player->Cash();
+    if (!player->UseCash(static_cast<float>(before - WalletAfter(before - cost)))) {
+        return false;
+    }
+    const double given = before - static_cast<double>(player->Cash());
+    Enter(flow, cost, sink, player->Cash(), given - static_cast<double>(cost));
     return true;
 }
 
@@ -49,9 +76,10 @@ bool Ledger::OpenWallet(float cash) {
     return true;
 }
 
-void Ledger::Enter(Flow flow, float amount, const Component& party, float wallet) {
+void Ledger::Enter(Flow flow, float amount, const Component& party, float wallet, double heldBack) {
     totals_[static_cast<std::size_t>(flow)] += amount;
-    const Entry entry{flow, amount, &party, wallet};
+    heldBack_ += heldBack;
+    const Entry entry{flow, amount, &party, wallet, heldBack};
     for (Observer* observer : observers_) {
         observer->OnEntry(entry);
     }

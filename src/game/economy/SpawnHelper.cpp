@@ -4,10 +4,19 @@
 
 #include "game/helpers/Helper.h"
 #include "game/player/Player.h"
+#include "game/player/UI.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/IndicatorRule.h"
 
 namespace pinfall {
+
+namespace {
+FieldRules HireLimitRange() {
+    FieldRules rules = CountRange(SpawnHelper::kMostHires);
+    rules.limits.why = "each helper plans its own way every frame; a crowd slows the game";
+    return rules;
+}
+}  // namespace
 
 const ComponentType& SpawnHelper::StaticType() {
     static const ComponentType type =
@@ -15,7 +24,7 @@ const ComponentType& SpawnHelper::StaticType() {
             .PINFALL_FIELD(_icon, Required("the price icon template") | Indicator())
             .PINFALL_FIELD(_spawnPoint, Required("where helpers appear and the player pays"))
             .PINFALL_FIELD(_helperTemplate, Required("the helper to hire") | StoredTemplate())
-            .PINFALL_FIELD(_limit, CountRange(1000))
+            .PINFALL_FIELD(_limit, HireLimitRange())
             .PINFALL_FIELD(_cost, MoneyRange())
             .PINFALL_FIELD(_costPerTick, MoneyRange())
             .PINFALL_FIELD(_tick, TickRange())
@@ -26,6 +35,11 @@ const ComponentType& SpawnHelper::StaticType() {
             .PINFALL_OPERATION(Spawn)
             .Validate([](const SpawnHelper& point, std::vector<std::string>& problems) {
                 CheckHasParent(point, problems);
+                if (point._limit > 0 && !(point._cost > 0.0f)) {
+                    problems.push_back(point.Who() + "_cost must be more than 0 while helpers " +
+                                       "are left to hire, found " + UI::FormatAmount(point._cost) +
+                                       ": a free helper would be hired at every tick");
+                }
                 if (point._icon && FindLabel(point._icon->GetTransform()) == nullptr) {
                     problems.push_back(point.Who() + "_icon (\"" + point._icon->Name() +
                                        "\") needs a Text among its children, the price label");

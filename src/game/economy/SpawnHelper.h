@@ -19,6 +19,9 @@ class SpawnHelper : public PaidZone {
     PINFALL_COMPONENT(SpawnHelper)
   public:
     static constexpr int kDefaultLimit = 3;
+    // The most helpers one point hires: each walks and plans its own way every frame, so a
+    // crowd of them slows the whole game.
+    static constexpr int kMostHires = 20;
     static constexpr float kDefaultCost = 10.0f;
     static constexpr float kDefaultCostPerTick = 1.0f;
     static constexpr float kDefaultTick = 0.1f;

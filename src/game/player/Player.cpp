@@ -37,7 +37,9 @@ const ComponentType& Player::StaticType() {
             .PINFALL_FIELD(_cash, MoneyRange())
             .PINFALL_FIELD(_startMousePosition, PixelRange())
             .PINFALL_FIELD(_cam)
-            .PINFALL_FIELD(_camPosOffset, PositionRange())
+            // The difference of two positions, each within the position range.
+            .PINFALL_FIELD(_camPosOffset,
+                           InRange(-2.0 * bounds::kPosition, 2.0 * bounds::kPosition))
             .PINFALL_FIELD(_magnitude, FractionRange())
             .PINFALL_FIELD(_delayToTakeItem, SecondsRange())
             .PINFALL_FIELD(_cooldownToTakeItem, PauseFlag())

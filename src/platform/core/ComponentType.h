@@ -61,6 +61,9 @@ struct EnumNames;
 struct FieldLimits {
     std::optional<double> min;
     std::optional<double> max;
+    // Why the range is what it is, where the number alone does not say ("the most a wallet
+    // holds to the unit"); the loader's problem line gives it after the range.
+    std::string why;
 };
 
 // What a reference field may point at, beyond being of the right kind: one rule per kind of
@@ -138,7 +141,9 @@ inline constexpr double kMass = 1e6;
 inline constexpr double kSpeed = 1000.0;     // units a second
 inline constexpr double kSeconds = 86400.0;  // a day of play
 inline constexpr double kPixels = 100000.0;
-inline constexpr double kMoney = 1e9;
+// Amounts of money: a float wallet holds every whole amount up to 2^24 exactly, and past
+// it a payment of 1 would round away.
+inline constexpr double kMoney = 16777216.0;
 }  // namespace bounds
 // Points and offsets: within ±10,000 units.
 inline FieldRules PositionRange() {
@@ -175,9 +180,11 @@ inline FieldRules PixelRange() {
 inline FieldRules PixelSizeRange() {
     return InRange(0.0, bounds::kPixels);
 }
-// Amounts of money: 0 to 1,000,000,000.
+// Amounts of money: 0 to 16,777,216, the most the wallet holds to the unit.
 inline FieldRules MoneyRange() {
-    return InRange(0.0, bounds::kMoney);
+    FieldRules rules = InRange(0.0, bounds::kMoney);
+    rules.limits.why = "the most a wallet holds to the unit";
+    return rules;
 }
 // Counts: 0 to `max`.
 inline FieldRules CountRange(double max) {
@@ -217,6 +224,9 @@ inline FieldRules operator|(FieldRules a, FieldRules b) {
     }
     if (b.limits.max) {
         a.limits.max = b.limits.max;
+    }
+    if (!b.limits.why.empty()) {
+        a.limits.why = std::move(b.limits.why);
     }
     if (b.required) {
         a.required = true;

@@ -40,7 +40,8 @@ class Transform {
     Quat LocalRotation() const { return localRotation_; }
     Vec3 LocalScale() const { return localScale_; }
     // The setters refuse NaN and infinite values (see NonFinite): the transform keeps its
-    // last good value.
+    // last good value. A local position is held within ±bounds::kPosition on each axis, the
+    // range a level and a dump give positions in.
     void SetLocalPosition(Vec3 p);
     void SetLocalRotation(Quat r);
     void SetLocalScale(Vec3 s);

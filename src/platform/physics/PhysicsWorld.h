@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -106,9 +107,17 @@ class PhysicsWorld : public SceneService {
     std::uint64_t StepCount() const { return stepCount_; }
 
     // Moving bodies that fall below `height` (through a floor) are stopped there and made
-    // kinematic after each physics stage; see KillHeight, the scene's way to set it.
+    // kinematic after each physics stage; see KillHeight, the scene's way to set it. Without
+    // one, the world's first stage sets a height of its own, kDefaultKillDrop below the
+    // lowest fixed collider then in the world, so that a body beside the floor never falls
+    // for ever. Either way a body that goes further than kLevelReach from the origin along
+    // any axis is stopped too.
     void SetKillHeight(float height);
     void ClearKillHeight();
+    // The height bodies are stopped below at present, if any.
+    std::optional<float> KillHeightInForce() const;
+    static constexpr float kDefaultKillDrop = 10.0f;
+    static constexpr float kLevelReach = 9000.0f;
     // Bodies stopped that way since the world was made.
     std::size_t KilledBodyCount() const { return killedBodies_; }
 
@@ -128,13 +137,19 @@ class PhysicsWorld : public SceneService {
     // Lets the body sleep as soon as it is still (Rigidbody::SetDownAtRest).
     void SetDownAtRest(Rigidbody& body);
 
-    // Stops the moving bodies below the kill height (last step of the physics stage).
+    // Stops the moving bodies below the kill height or out of reach (last step of the
+    // physics stage).
     void StopFallenBodies();
+    // Sets the world's own kill height from the fixed colliders, once (first stage).
+    void MeasureFloor();
 
     Settings settings_;
     std::unique_ptr<State> state_;
     bool hasKillHeight_ = false;
     float killHeight_ = 0.0f;
+    // The height of the world's own, measured at its first stage.
+    bool measuredFloor_ = false;
+    std::optional<float> defaultKillHeight_;
     std::size_t killedBodies_ = 0;
     double carriedTime_ = 0.0;
     std::uint64_t stepCount_ = 0;

@@ -36,6 +36,22 @@ TEST(Transform, WorldPoseComposesThroughEveryParent) {
                {1, 2, 3});
 }
 
+// Whatever sets a position in play, the local position stays within the range a level and a
+// dump hold (the off-screen price icon of a long game once reached y 10155 and its dump was
+// refused); a world position set far out under a parent is held in the parent's frame.
+TEST(Transform, APositionSetPastTheLevelsRangeIsHeldAtItsEdge) {
+    TestWorld world;
+    Object& parent = world.scene.CreateObject("parent");
+    Object& child = world.scene.CreateObject("child", &parent.GetTransform());
+    parent.GetTransform().SetLocalPosition({0, 0, 2});
+    parent.GetTransform().SetLocalPosition({0, 10155.4f, -2e6f});
+    EXPECT_EQ(parent.GetTransform().LocalPosition(), (Vec3{0, 10000, -10000}));
+    child.GetTransform().SetPosition({9999.0f, 0, 0});
+    EXPECT_EQ(child.GetTransform().LocalPosition(), (Vec3{9999, -10000, 10000}));
+    child.GetTransform().SetLocalPosition({-10000.0f, 10000.0f, 0});  // the edges themselves
+    EXPECT_EQ(child.GetTransform().LocalPosition(), (Vec3{-10000, 10000, 0}));
+}
+
 // World poses are kept between reads: each change above a transform read before must show in
 // its next read. The reference walks the local values up the tree.
 TEST(Transform, AWorldPoseReadBeforeFollowsEveryChangeAbove) {

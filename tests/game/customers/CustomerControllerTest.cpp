@@ -97,6 +97,40 @@ TEST(CustomerController, DestroysACustomerThatLeftAtItsNextFrame) {
     EXPECT_EQ(spawner.Bots()[1]->Agent()->AvoidancePriority(), 7);
 }
 
+// A maximum lowered below the customers already there stops the spawning until enough have
+// left; and however many come and go, the avoidance priority stays within 0 to 99.
+TEST(CustomerController, StopsAtOrPastItsMaximumAndKeepsPrioritiesInRange) {
+    CustomerScene world;
+    ASSERT_TRUE(world.loaded) << world.Problems();
+    CustomerController& spawner = world.Spawner();
+    CustomerController::StaticType().FindField("_priority")->set(spawner, FieldValue{97});
+    spawner.AddMaxCustomers(3);
+    ASSERT_TRUE(world.StepUntil([&] { return spawner.Bots().size() == 3; }, 900));
+    std::vector<int> priorities;
+    for (const Ref<Customer>& bot : spawner.Bots()) {
+        priorities.push_back(bot->Agent()->AvoidancePriority());
+    }
+    EXPECT_EQ(priorities, (std::vector<int>{98, 99, 99})) << "the newest share the least";
+
+    spawner.AddMaxCustomers(-2);  // a maximum of 1 with 3 customers in the alley
+    world.RunSeconds(10.0);
+    EXPECT_EQ(spawner.Bots().size(), 3u) << "no customer spawned past the maximum";
+    for (const Ref<Customer>& bot : std::vector<Ref<Customer>>(spawner.Bots())) {
+        bot->GetObject().SetActive(false);
+    }
+    world.Step();
+    EXPECT_TRUE(spawner.Bots().empty());
+    EXPECT_EQ(spawner.Priority(), 96);
+    ASSERT_TRUE(world.StepUntil([&] { return spawner.Bots().size() == 1; }, 400));
+    EXPECT_EQ(spawner.Priority(), 97);
+    // A customer leaving gives its place back, but never below the most important.
+    CustomerController::StaticType().FindField("_priority")->set(spawner, FieldValue{0});
+    spawner.Bots()[0]->GetObject().SetActive(false);
+    world.Step();
+    EXPECT_TRUE(spawner.Bots().empty());
+    EXPECT_EQ(spawner.Priority(), 0);
+}
+
 // The spawner's list of its customers is its own: a dump of a run that has spawned loads
 // again with the list as written, and a list the spawner could not have made is refused.
 TEST(CustomerController, ADumpedListOfCustomersReloadsAndOneItCouldNotHaveMadeIsRefused) {

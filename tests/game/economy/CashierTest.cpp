@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,19 @@ TEST_F(CashierTest, PaymentsBecomePilesOfTenWithTheRestRoundedHalfToEven) {
         EXPECT_FALSE(pile.Icon->GetObject().ActiveSelf());
     }
     EXPECT_EQ(player().Cash(), 0.0f) << "nothing is the player's before it is collected";
+}
+
+// However large a payment (a price or a bonus a level allows), one payment makes a hundred
+// piles at most: the hundredth takes all the rest.
+TEST_F(CashierTest, APaymentMakesAHundredPilesAtMostTheLastTakingTheRest) {
+    plain().AddCash(*customer, 1e6f);
+    const std::vector<float> worths = Worths(plain());
+    ASSERT_EQ(worths.size(), 100u);
+    EXPECT_EQ(std::count(worths.begin(), worths.end(), 10.0f), 99);
+    EXPECT_EQ(worths.back(), 1e6f - 990.0f);
+    plain().AddCash(*customer, 995.0f);  // just under: a hundred piles, the last 5
+    ASSERT_EQ(Worths(plain(), 100).size(), 100u);
+    EXPECT_EQ(Worths(plain(), 100).back(), 5.0f);
 }
 
 TEST_F(CashierTest, IconsOfNewerPilesDrawBehindOlderOnes) {
@@ -300,7 +314,7 @@ TEST(CashierLoad, RefusesATillWithoutItsPlacesOrTemplates) {
          {"'Till Figure'", "_point", "turns"}},
         {R"("_delay": 0.25)",
          R"("_delay": 0.25, "_moneyInStack": 0)",
-         {"'Plain Till'", "_moneyInStack"}},
+         {"Cashier._moneyInStack", "from 1 to 16777216"}},
         {R"("_delay": 0.25)",
          R"("_delay": 0.25, "_rowMax": 0)",
          {"Cashier._rowMax", "from 1 to 1000"}},

@@ -110,6 +110,55 @@ TEST_F(LedgerTest, ARefusedDebitBooksNothingAndAnObserverGoneHearsNothing) {
     EXPECT_DOUBLE_EQ(ledger->Total(Flow::RackReward), 5.0);
 }
 
+// Near the most a level may give, the wallet never rounds: it stops at that most, takes
+// only what it holds to the bit, and the books carry the rest as held back, so that the
+// opening, the entries and the held-back part always add up to the wallet exactly.
+TEST_F(LedgerTest, PastTheMostAWalletHoldsTheBooksStayExact) {
+    const Component& lane = *world.scene.FindFirst<Track>();
+    const Component& zone = world.Get<UnlockZone>("Zone lane 2");
+    constexpr double most = bounds::kMoney;  // 2^24
+    ASSERT_TRUE(ledger->OpenWallet(static_cast<float>(most - 3.0)));
+    struct Step {
+        bool credit;
+        float amount;
+        double walletAfter;
+        double heldBack;  // the entry's
+    };
+    const Step steps[] = {
+        {true, 5.0f, most, 2.0},            // income past the most stops at it
+        {true, 1.0f, most, 1.0},            // a full wallet takes nothing more
+        {false, 30.0f, most - 30.0, 0.0},   // a payment from a full wallet is exact
+        {true, 0.5f, most - 30.0, 0.5},     // a half is finer than the wallet holds up here
+        {true, 1.0f, most - 29.0, 0.0},     // whole amounts are exact
+        {false, 0.25f, most - 30.0, 0.75},  // the wallet never keeps more than was left
+    };
+    std::vector<double> heard;
+    struct HeldBackRecorder : Ledger::Observer {
+        void OnEntry(const Ledger::Entry& entry) override { heldBack->push_back(entry.heldBack); }
+        std::vector<double>* heldBack = nullptr;
+    } held;
+    held.heldBack = &heard;
+    ledger->Subscribe(held);
+    double total = 0.0;
+    for (const Step& step : steps) {
+        if (step.credit) {
+            ledger->Credit(Flow::RackReward, step.amount, lane);
+        } else {
+            ASSERT_TRUE(ledger->Debit(Flow::ZonePayment, step.amount, zone));
+        }
+        total += step.heldBack;
+        EXPECT_EQ(static_cast<double>(Wallet()), step.walletAfter) << step.amount;
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.back(), step.heldBack) << step.amount;
+        EXPECT_EQ(most - 3.0 + ledger->Credited() - ledger->Debited() - ledger->HeldBack(),
+                  static_cast<double>(Wallet()))
+            << step.amount;
+    }
+    ledger->Unsubscribe(held);
+    EXPECT_EQ(ledger->HeldBack(), total);
+    ExpectDisplayFollows();
+}
+
 // Each part of the game books its own money under its own flow: a lane's rack, the staffed
 // till's piles and an unlock zone's ticks, played through as a player would.
 TEST_F(LedgerTest, TheGameBooksEachFlowWhereItHappens) {
