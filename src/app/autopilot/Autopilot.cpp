@@ -6,6 +6,7 @@
 
 #include "game/cafe/Cafe.h"
 #include "game/economy/Cashier.h"
+#include "game/economy/PaidZone.h"
 #include "game/economy/SpawnHelper.h"
 #include "game/economy/UnlockZone.h"
 #include "game/economy/Upgrade.h"
@@ -39,6 +40,11 @@ constexpr float kPadRadius = 0.3f;
 constexpr double kStuckSeconds = 0.75;
 // The bin takes whatever the hands hold within 1.5 units; a carrying figure keeps clear.
 constexpr float kBinBerth = 1.8f;
+// Pads that take money from whoever stands on them, kept this far from when walking to
+// something else: an upgrade or hire point takes it within PaidZone::kPresenceDistance of
+// its point, an unlock zone's box (two wide) from the figure's capsule reaching into it.
+constexpr float kPointPadBerth = PaidZone::kPresenceDistance + 0.6f;
+constexpr float kAreaPadBerth = 1.9f;
 // How often the way to the goal is planned again (figures move, areas open).
 constexpr double kPlanSeconds = 0.5;
 // A corner counts as passed this close. Corners lie on the open floor's edge (the end of a
@@ -46,9 +52,32 @@ constexpr double kPlanSeconds = 0.5;
 // floor holds the figure still.
 constexpr float kCornerPassed = 0.02f;
 
+// The point a paid zone takes money around and how near the figure comes before it pays.
+const Transform* PadOf(const PaidZone& zone, float& berth) {
+    if (const auto* unlock = dynamic_cast<const UnlockZone*>(&zone)) {
+        berth = kAreaPadBerth;
+        return unlock->PayingArea() != nullptr ? &unlock->PayingArea()->GetTransform() : nullptr;
+    }
+    berth = kPointPadBerth;
+    if (const auto* upgrade = dynamic_cast<const Upgrade*>(&zone)) {
+        return upgrade->Point();
+    }
+    if (const auto* hire = dynamic_cast<const SpawnHelper*>(&zone)) {
+        return hire->SpawnPoint();
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Autopilot::Autopilot(Scene& scene) : scene_(scene) {}
+
+const PaidZone* Autopilot::DestinationZone() const {
+    if (const PaidZone* left = steppingOff_.Get()) {
+        return left;
+    }
+    return zone_.Get();
+}
 
 const char* Autopilot::TaskName(Task task) {
     switch (task) {
@@ -95,6 +124,20 @@ void Autopilot::Poll(double now, Pointer& pointer) {
     scene_.FindAll(upgrades_);
     scene_.FindAll(hiring_);
     const Goal goal = Choose(*player);
+    // A pad paid into until the wallet ran dry takes what comes in while the figure steps off
+    // it: that money still goes toward what it was buying, so the pad stays its destination
+    // until the figure is off it.
+    if (const PaidZone* last = zone_.Get(); last != nullptr && goal.zone != last) {
+        steppingOff_ = last;
+    }
+    if (const PaidZone* left = steppingOff_.Get()) {
+        float berth = 0.0f;
+        const Transform* pad = PadOf(*left, berth);
+        if (goal.zone == left || pad == nullptr ||
+            FlatDistance(player->GetTransform().Position(), pad->Position()) >= berth) {
+            steppingOff_ = nullptr;
+        }
+    }
     task_ = goal.task;
     target_ = goal.point;
     zone_ = goal.zone;
@@ -391,32 +434,68 @@ Vec3 Autopilot::NextCorner(Vec3 at, Vec3 goal) const {
     return goal;
 }
 
+bool Autopilot::Around(Vec3 at, Vec3 aim, Vec3 centre, float berth, Vec3& steer) {
+    // The nearest point of the walk to the centre, on the ground.
+    const float sx = aim.x - at.x;
+    const float sz = aim.z - at.z;
+    const float length2 = sx * sx + sz * sz;
+    float t = length2 > 1e-6f ? ((centre.x - at.x) * sx + (centre.z - at.z) * sz) / length2 : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    const Vec3 nearest{at.x + sx * t, 0.0f, at.z + sz * t};
+    if (FlatDistance(nearest, centre) >= berth) {
+        return false;
+    }
+    // Steer out past the berth, on the side the walk already passes.
+    float ox = nearest.x - centre.x;
+    float oz = nearest.z - centre.z;
+    float o = std::sqrt(ox * ox + oz * oz);
+    if (o < 1e-3f) {
+        ox = -sz;
+        oz = sx;
+        o = std::max(std::sqrt(ox * ox + oz * oz), 1e-3f);
+    }
+    steer = {centre.x + ox / o * (berth + 0.3f), at.y, centre.z + oz / o * (berth + 0.3f)};
+    return true;
+}
+
 Vec3 Autopilot::AroundBins(Vec3 at, Vec3 aim) {
     scene_.FindAll(bins_);
+    Vec3 steer;
     for (const TrashBox* bin : bins_) {
-        const Vec3 centre = bin->GetTransform().Position();
-        // The nearest point of the walk to the bin, on the ground.
-        const float sx = aim.x - at.x;
-        const float sz = aim.z - at.z;
-        const float length2 = sx * sx + sz * sz;
-        float t =
-            length2 > 1e-6f ? ((centre.x - at.x) * sx + (centre.z - at.z) * sz) / length2 : 0.0f;
-        t = std::clamp(t, 0.0f, 1.0f);
-        const Vec3 nearest{at.x + sx * t, 0.0f, at.z + sz * t};
-        if (FlatDistance(nearest, centre) >= kBinBerth) {
-            continue;
+        if (Around(at, aim, bin->GetTransform().Position(), kBinBerth, steer)) {
+            return steer;
         }
-        // Steer out to the berth, on the side the walk already passes.
-        float ox = nearest.x - centre.x;
-        float oz = nearest.z - centre.z;
-        float o = std::sqrt(ox * ox + oz * oz);
-        if (o < 1e-3f) {
-            ox = -sz;
-            oz = sx;
-            o = std::max(std::sqrt(ox * ox + oz * oz), 1e-3f);
+    }
+    return aim;
+}
+
+Vec3 Autopilot::AroundPads(Vec3 at, Vec3 aim, Vec3 goal, const PaidZone* buying) const {
+    Vec3 steer;
+    const auto avoid = [&](const PaidZone& zone, float berth) {
+        const Transform* pad = PadOf(zone, berth);
+        // The pad the walk ends on is its goal's business: a zone on sale that the goal lies
+        // in the middle of is walked to, not round.
+        if (&zone == buying || pad == nullptr || !zone.IsOpen() ||
+            FlatDistance(goal, pad->Position()) < berth) {
+            return false;
         }
-        return {centre.x + ox / o * (kBinBerth + 0.3f), at.y,
-                centre.z + oz / o * (kBinBerth + 0.3f)};
+        return Around(at, aim, pad->Position(), berth, steer);
+    };
+    float berth = 0.0f;
+    for (const UnlockZone* zone : zones_) {
+        if (avoid(*zone, berth)) {
+            return steer;
+        }
+    }
+    for (const Upgrade* upgrade : upgrades_) {
+        if (avoid(*upgrade, berth)) {
+            return steer;
+        }
+    }
+    for (const SpawnHelper* hire : hiring_) {
+        if (hire->Limit() > 0 && avoid(*hire, berth)) {
+            return steer;
+        }
     }
     return aim;
 }
@@ -459,7 +538,7 @@ void Autopilot::Drive(const Player& player, const Goal& goal, Pointer& pointer) 
     if (plannedAt_ < 0.0 || now_ - plannedAt_ > kPlanSeconds) {
         Plan(at, goal.point);
     }
-    Vec3 aim = NextCorner(at, goal.point);
+    Vec3 aim = AroundPads(at, NextCorner(at, goal.point), goal.point, goal.zone);
     if (player.CarriedCount() > 0) {
         aim = AroundBins(at, aim);
     }
