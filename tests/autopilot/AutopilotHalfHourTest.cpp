@@ -8,6 +8,7 @@
 #include "app/autopilot/BalanceRecorder.h"
 #include "engine/audio/RecordingAudioService.h"
 #include "engine/audio/SoundObserver.h"
+#include "game/economy/UnlockZone.h"
 #include "game/player/Player.h"
 #include "support/BusyAlley.h"
 #include "support/CaseName.h"
@@ -62,6 +63,8 @@ TEST_P(AutopilotHalfHour, PaysOnlyWhereItBuysLosesNothingAndChingsSparingly) {
             strayBefore = books.PaidByAccident();
         }
     }
+    // Keeping off the pads still buys them all.
+    EXPECT_TRUE(world.scene.FindAll<UnlockZone>().empty());
     EXPECT_EQ(books.PaidByAccident(), 0.0);
     EXPECT_EQ(books.ItemsBinned(), 0u);
     const int most = *std::max_element(chingsByMinute.begin(), chingsByMinute.end());

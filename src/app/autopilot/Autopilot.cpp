@@ -18,6 +18,7 @@
 #include "platform/core/FloatMaths.h"
 #include "platform/core/Scene.h"
 #include "platform/navigation/NavigationWorld.h"
+#include "platform/physics/Bounds.h"
 #include "platform/physics/BoxCollider.h"
 
 namespace pinfall {
@@ -42,9 +43,12 @@ constexpr double kStuckSeconds = 0.75;
 constexpr float kBinBerth = 1.8f;
 // Pads that take money from whoever stands on them, kept this far from when walking to
 // something else: an upgrade or hire point takes it within PaidZone::kPresenceDistance of
-// its point, an unlock zone's box (two wide) from the figure's capsule reaching into it.
+// its point, an unlock zone's box from the figure's capsule reaching into it (the figure's
+// radius and a margin round its paying area).
 constexpr float kPointPadBerth = PaidZone::kPresenceDistance + 0.6f;
-constexpr float kAreaPadBerth = 1.9f;
+constexpr float kAreaPadMargin = 0.45f;
+// Points along a walk looked at for whether it comes within that margin of a paying area.
+constexpr int kWalkSamples = 16;
 // How often the way to the goal is planned again (figures move, areas open).
 constexpr double kPlanSeconds = 0.5;
 // A corner counts as passed this close. Corners lie on the open floor's edge (the end of a
@@ -52,13 +56,34 @@ constexpr double kPlanSeconds = 0.5;
 // floor holds the figure still.
 constexpr float kCornerPassed = 0.02f;
 
-// The point a paid zone takes money around and how near the figure comes before it pays.
+// How far `p` lies from a box on the ground (0 inside).
+float FromBox(Vec3 p, const Bounds& box) {
+    const float dx = std::max(std::fabs(p.x - box.center.x) - box.extents.x, 0.0f);
+    const float dz = std::max(std::fabs(p.z - box.center.z) - box.extents.z, 0.0f);
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+// Whether a figure at `p` reaches into the paying area `box`, or nearly.
+bool Reaches(Vec3 p, const Bounds& box) {
+    return FromBox(p, box) < kAreaPadMargin;
+}
+
+// An unlock zone's paying area, or nothing for a zone that pays at a point.
+std::optional<Bounds> AreaOf(const PaidZone& zone) {
+    const auto* unlock = dynamic_cast<const UnlockZone*>(&zone);
+    if (unlock == nullptr || unlock->PayingArea() == nullptr) {
+        return std::nullopt;
+    }
+    return unlock->PayingArea()->WorldBounds();
+}
+
+// The point a paid zone takes money around, and for a point how near the figure comes
+// before it pays.
 const Transform* PadOf(const PaidZone& zone, float& berth) {
+    berth = kPointPadBerth;
     if (const auto* unlock = dynamic_cast<const UnlockZone*>(&zone)) {
-        berth = kAreaPadBerth;
         return unlock->PayingArea() != nullptr ? &unlock->PayingArea()->GetTransform() : nullptr;
     }
-    berth = kPointPadBerth;
     if (const auto* upgrade = dynamic_cast<const Upgrade*>(&zone)) {
         return upgrade->Point();
     }
@@ -131,10 +156,7 @@ void Autopilot::Poll(double now, Pointer& pointer) {
         steppingOff_ = last;
     }
     if (const PaidZone* left = steppingOff_.Get()) {
-        float berth = 0.0f;
-        const Transform* pad = PadOf(*left, berth);
-        if (goal.zone == left || pad == nullptr ||
-            FlatDistance(player->GetTransform().Position(), pad->Position()) >= berth) {
+        if (goal.zone == left || !IsOnPad(player->GetTransform().Position(), *left)) {
             steppingOff_ = nullptr;
         }
     }
@@ -469,15 +491,76 @@ Vec3 Autopilot::AroundBins(Vec3 at, Vec3 aim) {
     return aim;
 }
 
+bool Autopilot::IsOnPad(Vec3 at, const PaidZone& zone) {
+    if (const std::optional<Bounds> area = AreaOf(zone)) {
+        return Reaches(at, *area);
+    }
+    float berth = 0.0f;
+    const Transform* pad = PadOf(zone, berth);
+    return pad != nullptr && FlatDistance(at, pad->Position()) < berth;
+}
+
+bool Autopilot::Enters(Vec3 from, Vec3 to, const Bounds& area) {
+    for (int i = 0; i <= kWalkSamples; ++i) {
+        const float t = static_cast<float>(i) / kWalkSamples;
+        if (Reaches(from + (to - from) * t, area)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Autopilot::AroundArea(Vec3 at, Vec3 aim, const Bounds& area, bool otherWay, Vec3& steer) {
+    if (!Enters(at, aim, area)) {
+        return false;
+    }
+    // Standing in it: straight out across the nearer side.
+    const float dx = at.x - area.center.x;
+    const float dz = at.z - area.center.z;
+    const float out = kAreaPadMargin + 0.3f;
+    if (Reaches(at, area)) {
+        steer = at;
+        if (area.extents.x - std::fabs(dx) < area.extents.z - std::fabs(dz)) {
+            steer.x = area.center.x + (dx < 0.0f ? -1.0f : 1.0f) * (area.extents.x + out);
+        } else {
+            steer.z = area.center.z + (dz < 0.0f ? -1.0f : 1.0f) * (area.extents.z + out);
+        }
+        return true;
+    }
+    // Otherwise by the corner, of those in plain sight, that makes the shorter way round; a
+    // walk that has stopped gaining ground there (someone stands in the way) tries the other
+    // way round.
+    float shortest = 0.0f;
+    bool found = false;
+    for (const float sx : {-1.0f, 1.0f}) {
+        for (const float sz : {-1.0f, 1.0f}) {
+            const Vec3 corner{area.center.x + sx * (area.extents.x + out), at.y,
+                              area.center.z + sz * (area.extents.z + out)};
+            const float way =
+                (FlatDistance(at, corner) + FlatDistance(corner, aim)) * (otherWay ? -1.0f : 1.0f);
+            // A corner reached is passed: the next one round is in sight from it.
+            if (FlatDistance(at, corner) > 0.3f && !Enters(at, corner, area) &&
+                (!found || way < shortest)) {
+                found = true;
+                shortest = way;
+                steer = corner;
+            }
+        }
+    }
+    return found;
+}
+
 Vec3 Autopilot::AroundPads(Vec3 at, Vec3 aim, Vec3 goal, const PaidZone* buying) const {
     Vec3 steer;
     const auto avoid = [&](const PaidZone& zone, float berth) {
         const Transform* pad = PadOf(zone, berth);
         // The pad the walk ends on is its goal's business: a zone on sale that the goal lies
-        // in the middle of is walked to, not round.
-        if (&zone == buying || pad == nullptr || !zone.IsOpen() ||
-            FlatDistance(goal, pad->Position()) < berth) {
+        // in is walked to, not round.
+        if (&zone == buying || pad == nullptr || !zone.IsOpen() || IsOnPad(goal, zone)) {
             return false;
+        }
+        if (const std::optional<Bounds> area = AreaOf(zone)) {
+            return AroundArea(at, aim, *area, detour_ % 4 >= 2, steer);
         }
         return Around(at, aim, pad->Position(), berth, steer);
     };
@@ -538,16 +621,18 @@ void Autopilot::Drive(const Player& player, const Goal& goal, Pointer& pointer) 
     if (plannedAt_ < 0.0 || now_ - plannedAt_ > kPlanSeconds) {
         Plan(at, goal.point);
     }
-    Vec3 aim = AroundPads(at, NextCorner(at, goal.point), goal.point, goal.zone);
-    if (player.CarriedCount() > 0) {
-        aim = AroundBins(at, aim);
-    }
+    Vec3 aim = NextCorner(at, goal.point);
     if (detour_ > 0 && detour_ % 2 == 0) {
         // Eight points around the goal, nearer than the reach, tried in turn.
         constexpr float kTurn = 0.7853982f;
         const float angle = kTurn * static_cast<float>((detour_ / 2 - 1) % 8);
         const float r = std::max(goal.radius * 0.7f, 0.3f);
         aim = goal.point + Vec3{Cos(angle) * r, 0.0f, Sin(angle) * r};
+    }
+    // Whatever the way, it keeps off the pads not being bought and clear of the bins.
+    aim = AroundPads(at, aim, goal.point, goal.zone);
+    if (player.CarriedCount() > 0) {
+        aim = AroundBins(at, aim);
     }
     const float dx = aim.x - at.x;
     const float dz = aim.z - at.z;

@@ -23,6 +23,7 @@ class BallContainer;
 class BoxContainer;
 class TrashBox;
 class PaidZone;
+struct Bounds;
 
 // Plays the alley as a good player would, through the pointer alone: each frame it looks at
 // what a player could see (where things stand, racks, pins, piles, prices, the cash total)
@@ -94,6 +95,14 @@ class Autopilot : public PointerSource {
     // Whether the walk from `at` to `aim` passes within `berth` of `centre`; if so `steer`
     // is a point just past the berth on the side the walk passes.
     static bool Around(Vec3 at, Vec3 aim, Vec3 centre, float berth, Vec3& steer);
+    // Whether the walk from `at` to `aim` comes within the figure's reach of the paying area
+    // `area`; if so `steer` takes it out of reach or round a corner on the shorter way (the
+    // longer with `otherWay`).
+    static bool AroundArea(Vec3 at, Vec3 aim, const Bounds& area, bool otherWay, Vec3& steer);
+    // Whether a straight walk from `from` to `to` comes within the figure's reach of `area`.
+    static bool Enters(Vec3 from, Vec3 to, const Bounds& area);
+    // Whether a figure at `at` stands where `zone` takes its money.
+    static bool IsOnPad(Vec3 at, const PaidZone& zone);
     // `aim`, or a point that takes a walk from `at` wide of the bins, which would empty the
     // hands of a figure passing too close.
     Vec3 AroundBins(Vec3 at, Vec3 aim);
