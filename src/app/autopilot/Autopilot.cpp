@@ -6,6 +6,7 @@
 
 #include "game/cafe/Cafe.h"
 #include "game/economy/Cashier.h"
+#include "game/economy/PaidZone.h"
 #include "game/economy/SpawnHelper.h"
 #include "game/economy/UnlockZone.h"
 #include "game/economy/Upgrade.h"
@@ -17,6 +18,7 @@
 #include "platform/core/FloatMaths.h"
 #include "platform/core/Scene.h"
 #include "platform/navigation/NavigationWorld.h"
+#include "platform/physics/Bounds.h"
 #include "platform/physics/BoxCollider.h"
 
 namespace pinfall {
@@ -39,6 +41,14 @@ constexpr float kPadRadius = 0.3f;
 constexpr double kStuckSeconds = 0.75;
 // The bin takes whatever the hands hold within 1.5 units; a carrying figure keeps clear.
 constexpr float kBinBerth = 1.8f;
+// Pads that take money from whoever stands on them, kept this far from when walking to
+// something else: an upgrade or hire point takes it within PaidZone::kPresenceDistance of
+// its point, an unlock zone's box from the figure's capsule reaching into it (the figure's
+// radius and a margin round its paying area).
+constexpr float kPointPadBerth = PaidZone::kPresenceDistance + 0.6f;
+constexpr float kAreaPadMargin = 0.45f;
+// Points along a walk looked at for whether it comes within that margin of a paying area.
+constexpr int kWalkSamples = 16;
 // How often the way to the goal is planned again (figures move, areas open).
 constexpr double kPlanSeconds = 0.5;
 // A corner counts as passed this close. Corners lie on the open floor's edge (the end of a
@@ -46,9 +56,53 @@ constexpr double kPlanSeconds = 0.5;
 // floor holds the figure still.
 constexpr float kCornerPassed = 0.02f;
 
+// How far `p` lies from a box on the ground (0 inside).
+float FromBox(Vec3 p, const Bounds& box) {
+    const float dx = std::max(std::fabs(p.x - box.center.x) - box.extents.x, 0.0f);
+    const float dz = std::max(std::fabs(p.z - box.center.z) - box.extents.z, 0.0f);
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+// Whether a figure at `p` reaches into the paying area `box`, or nearly.
+bool Reaches(Vec3 p, const Bounds& box) {
+    return FromBox(p, box) < kAreaPadMargin;
+}
+
+// An unlock zone's paying area, or nothing for a zone that pays at a point.
+std::optional<Bounds> AreaOf(const PaidZone& zone) {
+    const auto* unlock = dynamic_cast<const UnlockZone*>(&zone);
+    if (unlock == nullptr || unlock->PayingArea() == nullptr) {
+        return std::nullopt;
+    }
+    return unlock->PayingArea()->WorldBounds();
+}
+
+// The point a paid zone takes money around, and for a point how near the figure comes
+// before it pays.
+const Transform* PadOf(const PaidZone& zone, float& berth) {
+    berth = kPointPadBerth;
+    if (const auto* unlock = dynamic_cast<const UnlockZone*>(&zone)) {
+        return unlock->PayingArea() != nullptr ? &unlock->PayingArea()->GetTransform() : nullptr;
+    }
+    if (const auto* upgrade = dynamic_cast<const Upgrade*>(&zone)) {
+        return upgrade->Point();
+    }
+    if (const auto* hire = dynamic_cast<const SpawnHelper*>(&zone)) {
+        return hire->SpawnPoint();
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Autopilot::Autopilot(Scene& scene) : scene_(scene) {}
+
+const PaidZone* Autopilot::DestinationZone() const {
+    if (const PaidZone* left = steppingOff_.Get()) {
+        return left;
+    }
+    return zone_.Get();
+}
 
 const char* Autopilot::TaskName(Task task) {
     switch (task) {
@@ -95,6 +149,17 @@ void Autopilot::Poll(double now, Pointer& pointer) {
     scene_.FindAll(upgrades_);
     scene_.FindAll(hiring_);
     const Goal goal = Choose(*player);
+    // A pad paid into until the wallet ran dry takes what comes in while the figure steps off
+    // it: that money still goes toward what it was buying, so the pad stays its destination
+    // until the figure is off it.
+    if (const PaidZone* last = zone_.Get(); last != nullptr && goal.zone != last) {
+        steppingOff_ = last;
+    }
+    if (const PaidZone* left = steppingOff_.Get()) {
+        if (goal.zone == left || !IsOnPad(player->GetTransform().Position(), *left)) {
+            steppingOff_ = nullptr;
+        }
+    }
     task_ = goal.task;
     target_ = goal.point;
     zone_ = goal.zone;
@@ -391,32 +456,129 @@ Vec3 Autopilot::NextCorner(Vec3 at, Vec3 goal) const {
     return goal;
 }
 
+bool Autopilot::Around(Vec3 at, Vec3 aim, Vec3 centre, float berth, Vec3& steer) {
+    // The nearest point of the walk to the centre, on the ground.
+    const float sx = aim.x - at.x;
+    const float sz = aim.z - at.z;
+    const float length2 = sx * sx + sz * sz;
+    float t = length2 > 1e-6f ? ((centre.x - at.x) * sx + (centre.z - at.z) * sz) / length2 : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    const Vec3 nearest{at.x + sx * t, 0.0f, at.z + sz * t};
+    if (FlatDistance(nearest, centre) >= berth) {
+        return false;
+    }
+    // Steer out past the berth, on the side the walk already passes.
+    float ox = nearest.x - centre.x;
+    float oz = nearest.z - centre.z;
+    float o = std::sqrt(ox * ox + oz * oz);
+    if (o < 1e-3f) {
+        ox = -sz;
+        oz = sx;
+        o = std::max(std::sqrt(ox * ox + oz * oz), 1e-3f);
+    }
+    steer = {centre.x + ox / o * (berth + 0.3f), at.y, centre.z + oz / o * (berth + 0.3f)};
+    return true;
+}
+
 Vec3 Autopilot::AroundBins(Vec3 at, Vec3 aim) {
     scene_.FindAll(bins_);
+    Vec3 steer;
     for (const TrashBox* bin : bins_) {
-        const Vec3 centre = bin->GetTransform().Position();
-        // The nearest point of the walk to the bin, on the ground.
-        const float sx = aim.x - at.x;
-        const float sz = aim.z - at.z;
-        const float length2 = sx * sx + sz * sz;
-        float t =
-            length2 > 1e-6f ? ((centre.x - at.x) * sx + (centre.z - at.z) * sz) / length2 : 0.0f;
-        t = std::clamp(t, 0.0f, 1.0f);
-        const Vec3 nearest{at.x + sx * t, 0.0f, at.z + sz * t};
-        if (FlatDistance(nearest, centre) >= kBinBerth) {
-            continue;
+        if (Around(at, aim, bin->GetTransform().Position(), kBinBerth, steer)) {
+            return steer;
         }
-        // Steer out to the berth, on the side the walk already passes.
-        float ox = nearest.x - centre.x;
-        float oz = nearest.z - centre.z;
-        float o = std::sqrt(ox * ox + oz * oz);
-        if (o < 1e-3f) {
-            ox = -sz;
-            oz = sx;
-            o = std::max(std::sqrt(ox * ox + oz * oz), 1e-3f);
+    }
+    return aim;
+}
+
+bool Autopilot::IsOnPad(Vec3 at, const PaidZone& zone) {
+    if (const std::optional<Bounds> area = AreaOf(zone)) {
+        return Reaches(at, *area);
+    }
+    float berth = 0.0f;
+    const Transform* pad = PadOf(zone, berth);
+    return pad != nullptr && FlatDistance(at, pad->Position()) < berth;
+}
+
+bool Autopilot::Enters(Vec3 from, Vec3 to, const Bounds& area) {
+    for (int i = 0; i <= kWalkSamples; ++i) {
+        const float t = static_cast<float>(i) / kWalkSamples;
+        if (Reaches(from + (to - from) * t, area)) {
+            return true;
         }
-        return {centre.x + ox / o * (kBinBerth + 0.3f), at.y,
-                centre.z + oz / o * (kBinBerth + 0.3f)};
+    }
+    return false;
+}
+
+bool Autopilot::AroundArea(Vec3 at, Vec3 aim, const Bounds& area, bool otherWay, Vec3& steer) {
+    if (!Enters(at, aim, area)) {
+        return false;
+    }
+    // Standing in it: straight out across the nearer side.
+    const float dx = at.x - area.center.x;
+    const float dz = at.z - area.center.z;
+    const float out = kAreaPadMargin + 0.3f;
+    if (Reaches(at, area)) {
+        steer = at;
+        if (area.extents.x - std::fabs(dx) < area.extents.z - std::fabs(dz)) {
+            steer.x = area.center.x + (dx < 0.0f ? -1.0f : 1.0f) * (area.extents.x + out);
+        } else {
+            steer.z = area.center.z + (dz < 0.0f ? -1.0f : 1.0f) * (area.extents.z + out);
+        }
+        return true;
+    }
+    // Otherwise by the corner, of those in plain sight, that makes the shorter way round; a
+    // walk that has stopped gaining ground there (someone stands in the way) tries the other
+    // way round.
+    float shortest = 0.0f;
+    bool found = false;
+    for (const float sx : {-1.0f, 1.0f}) {
+        for (const float sz : {-1.0f, 1.0f}) {
+            const Vec3 corner{area.center.x + sx * (area.extents.x + out), at.y,
+                              area.center.z + sz * (area.extents.z + out)};
+            const float way =
+                (FlatDistance(at, corner) + FlatDistance(corner, aim)) * (otherWay ? -1.0f : 1.0f);
+            // A corner reached is passed: the next one round is in sight from it.
+            if (FlatDistance(at, corner) > 0.3f && !Enters(at, corner, area) &&
+                (!found || way < shortest)) {
+                found = true;
+                shortest = way;
+                steer = corner;
+            }
+        }
+    }
+    return found;
+}
+
+Vec3 Autopilot::AroundPads(Vec3 at, Vec3 aim, Vec3 goal, const PaidZone* buying) const {
+    Vec3 steer;
+    const auto avoid = [&](const PaidZone& zone, float berth) {
+        const Transform* pad = PadOf(zone, berth);
+        // The pad the walk ends on is its goal's business: a zone on sale that the goal lies
+        // in is walked to, not round.
+        if (&zone == buying || pad == nullptr || !zone.IsOpen() || IsOnPad(goal, zone)) {
+            return false;
+        }
+        if (const std::optional<Bounds> area = AreaOf(zone)) {
+            return AroundArea(at, aim, *area, detour_ % 4 >= 2, steer);
+        }
+        return Around(at, aim, pad->Position(), berth, steer);
+    };
+    float berth = 0.0f;
+    for (const UnlockZone* zone : zones_) {
+        if (avoid(*zone, berth)) {
+            return steer;
+        }
+    }
+    for (const Upgrade* upgrade : upgrades_) {
+        if (avoid(*upgrade, berth)) {
+            return steer;
+        }
+    }
+    for (const SpawnHelper* hire : hiring_) {
+        if (hire->Limit() > 0 && avoid(*hire, berth)) {
+            return steer;
+        }
     }
     return aim;
 }
@@ -460,15 +622,17 @@ void Autopilot::Drive(const Player& player, const Goal& goal, Pointer& pointer) 
         Plan(at, goal.point);
     }
     Vec3 aim = NextCorner(at, goal.point);
-    if (player.CarriedCount() > 0) {
-        aim = AroundBins(at, aim);
-    }
     if (detour_ > 0 && detour_ % 2 == 0) {
         // Eight points around the goal, nearer than the reach, tried in turn.
         constexpr float kTurn = 0.7853982f;
         const float angle = kTurn * static_cast<float>((detour_ / 2 - 1) % 8);
         const float r = std::max(goal.radius * 0.7f, 0.3f);
         aim = goal.point + Vec3{Cos(angle) * r, 0.0f, Sin(angle) * r};
+    }
+    // Whatever the way, it keeps off the pads not being bought and clear of the bins.
+    aim = AroundPads(at, aim, goal.point, goal.zone);
+    if (player.CarriedCount() > 0) {
+        aim = AroundBins(at, aim);
     }
     const float dx = aim.x - at.x;
     const float dz = aim.z - at.z;

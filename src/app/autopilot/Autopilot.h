@@ -6,6 +6,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Pointer.h"
+#include "platform/core/Ref.h"
 
 namespace pinfall {
 
@@ -22,6 +23,7 @@ class BallContainer;
 class BoxContainer;
 class TrashBox;
 class PaidZone;
+struct Bounds;
 
 // Plays the alley as a good player would, through the pointer alone: each frame it looks at
 // what a player could see (where things stand, racks, pins, piles, prices, the cash total)
@@ -52,9 +54,10 @@ class Autopilot : public PointerSource {
     Task CurrentTask() const { return task_; }
     // Where the autopilot is walking the figure to (meaningful unless idle).
     Vec3 Target() const { return target_; }
-    // The paid zone it is walking to or paying into, or null when it is not buying: money
-    // any other zone takes was paid by accident.
-    const PaidZone* DestinationZone() const { return zone_; }
+    // The paid zone it is walking to or paying into (a pad it paid into until the wallet ran
+    // dry, while it steps off it), or null when it is not buying: money any other zone takes
+    // was paid by accident.
+    const PaidZone* DestinationZone() const;
     static const char* TaskName(Task task);
 
     // The screen point where every drag starts, the middle of the default portrait screen.
@@ -89,14 +92,32 @@ class Autopilot : public PointerSource {
     void Plan(Vec3 from, Vec3 to);
     // The next corner of the planned way that is not already underfoot, or `goal`.
     Vec3 NextCorner(Vec3 at, Vec3 goal) const;
+    // Whether the walk from `at` to `aim` passes within `berth` of `centre`; if so `steer`
+    // is a point just past the berth on the side the walk passes.
+    static bool Around(Vec3 at, Vec3 aim, Vec3 centre, float berth, Vec3& steer);
+    // Whether the walk from `at` to `aim` comes within the figure's reach of the paying area
+    // `area`; if so `steer` takes it out of reach or round a corner on the shorter way (the
+    // longer with `otherWay`).
+    static bool AroundArea(Vec3 at, Vec3 aim, const Bounds& area, bool otherWay, Vec3& steer);
+    // Whether a straight walk from `from` to `to` comes within the figure's reach of `area`.
+    static bool Enters(Vec3 from, Vec3 to, const Bounds& area);
+    // Whether a figure at `at` stands where `zone` takes its money.
+    static bool IsOnPad(Vec3 at, const PaidZone& zone);
     // `aim`, or a point that takes a walk from `at` wide of the bins, which would empty the
     // hands of a figure passing too close.
     Vec3 AroundBins(Vec3 at, Vec3 aim);
+    // `aim`, or a point that takes a walk from `at` wide of the pads that take money from
+    // whoever stands on them, all but `buying` and a pad `goal` lies on; a figure standing
+    // on one is steered off it.
+    Vec3 AroundPads(Vec3 at, Vec3 aim, Vec3 goal, const PaidZone* buying) const;
 
     Scene& scene_;
     Task task_ = Task::Idle;
     Vec3 target_;
-    const PaidZone* zone_ = nullptr;
+    // Refs: a zone bought is destroyed at the end of its frame.
+    Ref<const PaidZone> zone_;
+    // The pad last paid into, while the figure is still on it.
+    Ref<const PaidZone> steppingOff_;
     bool held_ = false;
     // Getting round what stands between the figure and its goal: when a walk stops gaining
     // ground, aim at the next of eight points around the goal, still within reach of it.

@@ -43,8 +43,9 @@ SoundObserver::~SoundObserver() {
 
 void SoundObserver::OnGameEvent(const GameEvent& event) {
     const std::optional<SoundMap::Sound>& sound = sounds_.For(event.kind);
-    if (sound &&
-        (sound->gapSeconds <= 0.0f || PastGap(event.kind, event.where, sound->gapSeconds))) {
+    // A centred sound is heard from no place, so its gap holds wherever the event happened.
+    const Vec3 place = sound && sound->placed ? event.where : Vec3{};
+    if (sound && (sound->gapSeconds <= 0.0f || PastGap(event.kind, place, sound->gapSeconds))) {
         audio_.Play(sound->effect, sound->volume, sound->placed ? PanOf(event.where) : 0.0f);
     }
 }

@@ -65,6 +65,12 @@ std::unique_ptr<FontAtlas> FontAtlas::Load(const std::string& path, std::string&
     return atlas;
 }
 
+int FontAtlas::BakeSize(float pixels) {
+    const int p = static_cast<int>(std::lround(std::clamp(pixels, 6.0f, 256.0f)));
+    const int step = p <= 24 ? 1 : (p <= 48 ? 2 : (p <= 96 ? 4 : 8));
+    return (p + step / 2) / step * step;
+}
+
 const BakedFont& FontAtlas::At(int pixelSize) {
     pixelSize = std::clamp(pixelSize, 6, 256);
     if (auto it = baked_.find(pixelSize); it != baked_.end()) {

@@ -39,6 +39,10 @@ class FontAtlas {
     // Loads the font file; on failure returns null with `error` saying what to install.
     static std::unique_ptr<FontAtlas> Load(const std::string& path, std::string& error);
 
+    // The pixel size a text asked at `pixels` is baked at: close to the asked size so glyphs
+    // are drawn at (or within a few percent of) their own resolution, from a small set so
+    // sizes that animate do not bake an atlas each.
+    static int BakeSize(float pixels);
     // The font baked at `pixelSize` (clamped to 6..256), baked on first use.
     const BakedFont& At(int pixelSize);
     // Sizes baked so far.

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "engine/render/EmbeddedShaders.h"
+#include "engine/render/TextOutline.h"
 #include "platform/core/FloatMaths.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Camera.h"
@@ -20,28 +21,8 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-// The pixel size a text is baked at: close to the asked size so glyphs are drawn at (or
-// within a few percent of) their own resolution, from a small set so sizes that animate
-// do not bake an atlas each.
 int BakeSize(float pixels) {
-    const int p = static_cast<int>(std::lround(std::clamp(pixels, 6.0f, 256.0f)));
-    const int step = p <= 24 ? 1 : (p <= 48 ? 2 : (p <= 96 ? 4 : 8));
-    return (p + step / 2) / step * step;
-}
-
-// Relative luminance of a colour, as the contrast-ratio formula takes it.
-float Luminance(Color c) {
-    const auto linear = [](float v) {
-        return v <= 0.04045f ? v / 12.92f : Pow((v + 0.055f) / 1.055f, 2.4f);
-    };
-    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
-}
-
-// Black or white, whichever stands out more against `c`, with its alpha.
-Color OutlineFor(Color c) {
-    const float l = Luminance(c);
-    const bool dark = (l + 0.05f) / 0.05f >= 1.05f / (l + 0.05f);
-    return dark ? Color{0.05f, 0.05f, 0.07f, c.a} : Color{1.0f, 1.0f, 1.0f, c.a};
+    return FontAtlas::BakeSize(pixels);
 }
 
 }  // namespace
@@ -211,8 +192,8 @@ void UiPainter::DrawWorldTexts(const Camera& camera, const Mat4& viewProjection,
             }
         };
         // Ringed like the screen texts, so a counter reads against a pale wall.
-        const float rim = std::max(1.5f, static_cast<float>(bake) * 0.08f);
-        const Color rimColor = OutlineFor(color);
+        const float rim = TextOutline::WorldRim(bake);
+        const Color rimColor = TextOutline::For(color);
         for (int i = 0; i < 8; ++i) {
             const float a = 2.0f * kPi * static_cast<float>(i) / 8.0f;
             emit({rim * Cos(a), rim * Sin(a)}, rimColor);
@@ -296,8 +277,8 @@ void UiPainter::AddScreenText(std::string_view text, float pixelSize, Vec2 at,
     if (outline) {
         // The glyphs stamped around in the outline colour: a rim of about a tenth of the
         // text's height (2 pixels at least), whatever lies behind it.
-        const float r = std::max(2.0f, pixelSize * 0.09f);
-        const Color rim = OutlineFor(color);
+        const float r = TextOutline::ScreenRim(pixelSize);
+        const Color rim = TextOutline::For(color);
         for (int i = 0; i < 12; ++i) {
             const float a = 2.0f * kPi * static_cast<float>(i) / 12.0f;
             emit({r * Cos(a), r * Sin(a)}, rim);

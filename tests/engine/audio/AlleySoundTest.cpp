@@ -98,9 +98,10 @@ TEST_F(AlleySoundTest, EachBallRackedClunksOnceWhenItRestsAndClosingUpIsSilent) 
     EXPECT_LT(Heard(SoundEffect::RackClunk), 3u);
     Frames(120);
     EXPECT_EQ(Heard(SoundEffect::RackClunk), 3u);
-    // Each ball at rest pays the player, and nothing else sounds.
-    EXPECT_EQ(Heard(SoundEffect::CashChing), 3u);
-    EXPECT_EQ(audio.History().size(), 6u);
+    // Each ball at rest pays the player, which chings once for the three (the cash sound's
+    // gap), and nothing else sounds.
+    EXPECT_EQ(Heard(SoundEffect::CashChing), 1u);
+    EXPECT_EQ(audio.History().size(), 4u);
 
     // A bowler takes the front ball; the other two close up without a sound.
     Transform* taken = Lane1().GetBall();
@@ -148,7 +149,9 @@ TEST_F(AlleySoundTest, AStrikeOnTheCounterCheersOnce) {
     EXPECT_EQ(Heard(SoundEffect::StrikeCheer), 1u);
 }
 
-TEST_F(AlleySoundTest, CollectingFivePilesAtTheTillChingsFiveTimes) {
+// Five piles taken one after another: the money comes in within the cash sound's gap, and
+// chings once.
+TEST_F(AlleySoundTest, CollectingFivePilesAtTheTillChingsOnce) {
     Open(ShippedAlley(), false);
     Frames(2);
     auto& till = *world->scene.FindFirst<CashierPeople>();
@@ -160,8 +163,8 @@ TEST_F(AlleySoundTest, CollectingFivePilesAtTheTillChingsFiveTimes) {
     ASSERT_TRUE(Until([&] { return ThePlayer().Cash() == before + 50.0f; }, 180));
     Frames(60);
     EXPECT_TRUE(till.WaitingPiles().empty());
-    EXPECT_EQ(Heard(SoundEffect::CashChing), 5u);
-    EXPECT_EQ(audio.History().size(), 5u);
+    EXPECT_EQ(Heard(SoundEffect::CashChing), 1u);
+    EXPECT_EQ(audio.History().size(), 1u);
 }
 
 // The main door's two leaves are one door: a swing of either creaks when the door has been

@@ -76,35 +76,45 @@ TEST_F(GameSoundTest, NothingPlaysWhileMutedOrPausedAndSoundComesBackAfter) {
     EXPECT_TRUE(audio.History().empty());
     EXPECT_EQ(audio.Dropped(), 3u);  // two pops and a ching, all dropped
 
+    // Money coming in chings once a gap, heard or not.
+    const int gapFrames =
+        static_cast<int>(ShippedSounds().For(GameEventKind::MoneyIn)->gapSeconds * 60.0f) + 1;
     audio.SetMuted(false);
     audio.SetPaused(true);
+    Frames(gapFrames);
     player().AddCash(10.0f);
     Frames(2);
     EXPECT_TRUE(audio.History().empty());
 
     audio.SetPaused(false);
+    Frames(gapFrames);
     player().AddCash(10.0f);
     Frames(2);
     ASSERT_EQ(audio.History().size(), 1u);
     EXPECT_EQ(audio.History()[0].effect, SoundEffect::CashChing);
 }
 
-TEST_F(GameSoundTest, EachRiseOfTheWalletChingsAndSpendingIsSilent) {
-    // Five piles collected, one a frame apart, as a cashier hands them over.
+// Money coming in chings, once a gap however many payments come in it; spending is silent.
+TEST_F(GameSoundTest, ARiseOfTheWalletChingsOnceAGapAndSpendingIsSilent) {
+    const float gap = ShippedSounds().For(GameEventKind::MoneyIn)->gapSeconds;
+    ASSERT_GT(gap, 1.0f);
+    // Five piles collected, one a frame apart, as a cashier hands them over: one ching.
     for (int pile = 0; pile < 5; ++pile) {
         player().AddCash(10.0f);
         Frames(1);
     }
-    EXPECT_EQ(audio.Count(SoundEffect::CashChing), 5u);
-    // A paid zone takes money a step at a time: no ching.
-    for (int tick = 0; tick < 10; ++tick) {
-        ASSERT_TRUE(player().UseCash(1.0f));
+    EXPECT_EQ(audio.Count(SoundEffect::CashChing), 1u);
+    // A paid zone takes money a step at a time: no ching, whatever the gap.
+    const int ticks = static_cast<int>(gap * 10.0f) + 1;
+    for (int tick = 0; tick < ticks; ++tick) {
+        ASSERT_TRUE(player().UseCash(0.5f));
         Frames(6);
     }
-    EXPECT_EQ(audio.Count(SoundEffect::CashChing), 5u);
+    EXPECT_EQ(audio.Count(SoundEffect::CashChing), 1u);
+    // The gap has passed: the next payment chings again.
     player().AddCash(0.5f);
     Frames(1);
-    EXPECT_EQ(audio.Count(SoundEffect::CashChing), 6u);
+    EXPECT_EQ(audio.Count(SoundEffect::CashChing), 2u);
 }
 
 TEST(GameSoundStartTest, TheFirstFillOfTheCashDisplayIsNotMoneyIn) {
@@ -216,6 +226,26 @@ TEST_F(EngineSoundTest, AGapSilencesTheSameKindFromTheSamePlaceUntilItHasPassed)
     EXPECT_EQ(audio.Count(SoundEffect::DoorSwing), 3u + SoundObserver::kGapPlaces + 1);
     events.Announce(GameEventKind::DoorSwung, {100.0f + 10.0f * SoundObserver::kGapPlaces, 0, 0});
     EXPECT_EQ(audio.Count(SoundEffect::DoorSwing), 3u + SoundObserver::kGapPlaces + 1);
+}
+
+// A centred sound comes from no place: its gap holds wherever its events happen, so money
+// coming in at the racks and at the till, far apart, still chings once a gap.
+TEST_F(EngineSoundTest, ACentredSoundsGapHoldsWhereverItsEventsHappen) {
+    SoundMap map;
+    std::string error;
+    ASSERT_TRUE(SoundMap::Parse("money-in cash-ching 0.5 centre 2\n", "test map", map, error))
+        << error;
+    world.Start();
+    SoundObserver heard(world.scene, audio, map);
+    GameEvents& events = world.scene.Events();
+    events.Announce(GameEventKind::MoneyIn, {0.0f, 0.0f, 5.0f}, 5.0f);
+    events.Announce(GameEventKind::MoneyIn, {20.0f, 0.0f, -4.0f}, 10.0f);
+    world.Step(60);
+    events.Announce(GameEventKind::MoneyIn, {40.0f, 0.0f, 30.0f}, 5.0f);
+    EXPECT_EQ(audio.Count(SoundEffect::CashChing), 1u);
+    world.Step(61);
+    events.Announce(GameEventKind::MoneyIn, {20.0f, 0.0f, -4.0f}, 5.0f);
+    EXPECT_EQ(audio.Count(SoundEffect::CashChing), 2u);
 }
 
 // The helpers scene: a real ball helper fills its hands at the shelf and racks the balls on
