@@ -114,13 +114,27 @@ Progress ProgressInDump(const fs::path& dump) {
 TEST(Save, AGameSavedMidwayContinuesWithItsZonesHiresCashAndPayments) {
     const fs::path folder = Folder("midway");
     const fs::path save = folder / "alley.json";
-    // By 760 s the autopilot has opened lanes and the cafe, hired helpers and paid part of
-    // the next hire; piles lie by the tills.
-    const ProgramRun first = Pinfall("--headless --autopilot --seconds 760 --seed 1 --save " +
-                                     save.string() + " --dump " + (folder / "first.json").string());
-    ASSERT_EQ(first.status, 0) << first.output;
-    const std::string saved = ReadFile(save);
-    const Json progress = Json::parse(saved);
+    // Some time after 12 minutes the autopilot has opened lanes and the cafe, hired helpers
+    // and paid part of the next purchase; piles lie by the tills. The exact moment moves with
+    // the balance, so the run stops at the first of a few moments where that holds (not on
+    // a 30 s autosave, where the backup would equal the save).
+    std::string saved;
+    Json progress;
+    for (int seconds = 745; seconds <= 925 && !(progress.is_object() && !progress["paid"].empty());
+         seconds += 15) {
+        if (seconds % 30 == 0) {
+            continue;
+        }
+        // Each try starts a new game: --save would continue the last try's.
+        fs::remove(save);
+        fs::remove(folder / "alley.json.bak");
+        const ProgramRun first = Pinfall(
+            "--headless --autopilot --seconds " + std::to_string(seconds) + " --seed 1 --save " +
+            save.string() + " --dump " + (folder / "first.json").string());
+        ASSERT_EQ(first.status, 0) << first.output;
+        saved = ReadFile(save);
+        progress = Json::parse(saved);
+    }
     ASSERT_GE(progress["bought"].size(), 5u) << saved;
     ASSERT_GE(progress["paid"].size(), 1u) << saved;
     bool hired = false;
