@@ -770,6 +770,15 @@ bool Reader::ReadComponent(const Json& j, const ComponentType& type, const std::
             }
             continue;
         }
+        if (name == "started") {
+            if (!value.is_boolean()) {
+                Problem(at, "expected true or false, found " + Describe(value));
+                ok = false;
+            } else {
+                out.started = value.get<bool>();
+            }
+            continue;
+        }
         const FieldInfo* field = type.FindField(name);
         if (field == nullptr) {
             std::string known;
@@ -1200,6 +1209,7 @@ void Reader::ExpandCopy(int node) {
             found->enabled = mine.enabled;
             found->enabledGiven = true;
         }
+        found->started = found->started || mine.started;
         found->path = mine.path;
         for (auto& field : mine.fields) {
             auto same = std::find_if(found->fields.begin(), found->fields.end(),

@@ -73,6 +73,8 @@ struct SceneDocument {
         std::pmr::string key;  // the key in the file ("Track", or "BoxCollider#reset")
         bool enabled = true;
         bool enabledGiven = false;
+        // Past its first frame (a dump's "started": true): see Component::MarkPastFirstFrame.
+        bool started = false;
         std::pmr::vector<FieldEntry> fields;
         std::string_view path;  // kept in the arena
 

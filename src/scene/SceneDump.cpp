@@ -42,7 +42,8 @@ Json Angles(Quat q) {
     Vec3 e = q.Euler();
     auto tidy = [](float v) {
         float r = std::round(v * 1e4f) / 1e4f;
-        return r >= 360.0f ? 0.0f : r;
+        // Plus zero turns a negative zero, which a reloaded rotation may give, into zero.
+        return r >= 360.0f ? 0.0f : r + 0.0f;
     };
     return Vector({tidy(e.x), tidy(e.y), tidy(e.z)});
 }
@@ -100,7 +101,13 @@ class Writer {
     void CheckFinite(std::initializer_list<float> values, const std::string& what);
 
     void NoteReferences();
-    std::string IdOf(const Object& object) const { return "o" + std::to_string(object.Sequence()); }
+    // Ids number the objects in the file's order, so that a dump of a reloaded dump names
+    // them alike (creation numbers start again in a loaded scene).
+    std::string IdOf(const Object& object) const {
+        auto it = order_.find(&object);
+        return "o" + std::to_string(it != order_.end() ? it->second : object.Sequence());
+    }
+    void NumberInFileOrder(const pinfall::Object& object);
     Json Object(const pinfall::Object& object);
     Json Scalar(const FieldInfo& field, const FieldScalar& value);
 
@@ -108,6 +115,7 @@ class Writer {
     std::string where_;    // the object (and component) being written, for messages
     std::string problem_;  // the first value that cannot be written
     std::unordered_set<const pinfall::Object*> referenced_;
+    std::unordered_map<const pinfall::Object*, std::uint64_t> order_;
     std::unordered_map<const Material*, std::string> materialNames_;
     std::unordered_map<const ComponentType*, std::unique_ptr<Component>> prototypes_;
 
@@ -143,6 +151,15 @@ void Writer::NoteReferences() {
                     }
                 }
             }
+        }
+    }
+}
+
+void Writer::NumberInFileOrder(const pinfall::Object& object) {
+    order_.emplace(&object, order_.size() + 1);
+    for (const Transform* child : object.GetTransform().Children()) {
+        if (!child->GetObject().IsDestroyPending()) {
+            NumberInFileOrder(child->GetObject());
         }
     }
 }
@@ -259,6 +276,9 @@ Json Writer::Object(const pinfall::Object& object) {
         if (!c->Enabled()) {
             fields["enabled"] = false;
         }
+        if (c->IsPastFirstFrame()) {
+            fields["started"] = true;
+        }
         const Component* fresh = Prototype(type);
         for (const FieldInfo& field : type.fields) {
             FieldValue value = field.get(*c);
@@ -297,6 +317,14 @@ Json Writer::Object(const pinfall::Object& object) {
 
 bool Writer::Write(std::string& text, std::string& error) {
     NoteReferences();
+    for (const bool templates : {false, true}) {
+        for (const pinfall::Object* object : scene_.Roots()) {
+            if (object != nullptr && !object->IsDestroyPending() &&
+                object->IsTemplate() == templates) {
+                NumberInFileOrder(*object);
+            }
+        }
+    }
     Json root = Json::object();
     Json materials = Json::array();
     std::unordered_map<std::string, int> names;

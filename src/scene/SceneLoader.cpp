@@ -34,6 +34,9 @@ void CreateNode(Scene& scene, const SceneDocument& doc, int index, Transform* pa
         if (!entry.enabled) {
             c.SetEnabled(false);
         }
+        if (entry.started) {
+            c.MarkPastFirstFrame();
+        }
     }
     for (int child : node.children) {
         CreateNode(scene, doc, child, &t, made);

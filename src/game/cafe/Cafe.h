@@ -89,6 +89,11 @@ class Cafe : public Component, public ICafe {
     // Opens the box shelf, raises the customer maximum and the carry limit, frees the
     // barista from the cafe's tree and makes the cafe its own box icon.
     void OnFirstFrame() override;
+    // A cafe loaded past its first frame: its barista, icon copy and the limits it raised
+    // are in the scene already; only the wiring is redone.
+    void OnResume() override;
+    // Room for every seat's customer and every box, so that the cafe allocates nothing in play.
+    void Reserve();
     // Takes boxes from carriers in the delivery volume and shows the icon while no box
     // has landed.
     void OnLateFrame() override;

@@ -81,12 +81,26 @@ void Customer::OnFirstFrame() {
         .GetObject()
         .SetActive(true);
 
+    MakeModes();
+    SwitchMode<CustomerEnter>();
+}
+
+void Customer::OnResume() {
+    // Looks chosen and the door passed: the figure is in the alley, free to choose again.
+    MakeModes();
+    if (NavAgent* agent = Agent()) {
+        agent->SetNextPosition(GetTransform().Position());
+        agent->SetUpdatePosition(true);
+    }
+    SwitchMode<CustomerFree>();
+}
+
+void Customer::MakeModes() {
     _mods = {std::make_unique<CustomerEnter>(*this), std::make_unique<CustomerFree>(*this),
              std::make_unique<CustomerBowling>(*this),
              std::make_unique<CustomerCafe>(*this, kFoodSeconds),
              std::make_unique<CustomerExit>(*this)};
     _modCount = _mods.size();
-    SwitchMode<CustomerEnter>();
 }
 
 void Customer::OnFrame() {

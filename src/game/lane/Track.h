@@ -139,6 +139,11 @@ class Track : public Component {
 
   protected:
     void OnFirstFrame() override;
+    // A lane loaded past its first frame: its pins, queue and rack from the fields, without
+    // raising the player's and the spawner's limits or copying its indicators again.
+    void OnResume() override;
+    // What both first-frame and resume hooks find and reserve.
+    void Wire();
     void OnFrame() override;
     void OnLateFrame() override;
 
@@ -210,6 +215,11 @@ class Track : public Component {
     // Set once the pins have left their parent: a dump of a running lane says so, and the
     // loader then does not ask for pins under the parent.
     bool _isPinsSetUp = false;
+    // The pins' bodies and rest poses as scene fields, in _pins' order, so that a dump of a
+    // running lane reloads with its pins (they have left their parent by then).
+    std::vector<Ref<pinfall::Rigidbody>> _pinBodies;
+    std::vector<Vec3> _pinRestPositions;
+    std::vector<Quat> _pinRestRotations;
 
     PhysicsWorld* _physics = nullptr;  // the scene's, found at the first frame
     Ref<ParticleEffect> _effect;       // the lane's burst on a reset
