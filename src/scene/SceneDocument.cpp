@@ -646,6 +646,7 @@ int Reader::ReadNode(const Json& j, const std::string& path, int parent, bool in
                 extra.positionGiven = true;
             } else if (key == "rotation") {
                 node.rotation = Quat::FromEuler({v[0], v[1], v[2]});
+                node.angles = {v[0], v[1], v[2]};
                 extra.rotationGiven = true;
             } else {
                 node.scale = {v[0], v[1], v[2]};
@@ -1174,6 +1175,8 @@ void Reader::ExpandCopy(int node) {
         merged.position = own.position;
     if (extra.rotationGiven)
         merged.rotation = own.rotation;
+    if (extra.rotationGiven)
+        merged.angles = own.angles;
     if (extra.scaleGiven)
         merged.scale = own.scale;
     doc_.nodes[node] = std::move(merged);

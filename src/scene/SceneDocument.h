@@ -101,6 +101,7 @@ struct SceneDocument {
         bool active = true;
         Vec3 position;
         Quat rotation;
+        Vec3 angles;  // the Euler degrees the rotation was given as (see ReadAngles)
         Vec3 scale = Vec3::One();
         int parent = -1;
         bool templateRoot = false;

@@ -6,12 +6,14 @@
 #include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/TextEcho.h"
 #include "platform/core/ComponentType.h"
+#include "scene/ReadAngles.h"
 #include "scene/SceneDocument.h"
 
 namespace pinfall {
@@ -37,15 +39,32 @@ Json Vector(Vec3 v) {
 }
 
 // Euler angles to a ten-thousandth of a degree: the float noise of a quaternion's round
-// trip stays out of the file, so a dump of a reloaded dump reads the same.
+// trip stays out of the file. An object whose rotation is still the one its scene file gave
+// is written with the file's own angles (ReadAngles), so a dump of a reloaded dump reads the
+// same.
+float TidyAngle(float v) {
+    float r = std::round(v * 1e4f) / 1e4f;
+    // Plus zero turns a negative zero, which a reloaded rotation may give, into zero.
+    return r >= 360.0f ? 0.0f : r + 0.0f;
+}
+
 Json Angles(Quat q) {
     Vec3 e = q.Euler();
-    auto tidy = [](float v) {
-        float r = std::round(v * 1e4f) / 1e4f;
-        // Plus zero turns a negative zero, which a reloaded rotation may give, into zero.
-        return r >= 360.0f ? 0.0f : r + 0.0f;
+    return Vector({TidyAngle(e.x), TidyAngle(e.y), TidyAngle(e.z)});
+}
+
+// A file's own angles as the dump writes angles: each from 0 up to 360 degrees.
+Json GivenAngles(Vec3 given) {
+    auto wrap = [](float v) {
+        while (v < 0.0f) {
+            v += 360.0f;
+        }
+        while (v >= 360.0f) {
+            v -= 360.0f;
+        }
+        return TidyAngle(v);
     };
-    return Vector({tidy(e.x), tidy(e.y), tidy(e.z)});
+    return Vector({wrap(given.x), wrap(given.y), wrap(given.z)});
 }
 
 // A list of objects (scene objects, materials): the dump puts each on its own line.
@@ -92,7 +111,8 @@ std::string Layout(const Json& root) {
 
 class Writer {
   public:
-    explicit Writer(const Scene& scene) : scene_(scene) {}
+    explicit Writer(const Scene& scene)
+        : scene_(scene), readAngles_(scene.FindService<ReadAngles>()) {}
     // The scene as text; false with `error` set when a value has no form in the file.
     bool Write(std::string& text, std::string& error);
 
@@ -112,8 +132,9 @@ class Writer {
     Json Scalar(const FieldInfo& field, const FieldScalar& value);
 
     const Scene& scene_;
-    std::string where_;    // the object (and component) being written, for messages
-    std::string problem_;  // the first value that cannot be written
+    const ReadAngles* readAngles_;  // the angles the scene file gave, if it came from one
+    std::string where_;             // the object (and component) being written, for messages
+    std::string problem_;           // the first value that cannot be written
     std::unordered_set<const pinfall::Object*> referenced_;
     std::unordered_map<const pinfall::Object*, std::uint64_t> order_;
     std::unordered_map<const Material*, std::string> materialNames_;
@@ -257,7 +278,10 @@ Json Writer::Object(const pinfall::Object& object) {
     if (p != Vec3{}) {
         out["position"] = Vector(p);
     }
-    if (Json angles = Angles(r); angles != Json::array({0.0, 0.0, 0.0})) {
+    const std::optional<Vec3> given =
+        readAngles_ != nullptr ? readAngles_->Find(object) : std::optional<Vec3>();
+    if (Json angles = given ? GivenAngles(*given) : Angles(r);
+        angles != Json::array({0.0, 0.0, 0.0})) {
         out["rotation"] = std::move(angles);
     }
     if (k != Vec3::One()) {
@@ -282,6 +306,9 @@ Json Writer::Object(const pinfall::Object& object) {
         const Component* fresh = Prototype(type);
         for (const FieldInfo& field : type.fields) {
             FieldValue value = field.get(*c);
+            if (field.pauseFlag && !field.list) {
+                value = FieldValue{!field.pausedValue};  // as it is written
+            }
             if (fresh != nullptr && value == field.get(*fresh)) {
                 continue;  // a fresh component has it already
             }

@@ -27,7 +27,8 @@ TEST(DumpReloadTest, ADumpTakenDuringThePickUpPauseReloadsWithThePauseOver) {
     const auto json = nlohmann::json::parse(dumped);
     for (const auto& object : json["objects"]) {
         if (object["name"] == "Player") {
-            EXPECT_EQ(object["components"]["Player"]["_cooldownToTakeItem"], false);
+            // Written clear, or left out as a fresh player's value, which is clear.
+            EXPECT_EQ(object["components"]["Player"].value("_cooldownToTakeItem", false), false);
         }
     }
 

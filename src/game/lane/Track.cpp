@@ -77,6 +77,7 @@ const ComponentType& Track::StaticType() {
             .PINFALL_FIELD(_pinRestPositions, PositionRange())
             .PINFALL_FIELD(_pinRestRotations)
             .PINFALL_FIELD(_balls)
+            .PINFALL_FIELD(_floatingTexts)
             .PINFALL_OPERATION(CooldownDone)
             .PINFALL_OPERATION(PlayEnd)
             .Validate([](const Track& lane, std::vector<std::string>& problems) {
@@ -103,6 +104,7 @@ void Track::Wire() {
     // lane allocates nothing while it plays.
     _orderCustomers.reserve(static_cast<std::size_t>(_orderLimit) + 1);
     _balls.reserve(static_cast<std::size_t>(_ballLimit) + 2);
+    _floatingTexts.reserve(kFloatingTextsAhead);
 }
 
 void Track::OnResume() {
@@ -126,6 +128,7 @@ void Track::OnResume() {
             ball->SetLocalPosition(SlotPosition(static_cast<int>(i)));
         }
     }
+    FinishFloatingTexts();
     // A play in progress ends at once: its bowler's mode is not in the scene.
     if (_isPlay) {
         PlayEnd();

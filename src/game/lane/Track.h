@@ -43,6 +43,8 @@ class Track : public Component {
     };
 
     static constexpr int kDefaultOrderLimit = 3;
+    // Reward texts a lane expects to show at once at most (room kept for them).
+    static constexpr std::size_t kFloatingTextsAhead = 8;
     static constexpr int kDefaultBallLimit = 3;
     static constexpr float kDefaultGetBallDelay = 0.2f;
     // Money the player earns for a ball that comes to rest in the rack and for a reset.
@@ -144,6 +146,11 @@ class Track : public Component {
     void OnResume() override;
     // What both first-frame and resume hooks find and reserve.
     void Wire();
+    // Off the list of rising texts (it has faded).
+    void ForgetFloatingText(const Text& text);
+    // The rising texts' routines do not carry over a reload: their texts go at once (their
+    // money was credited as they appeared).
+    void FinishFloatingTexts();
     void OnFrame() override;
     void OnLateFrame() override;
 
@@ -220,6 +227,8 @@ class Track : public Component {
     std::vector<Ref<pinfall::Rigidbody>> _pinBodies;
     std::vector<Vec3> _pinRestPositions;
     std::vector<Quat> _pinRestRotations;
+    // The reward texts rising over the lane, so that a reloaded lane can finish them.
+    std::vector<Ref<Text>> _floatingTexts;
 
     PhysicsWorld* _physics = nullptr;  // the scene's, found at the first frame
     Ref<ParticleEffect> _effect;       // the lane's burst on a reset
