@@ -1,5 +1,6 @@
 #include "scene/SceneDump.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -194,6 +195,38 @@ void Writer::CheckFinite(std::initializer_list<float> values, const std::string&
     }
 }
 
+// A number a hair outside its field's limits (float noise: an input's magnitude a few
+// millionths below 0) is written at the limit, so that the dump loads. Anything further out
+// is written as it is, and the loader names it.
+float Settle(const FieldInfo& field, float v) {
+    constexpr double kNoise = 1e-3;
+    const double value = v;
+    if (field.limits.min && value < *field.limits.min &&
+        *field.limits.min - value <= kNoise * std::max(1.0, std::fabs(*field.limits.min))) {
+        return static_cast<float>(*field.limits.min);
+    }
+    if (field.limits.max && value > *field.limits.max &&
+        value - *field.limits.max <= kNoise * std::max(1.0, std::fabs(*field.limits.max))) {
+        return static_cast<float>(*field.limits.max);
+    }
+    return v;
+}
+
+// The field's numbers as they are written (see Settle), for comparing with a fresh
+// component's.
+void SettleAll(const FieldInfo& field, FieldValue& value) {
+    for (FieldScalar& v : value) {
+        if (float* f = std::get_if<float>(&v)) {
+            *f = Settle(field, *f);
+        } else if (Vec3* p = std::get_if<Vec3>(&v)) {
+            *p = {Settle(field, p->x), Settle(field, p->y), Settle(field, p->z)};
+        } else if (Color* c = std::get_if<Color>(&v)) {
+            *c = {Settle(field, c->r), Settle(field, c->g), Settle(field, c->b),
+                  Settle(field, c->a)};
+        }
+    }
+}
+
 Json Writer::Scalar(const FieldInfo& field, const FieldScalar& value) {
     switch (field.kind) {
         case FieldKind::Bool:
@@ -203,14 +236,14 @@ Json Writer::Scalar(const FieldInfo& field, const FieldScalar& value) {
         case FieldKind::Float: {
             const float v = std::get<float>(value);
             CheckFinite({v}, "'" + field.name + "'");
-            return Number(v);
+            return Number(Settle(field, v));
         }
         case FieldKind::String:
             return std::get<std::string>(value);
         case FieldKind::Vec3: {
             const Vec3 v = std::get<Vec3>(value);
             CheckFinite({v.x, v.y, v.z}, "'" + field.name + "'");
-            return Vector(v);
+            return Vector({Settle(field, v.x), Settle(field, v.y), Settle(field, v.z)});
         }
         case FieldKind::Quat: {
             const Quat q = std::get<Quat>(value);
@@ -220,7 +253,8 @@ Json Writer::Scalar(const FieldInfo& field, const FieldScalar& value) {
         case FieldKind::Color: {
             Color c = std::get<Color>(value);
             CheckFinite({c.r, c.g, c.b, c.a}, "'" + field.name + "'");
-            return Json::array({Number(c.r), Number(c.g), Number(c.b), Number(c.a)});
+            return Json::array({Number(Settle(field, c.r)), Number(Settle(field, c.g)),
+                                Number(Settle(field, c.b)), Number(Settle(field, c.a))});
         }
         case FieldKind::Enum: {
             int v = std::get<int>(value);
@@ -306,6 +340,7 @@ Json Writer::Object(const pinfall::Object& object) {
         const Component* fresh = Prototype(type);
         for (const FieldInfo& field : type.fields) {
             FieldValue value = field.get(*c);
+            SettleAll(field, value);
             if (field.pauseFlag && !field.list) {
                 value = FieldValue{!field.pausedValue};  // as it is written
             }

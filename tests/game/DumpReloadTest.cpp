@@ -36,11 +36,11 @@ TEST(DumpReloadTest, ADumpTakenDuringThePickUpPauseReloadsWithThePauseOver) {
     ASSERT_TRUE(reloaded.loaded) << reloaded.Problems();
     reloaded.Start();
     EXPECT_FALSE(reloaded.ThePlayer().IsCoolingDown());
-    // Still at the shelf, the reloaded figure takes again.
+    // It still carries what it took and, still at the shelf, takes again.
     const StepOutcome tookAgain =
-        reloaded.StepUntil([&] { return reloaded.ThePlayer().CarriedCount() > 0; }, 60);
+        reloaded.StepUntil([&] { return reloaded.ThePlayer().CarriedCount() > 1; }, 60);
     EXPECT_TRUE(tookAgain) << tookAgain;
-    EXPECT_EQ(reloaded.ThePlayer().CarriedCount(), 1u);
+    EXPECT_EQ(reloaded.ThePlayer().CarriedCount(), 2u);
 }
 
 // The till's "may collect now" flag is the other way round: written set, so the reloaded till
@@ -55,6 +55,8 @@ TEST(DumpReloadTest, ADumpTakenDuringTheTillsPauseReloadsReadyToCollect) {
     world.PlayerTransform().SetPosition(till.CashPlace()->Position());
     world.Step();
     ASSERT_TRUE(till.IsCollecting());
+    // One pile waits; the one taken flies.
+    ASSERT_EQ(till.WaitingPiles().size(), 1u);
 
     const std::string dumped = DumpScene(world.scene);
     GameTestScene reloaded(dumped);
@@ -62,9 +64,15 @@ TEST(DumpReloadTest, ADumpTakenDuringTheTillsPauseReloadsReadyToCollect) {
     reloaded.Start();
     Cashier& again = reloaded.Get<Cashier>("Plain Till");
     EXPECT_FALSE(again.IsCollecting());
+    EXPECT_EQ(again.WaitingPiles().size(), 1u) << "the waiting pile is the till's again";
     again.AddCash(reloaded.PlayerTransform(), 10);
-    reloaded.Step(2);
-    EXPECT_TRUE(again.WaitingPiles().empty()) << "the reloaded till collects again";
+    // The flight in the air went back on the stack: three piles to collect, and all are.
+    const StepOutcome collected =
+        reloaded.StepUntil([&] { return again.WaitingPiles().empty(); }, 60);
+    EXPECT_TRUE(collected) << collected << ": the reloaded till collects again";
+    reloaded.Step(60);
+    EXPECT_FLOAT_EQ(reloaded.ThePlayer().Cash() - world.ThePlayer().Cash(), 30.0f)
+        << "the dumped piles and the new one reach the wallet once each";
 }
 
 }  // namespace

@@ -65,6 +65,21 @@ void Barista::OnCreate() {
     _anim = GetObject().GetComponent<Animator>();
 }
 
+void Barista::OnResume() {
+    if (Transform* food = _food.Get()) {
+        GetScene().Destroy(food->GetObject());
+    }
+    _waitCustomer = nullptr;
+    _customerPlace = nullptr;
+    _food = nullptr;
+    _state = State::Wait;
+    _IsFree = true;
+    if (NavAgent* agent = _agent.Get()) {
+        agent->SetEnabled(true);
+    }
+    SetMove(0.0f);
+}
+
 void Barista::SetMove(float value) {
     if (Animator* anim = _anim.Get()) {
         anim->SetFloat("Move", value);

@@ -73,6 +73,8 @@ const ComponentType& Cafe::StaticType() {
             .PINFALL_FIELD(_player)
             .PINFALL_FIELD(_currentBox, CountRange(1000))
             .PINFALL_FIELD(_getBoxCooldown, PauseFlag())
+            .PINFALL_FIELD(_boxItems)
+            .PINFALL_FIELD(_boxPortions, CountRange(1000))
             // The landed boxes (_box) and the seat assignments (_customers) are run-time
             // state only: a level starts with an empty counter and free seats.
             .PINFALL_OPERATION(CooldownDone)
@@ -92,6 +94,7 @@ void Cafe::OnResume() {
     _physics = &scene.Service<PhysicsWorld>();
     _player = scene.FindFirst<Player>();
     Reserve();
+    TakeUpBoxes();
 }
 
 void Cafe::Reserve() {

@@ -88,8 +88,22 @@ void Customer::OnFirstFrame() {
 void Customer::OnResume() {
     // Looks chosen and the door passed: the figure is in the alley, free to choose again.
     MakeModes();
+    // A ball taken for a game that does not carry over goes with that game.
+    if (Transform* ball = _ball.Get()) {
+        GetScene().Destroy(ball->GetObject());
+        _ball = nullptr;
+    }
+    // So does food being eaten.
+    if (Transform* equip = _equipPoint.Get()) {
+        for (std::size_t i = 0; i < equip->ChildCount(); ++i) {
+            GetScene().Destroy(equip->Child(i).GetObject());
+        }
+    }
+    // Walking again, wherever the dump found it (seated, bowling or paying).
     if (NavAgent* agent = Agent()) {
+        agent->SetEnabled(true);
         agent->SetNextPosition(GetTransform().Position());
+        agent->SetStopped(false);
         agent->SetUpdatePosition(true);
     }
     SwitchMode<CustomerFree>();

@@ -132,6 +132,7 @@ void Track::OnResume() {
     // A play in progress ends at once: its bowler's mode is not in the scene.
     if (_isPlay) {
         PlayEnd();
+        PlayerExit();
     }
 }
 
