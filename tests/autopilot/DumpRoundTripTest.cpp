@@ -108,9 +108,16 @@ TEST_P(DumpRoundTrip, DumpsAlongAGameReloadAndPlayOnAsTheSameGame) {
     ASSERT_TRUE(run.world.loaded) << run.world.Problems();
     // Fifty moments over the first 25 minutes of a game, from before the first zone is bought
     // to a busy alley with helpers; every tenth plays on for ten minutes.
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers, which run ten times slower, ten moments and one play-on a seed.
+    constexpr int kMoments = 10;
+    constexpr double kSpacing = 150.0;
+    constexpr int kPlayOnEvery = 10;
+#else
     constexpr int kMoments = 50;
     constexpr double kSpacing = 30.0;
     constexpr int kPlayOnEvery = 10;
+#endif
     constexpr double kPlayOn = 600.0;
     constexpr int kMomentsPerPlayOn = static_cast<int>(kPlayOn / kSpacing);
     struct Later {
