@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cafe/CafeScene.h"
 #include "game/economy/Cashier.h"
 #include "scene/SceneDump.h"
 #include "support/GameTestScene.h"
@@ -73,6 +74,47 @@ TEST(DumpReloadTest, ADumpTakenDuringTheTillsPauseReloadsReadyToCollect) {
     reloaded.Step(60);
     EXPECT_FLOAT_EQ(reloaded.ThePlayer().Cash() - world.ThePlayer().Cash(), 30.0f)
         << "the dumped piles and the new one reach the wallet once each";
+}
+
+// A running cafe's barista walks at the top level, and its box icon is the cafe's own copy:
+// the dump loads so because the cafe is written past its first frame and names its barista.
+// The same file without those marks is a broken level, and is refused.
+TEST(DumpReloadTest, ARunningCafesDumpLoadsOnlyWithWhatTheGameWrote) {
+    CafeScene world;
+    ASSERT_TRUE(world.loaded) << world.Problems();
+    world.Step(2);
+    ASSERT_EQ(world.TheBarista().GetTransform().Parent(), nullptr);
+    const std::string dumped = DumpScene(world.scene);
+    GameTestScene reloaded(dumped, true);
+    EXPECT_TRUE(reloaded.loaded) << reloaded.Problems();
+
+    auto json = nlohmann::ordered_json::parse(dumped);
+    auto edited = [&](const char* field, const nlohmann::ordered_json& value) {
+        auto copy = json;
+        for (auto& object : copy["objects"]) {
+            if (object["name"] == "Cafe") {
+                auto& cafe = object["components"]["Cafe"];
+                if (value.is_discarded()) {
+                    cafe.erase(field);
+                } else {
+                    cafe[field] = value;
+                }
+            }
+        }
+        return copy.dump();
+    };
+    GameTestScene unstarted(edited("started", nlohmann::ordered_json::value_t::discarded), true);
+    EXPECT_FALSE(unstarted.loaded);
+    EXPECT_NE(unstarted.Problems().find("Cafe on 'Cafe': needs a Barista among its children"),
+              std::string::npos)
+        << unstarted.Problems();
+    EXPECT_NE(unstarted.Problems().find("Barista on 'Barista': must stand under a Cafe"),
+              std::string::npos)
+        << unstarted.Problems();
+    GameTestScene unnamed(edited("_barista", nullptr), true);
+    EXPECT_FALSE(unnamed.loaded);
+    EXPECT_NE(unnamed.Problems().find("needs a Barista among its children"), std::string::npos)
+        << unnamed.Problems();
 }
 
 }  // namespace
