@@ -163,6 +163,9 @@ void Helper::OnResume() {
         }
         _items.RelayColumn();
     }
+    // The walk it was on does not carry over (the agent's path is not in the scene): it
+    // decides again, from the beginning of its round, with what it carries.
+    _type = WorkType::Wait;
 }
 
 void Helper::TakeItem(PickableType, Transform& item) {
