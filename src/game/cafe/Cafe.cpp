@@ -102,6 +102,8 @@ void Cafe::Reserve() {
     _customers.reserve(seats);
     _freeSeats.reserve(seats);
     _box.reserve(static_cast<std::size_t>(_boxCount));
+    _boxItems.reserve(static_cast<std::size_t>(_boxCount));
+    _boxPortions.reserve(static_cast<std::size_t>(_boxCount));
     // The counter's boxes, those in flight and the one the barista holds.
     _boxRecords.reserve(static_cast<std::size_t>(_boxCount) + 2);
     _hits.reserve(8);

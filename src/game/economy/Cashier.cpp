@@ -107,8 +107,11 @@ void Cashier::AddCash(Transform& /*customer*/, float money) {
         }
         ++made;
     } while (ratio > static_cast<float>(made));
-    // Every pile waiting here flies to the player in a routine of its own.
+    // Every pile waiting here flies to the player in a routine of its own, and is on the
+    // lists of flights meanwhile: room for them now, in a frame that copies anyway.
     ReserveRoutines(_cash.size());
+    _flyingIcons.reserve(_flyingIcons.size() + _cash.size());
+    _flyingWorths.reserve(_flyingWorths.size() + _cash.size());
 }
 
 CashStack Cashier::MakePile(float worth) {

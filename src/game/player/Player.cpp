@@ -116,6 +116,8 @@ void Player::OnFirstFrame() {
         agent->SetAvoidancePriority(0);
     }
     _stack.Reserve(8);
+    _carried.reserve(8);
+    _carriedKinds.reserve(8);
 }
 
 void Player::OnFrame() {
