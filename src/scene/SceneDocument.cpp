@@ -647,6 +647,7 @@ int Reader::ReadNode(const Json& j, const std::string& path, int parent, bool in
                 extra.positionGiven = true;
             } else if (key == "rotation") {
                 node.rotation = Quat::FromEuler({v[0], v[1], v[2]});
+                node.angles = {v[0], v[1], v[2]};
                 extra.rotationGiven = true;
             } else {
                 node.scale = {v[0], v[1], v[2]};
@@ -768,6 +769,15 @@ bool Reader::ReadComponent(const Json& j, const ComponentType& type, const std::
             } else {
                 out.enabled = value.get<bool>();
                 out.enabledGiven = true;
+            }
+            continue;
+        }
+        if (name == "started") {
+            if (!value.is_boolean()) {
+                Problem(at, "expected true or false, found " + Describe(value));
+                ok = false;
+            } else {
+                out.started = value.get<bool>();
             }
             continue;
         }
@@ -1166,6 +1176,8 @@ void Reader::ExpandCopy(int node) {
         merged.position = own.position;
     if (extra.rotationGiven)
         merged.rotation = own.rotation;
+    if (extra.rotationGiven)
+        merged.angles = own.angles;
     if (extra.scaleGiven)
         merged.scale = own.scale;
     doc_.nodes[node] = std::move(merged);
@@ -1201,6 +1213,7 @@ void Reader::ExpandCopy(int node) {
             found->enabled = mine.enabled;
             found->enabledGiven = true;
         }
+        found->started = found->started || mine.started;
         found->path = mine.path;
         for (auto& field : mine.fields) {
             auto same = std::find_if(found->fields.begin(), found->fields.end(),

@@ -73,6 +73,8 @@ struct SceneDocument {
         std::pmr::string key;  // the key in the file ("Track", or "BoxCollider#reset")
         bool enabled = true;
         bool enabledGiven = false;
+        // Past its first frame (a dump's "started": true): see Component::MarkPastFirstFrame.
+        bool started = false;
         std::pmr::vector<FieldEntry> fields;
         std::string_view path;  // kept in the arena
 
@@ -99,6 +101,7 @@ struct SceneDocument {
         bool active = true;
         Vec3 position;
         Quat rotation;
+        Vec3 angles;  // the Euler degrees the rotation was given as (see ReadAngles)
         Vec3 scale = Vec3::One();
         int parent = -1;
         bool templateRoot = false;

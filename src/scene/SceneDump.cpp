@@ -1,17 +1,20 @@
 #include "scene/SceneDump.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/TextEcho.h"
 #include "platform/core/ComponentType.h"
+#include "scene/ReadAngles.h"
 #include "scene/SceneDocument.h"
 
 namespace pinfall {
@@ -37,14 +40,32 @@ Json Vector(Vec3 v) {
 }
 
 // Euler angles to a ten-thousandth of a degree: the float noise of a quaternion's round
-// trip stays out of the file, so a dump of a reloaded dump reads the same.
+// trip stays out of the file. An object whose rotation is still the one its scene file gave
+// is written with the file's own angles (ReadAngles), so a dump of a reloaded dump reads the
+// same.
+float TidyAngle(float v) {
+    float r = std::round(v * 1e4f) / 1e4f;
+    // Plus zero turns a negative zero, which a reloaded rotation may give, into zero.
+    return r >= 360.0f ? 0.0f : r + 0.0f;
+}
+
 Json Angles(Quat q) {
     Vec3 e = q.Euler();
-    auto tidy = [](float v) {
-        float r = std::round(v * 1e4f) / 1e4f;
-        return r >= 360.0f ? 0.0f : r;
+    return Vector({TidyAngle(e.x), TidyAngle(e.y), TidyAngle(e.z)});
+}
+
+// A file's own angles as the dump writes angles: each from 0 up to 360 degrees.
+Json GivenAngles(Vec3 given) {
+    auto wrap = [](float v) {
+        while (v < 0.0f) {
+            v += 360.0f;
+        }
+        while (v >= 360.0f) {
+            v -= 360.0f;
+        }
+        return TidyAngle(v);
     };
-    return Vector({tidy(e.x), tidy(e.y), tidy(e.z)});
+    return Vector({wrap(given.x), wrap(given.y), wrap(given.z)});
 }
 
 // A list of objects (scene objects, materials): the dump puts each on its own line.
@@ -91,7 +112,8 @@ std::string Layout(const Json& root) {
 
 class Writer {
   public:
-    explicit Writer(const Scene& scene) : scene_(scene) {}
+    explicit Writer(const Scene& scene)
+        : scene_(scene), readAngles_(scene.FindService<ReadAngles>()) {}
     // The scene as text; false with `error` set when a value has no form in the file.
     bool Write(std::string& text, std::string& error);
 
@@ -100,14 +122,22 @@ class Writer {
     void CheckFinite(std::initializer_list<float> values, const std::string& what);
 
     void NoteReferences();
-    std::string IdOf(const Object& object) const { return "o" + std::to_string(object.Sequence()); }
+    // Ids number the objects in the file's order, so that a dump of a reloaded dump names
+    // them alike (creation numbers start again in a loaded scene).
+    std::string IdOf(const Object& object) const {
+        auto it = order_.find(&object);
+        return "o" + std::to_string(it != order_.end() ? it->second : object.Sequence());
+    }
+    void NumberInFileOrder(const pinfall::Object& object);
     Json Object(const pinfall::Object& object);
     Json Scalar(const FieldInfo& field, const FieldScalar& value);
 
     const Scene& scene_;
-    std::string where_;    // the object (and component) being written, for messages
-    std::string problem_;  // the first value that cannot be written
+    const ReadAngles* readAngles_;  // the angles the scene file gave, if it came from one
+    std::string where_;             // the object (and component) being written, for messages
+    std::string problem_;           // the first value that cannot be written
     std::unordered_set<const pinfall::Object*> referenced_;
+    std::unordered_map<const pinfall::Object*, std::uint64_t> order_;
     std::unordered_map<const Material*, std::string> materialNames_;
     std::unordered_map<const ComponentType*, std::unique_ptr<Component>> prototypes_;
 
@@ -147,11 +177,52 @@ void Writer::NoteReferences() {
     }
 }
 
+void Writer::NumberInFileOrder(const pinfall::Object& object) {
+    order_.emplace(&object, order_.size() + 1);
+    for (const Transform* child : object.GetTransform().Children()) {
+        if (!child->GetObject().IsDestroyPending()) {
+            NumberInFileOrder(child->GetObject());
+        }
+    }
+}
+
 void Writer::CheckFinite(std::initializer_list<float> values, const std::string& what) {
     for (float v : values) {
         if (!std::isfinite(v) && problem_.empty()) {
             problem_ = where_ + ": " + what + " is " + (std::isnan(v) ? "NaN" : "infinite") +
                        ", which a scene file cannot hold";
+        }
+    }
+}
+
+// A number a hair outside its field's limits (float noise: an input's magnitude a few
+// millionths below 0) is written at the limit, so that the dump loads. Anything further out
+// is written as it is, and the loader names it.
+float Settle(const FieldInfo& field, float v) {
+    constexpr double kNoise = 1e-3;
+    const double value = v;
+    if (field.limits.min && value < *field.limits.min &&
+        *field.limits.min - value <= kNoise * std::max(1.0, std::fabs(*field.limits.min))) {
+        return static_cast<float>(*field.limits.min);
+    }
+    if (field.limits.max && value > *field.limits.max &&
+        value - *field.limits.max <= kNoise * std::max(1.0, std::fabs(*field.limits.max))) {
+        return static_cast<float>(*field.limits.max);
+    }
+    return v;
+}
+
+// The field's numbers as they are written (see Settle), for comparing with a fresh
+// component's.
+void SettleAll(const FieldInfo& field, FieldValue& value) {
+    for (FieldScalar& v : value) {
+        if (float* f = std::get_if<float>(&v)) {
+            *f = Settle(field, *f);
+        } else if (Vec3* p = std::get_if<Vec3>(&v)) {
+            *p = {Settle(field, p->x), Settle(field, p->y), Settle(field, p->z)};
+        } else if (Color* c = std::get_if<Color>(&v)) {
+            *c = {Settle(field, c->r), Settle(field, c->g), Settle(field, c->b),
+                  Settle(field, c->a)};
         }
     }
 }
@@ -165,14 +236,14 @@ Json Writer::Scalar(const FieldInfo& field, const FieldScalar& value) {
         case FieldKind::Float: {
             const float v = std::get<float>(value);
             CheckFinite({v}, "'" + field.name + "'");
-            return Number(v);
+            return Number(Settle(field, v));
         }
         case FieldKind::String:
             return std::get<std::string>(value);
         case FieldKind::Vec3: {
             const Vec3 v = std::get<Vec3>(value);
             CheckFinite({v.x, v.y, v.z}, "'" + field.name + "'");
-            return Vector(v);
+            return Vector({Settle(field, v.x), Settle(field, v.y), Settle(field, v.z)});
         }
         case FieldKind::Quat: {
             const Quat q = std::get<Quat>(value);
@@ -182,7 +253,8 @@ Json Writer::Scalar(const FieldInfo& field, const FieldScalar& value) {
         case FieldKind::Color: {
             Color c = std::get<Color>(value);
             CheckFinite({c.r, c.g, c.b, c.a}, "'" + field.name + "'");
-            return Json::array({Number(c.r), Number(c.g), Number(c.b), Number(c.a)});
+            return Json::array({Number(Settle(field, c.r)), Number(Settle(field, c.g)),
+                                Number(Settle(field, c.b)), Number(Settle(field, c.a))});
         }
         case FieldKind::Enum: {
             int v = std::get<int>(value);
@@ -240,7 +312,10 @@ Json Writer::Object(const pinfall::Object& object) {
     if (p != Vec3{}) {
         out["position"] = Vector(p);
     }
-    if (Json angles = Angles(r); angles != Json::array({0.0, 0.0, 0.0})) {
+    const std::optional<Vec3> given =
+        readAngles_ != nullptr ? readAngles_->Find(object) : std::optional<Vec3>();
+    if (Json angles = given ? GivenAngles(*given) : Angles(r);
+        angles != Json::array({0.0, 0.0, 0.0})) {
         out["rotation"] = std::move(angles);
     }
     if (k != Vec3::One()) {
@@ -259,9 +334,16 @@ Json Writer::Object(const pinfall::Object& object) {
         if (!c->Enabled()) {
             fields["enabled"] = false;
         }
+        if (c->IsPastFirstFrame()) {
+            fields["started"] = true;
+        }
         const Component* fresh = Prototype(type);
         for (const FieldInfo& field : type.fields) {
             FieldValue value = field.get(*c);
+            SettleAll(field, value);
+            if (field.pauseFlag && !field.list) {
+                value = FieldValue{!field.pausedValue};  // as it is written
+            }
             if (fresh != nullptr && value == field.get(*fresh)) {
                 continue;  // a fresh component has it already
             }
@@ -297,6 +379,14 @@ Json Writer::Object(const pinfall::Object& object) {
 
 bool Writer::Write(std::string& text, std::string& error) {
     NoteReferences();
+    for (const bool templates : {false, true}) {
+        for (const pinfall::Object* object : scene_.Roots()) {
+            if (object != nullptr && !object->IsDestroyPending() &&
+                object->IsTemplate() == templates) {
+                NumberInFileOrder(*object);
+            }
+        }
+    }
     Json root = Json::object();
     Json materials = Json::array();
     std::unordered_map<std::string, int> names;

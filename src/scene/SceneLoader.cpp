@@ -9,6 +9,7 @@
 #include "scene/EmbeddedAssetStore.h"
 #include "scene/FolderAssetStore.h"
 #include "scene/ProblemList.h"
+#include "scene/ReadAngles.h"
 #include "scene/RunTimeFateCheck.h"
 #include "scene/SceneDocument.h"
 
@@ -17,7 +18,7 @@ namespace pinfall {
 namespace {
 
 void CreateNode(Scene& scene, const SceneDocument& doc, int index, Transform* parent,
-                std::vector<Object*>& made) {
+                std::vector<Object*>& made, ReadAngles& angles) {
     const SceneDocument::Node& node = doc.nodes[index];
     Object& object = node.templateRoot ? scene.CreateTemplate(std::string(node.name))
                                        : scene.CreateObject(std::string(node.name), parent);
@@ -28,15 +29,21 @@ void CreateNode(Scene& scene, const SceneDocument& doc, int index, Transform* pa
     t.SetLocalPosition(node.position);
     t.SetLocalRotation(node.rotation);
     t.SetLocalScale(node.scale);
+    if (node.angles != Vec3{}) {
+        angles.Note(object, node.angles);
+    }
     object.SetActive(node.active);  // before the children, which take the flag from it
     for (const auto& entry : node.components) {
         Component& c = object.AddComponent(*entry.type);
         if (!entry.enabled) {
             c.SetEnabled(false);
         }
+        if (entry.started) {
+            c.MarkPastFirstFrame();
+        }
     }
     for (int child : node.children) {
-        CreateNode(scene, doc, child, &t, made);
+        CreateNode(scene, doc, child, &t, made, angles);
     }
 }
 
@@ -110,12 +117,14 @@ bool SceneLoader::Build(Scene& fresh, const SceneDocument& doc, std::string_view
         materials.push_back(&fresh.AddMaterial(m));
     }
     std::vector<Object*> made(doc.nodes.size(), nullptr);
+    auto angles = std::make_unique<ReadAngles>();
     for (int root : doc.roots) {
-        CreateNode(fresh, doc, root, nullptr, made);
+        CreateNode(fresh, doc, root, nullptr, made, *angles);
     }
     for (int root : doc.templateRoots) {
-        CreateNode(fresh, doc, root, nullptr, made);
+        CreateNode(fresh, doc, root, nullptr, made, *angles);
     }
+    fresh.AddService(std::move(angles));
     CheckWorldPoses(doc, made, file, problems);
 
     // Fields last, so that every reference has its target.

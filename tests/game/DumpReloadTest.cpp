@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cafe/CafeScene.h"
 #include "game/economy/Cashier.h"
 #include "scene/SceneDump.h"
 #include "support/GameTestScene.h"
@@ -27,7 +28,8 @@ TEST(DumpReloadTest, ADumpTakenDuringThePickUpPauseReloadsWithThePauseOver) {
     const auto json = nlohmann::json::parse(dumped);
     for (const auto& object : json["objects"]) {
         if (object["name"] == "Player") {
-            EXPECT_EQ(object["components"]["Player"]["_cooldownToTakeItem"], false);
+            // Written clear, or left out as a fresh player's value, which is clear.
+            EXPECT_EQ(object["components"]["Player"].value("_cooldownToTakeItem", false), false);
         }
     }
 
@@ -35,11 +37,11 @@ TEST(DumpReloadTest, ADumpTakenDuringThePickUpPauseReloadsWithThePauseOver) {
     ASSERT_TRUE(reloaded.loaded) << reloaded.Problems();
     reloaded.Start();
     EXPECT_FALSE(reloaded.ThePlayer().IsCoolingDown());
-    // Still at the shelf, the reloaded figure takes again.
+    // It still carries what it took and, still at the shelf, takes again.
     const StepOutcome tookAgain =
-        reloaded.StepUntil([&] { return reloaded.ThePlayer().CarriedCount() > 0; }, 60);
+        reloaded.StepUntil([&] { return reloaded.ThePlayer().CarriedCount() > 1; }, 60);
     EXPECT_TRUE(tookAgain) << tookAgain;
-    EXPECT_EQ(reloaded.ThePlayer().CarriedCount(), 1u);
+    EXPECT_EQ(reloaded.ThePlayer().CarriedCount(), 2u);
 }
 
 // The till's "may collect now" flag is the other way round: written set, so the reloaded till
@@ -54,6 +56,8 @@ TEST(DumpReloadTest, ADumpTakenDuringTheTillsPauseReloadsReadyToCollect) {
     world.PlayerTransform().SetPosition(till.CashPlace()->Position());
     world.Step();
     ASSERT_TRUE(till.IsCollecting());
+    // One pile waits; the one taken flies.
+    ASSERT_EQ(till.WaitingPiles().size(), 1u);
 
     const std::string dumped = DumpScene(world.scene);
     GameTestScene reloaded(dumped);
@@ -61,9 +65,56 @@ TEST(DumpReloadTest, ADumpTakenDuringTheTillsPauseReloadsReadyToCollect) {
     reloaded.Start();
     Cashier& again = reloaded.Get<Cashier>("Plain Till");
     EXPECT_FALSE(again.IsCollecting());
+    EXPECT_EQ(again.WaitingPiles().size(), 1u) << "the waiting pile is the till's again";
     again.AddCash(reloaded.PlayerTransform(), 10);
-    reloaded.Step(2);
-    EXPECT_TRUE(again.WaitingPiles().empty()) << "the reloaded till collects again";
+    // The flight in the air went back on the stack: three piles to collect, and all are.
+    const StepOutcome collected =
+        reloaded.StepUntil([&] { return again.WaitingPiles().empty(); }, 60);
+    EXPECT_TRUE(collected) << collected << ": the reloaded till collects again";
+    reloaded.Step(60);
+    EXPECT_FLOAT_EQ(reloaded.ThePlayer().Cash() - world.ThePlayer().Cash(), 30.0f)
+        << "the dumped piles and the new one reach the wallet once each";
+}
+
+// A running cafe's barista walks at the top level, and its box icon is the cafe's own copy:
+// the dump loads so because the cafe is written past its first frame and names its barista.
+// The same file without those marks is a broken level, and is refused.
+TEST(DumpReloadTest, ARunningCafesDumpLoadsOnlyWithWhatTheGameWrote) {
+    CafeScene world;
+    ASSERT_TRUE(world.loaded) << world.Problems();
+    world.Step(2);
+    ASSERT_EQ(world.TheBarista().GetTransform().Parent(), nullptr);
+    const std::string dumped = DumpScene(world.scene);
+    GameTestScene reloaded(dumped, true);
+    EXPECT_TRUE(reloaded.loaded) << reloaded.Problems();
+
+    auto json = nlohmann::ordered_json::parse(dumped);
+    auto edited = [&](const char* field, const nlohmann::ordered_json& value) {
+        auto copy = json;
+        for (auto& object : copy["objects"]) {
+            if (object["name"] == "Cafe") {
+                auto& cafe = object["components"]["Cafe"];
+                if (value.is_discarded()) {
+                    cafe.erase(field);
+                } else {
+                    cafe[field] = value;
+                }
+            }
+        }
+        return copy.dump();
+    };
+    GameTestScene unstarted(edited("started", nlohmann::ordered_json::value_t::discarded), true);
+    EXPECT_FALSE(unstarted.loaded);
+    EXPECT_NE(unstarted.Problems().find("Cafe on 'Cafe': needs a Barista among its children"),
+              std::string::npos)
+        << unstarted.Problems();
+    EXPECT_NE(unstarted.Problems().find("Barista on 'Barista': must stand under a Cafe"),
+              std::string::npos)
+        << unstarted.Problems();
+    GameTestScene unnamed(edited("_barista", nullptr), true);
+    EXPECT_FALSE(unnamed.loaded);
+    EXPECT_NE(unnamed.Problems().find("needs a Barista among its children"), std::string::npos)
+        << unnamed.Problems();
 }
 
 }  // namespace

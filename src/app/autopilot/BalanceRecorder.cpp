@@ -83,6 +83,10 @@ BalanceRecorder::BalanceRecorder(Scene& scene, std::size_t sampleCapacity)
         ledger_->Subscribe(*this);
     }
     scene_.Events().Subscribe(*this);
+    // The piles a game loaded from a dump holds already are on the books from the start, as
+    // made; they are no customer's payment in this run.
+    ObserveTills();
+    payments_ = 0;
 }
 
 BalanceRecorder::~BalanceRecorder() {

@@ -74,7 +74,7 @@ void ComponentType::CheckLoaded(const Component& component,
     const Object& object = component.GetObject();
     const std::string who = name + " on '" + object.Name() + "'";
     for (const FieldInfo& field : fields) {
-        if (!field.required) {
+        if (!field.required || (field.requiredOnlyAtStart && component.IsPastFirstFrame())) {
             continue;
         }
         const std::string named =

@@ -453,7 +453,12 @@ void Scene::RunFirstFrameHooks() {
             continue;  // deactivated before its first frame: queued again on enable
         }
         c->started_ = true;
-        GuardHook(*c, "first-frame hook", [c] { c->OnFirstFrame(); });
+        if (c->resumes_) {
+            c->resumes_ = false;
+            GuardHook(*c, "resume hook", [c] { c->OnResume(); });
+        } else {
+            GuardHook(*c, "first-frame hook", [c] { c->OnFirstFrame(); });
+        }
         UpdateRunList(*c);
     }
     firstFrameBatch_.clear();

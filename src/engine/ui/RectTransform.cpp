@@ -70,7 +70,10 @@ void RectTransform::OnCreate() {
     screen_ = GetScene().FindService<Screen>();
     if (screen_ != nullptr) {
         screen_->AddElement(*this);
-        Layout(*screen_);
+        // One loaded from a dump stands where the game laid it out (or left it).
+        if (!IsPastFirstFrame()) {
+            Layout(*screen_);
+        }
     }
 }
 

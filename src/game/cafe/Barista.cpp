@@ -34,7 +34,12 @@ const ComponentType& Barista::StaticType() {
             .Needs<NavAgent>()
             .Needs<Animator>()
             .Validate([](const Barista& barista, std::vector<std::string>& problems) {
-                if (barista.GetObject().GetComponentInParent<Cafe>() == nullptr) {
+                // Past the cafe's first frame the barista stands at the top level, named by
+                // its cafe's _barista.
+                const Cafe* cafe = barista.GetCafe();
+                const bool named =
+                    cafe != nullptr && cafe->IsPastFirstFrame() && cafe->Barista() == &barista;
+                if (barista.GetObject().GetComponentInParent<Cafe>() == nullptr && !named) {
                     problems.push_back("Barista on '" + barista.GetObject().Name() +
                                        "': must stand under a Cafe, the cafe it serves");
                 }
@@ -52,9 +57,27 @@ Barista::Barista() = default;
 Barista::~Barista() = default;
 
 void Barista::OnCreate() {
-    _cafe = GetObject().GetComponentInParent<Cafe>();
+    // A barista loaded from a dump stands outside its cafe and keeps the cafe it names.
+    if (Cafe* cafe = GetObject().GetComponentInParent<Cafe>()) {
+        _cafe = cafe;
+    }
     _agent = GetObject().GetComponent<NavAgent>();
     _anim = GetObject().GetComponent<Animator>();
+}
+
+void Barista::OnResume() {
+    if (Transform* food = _food.Get()) {
+        GetScene().Destroy(food->GetObject());
+    }
+    _waitCustomer = nullptr;
+    _customerPlace = nullptr;
+    _food = nullptr;
+    _state = State::Wait;
+    _IsFree = true;
+    if (NavAgent* agent = _agent.Get()) {
+        agent->SetEnabled(true);
+    }
+    SetMove(0.0f);
 }
 
 void Barista::SetMove(float value) {

@@ -61,6 +61,9 @@ class Barista : public Component {
     void OnCreate() override;
     // Arrivals: at the box row it takes a portion, at the seat it starts the hand-over.
     void OnLateFrame() override;
+    // A barista loaded past its first frame: an order in hand does not carry over (its
+    // customer starts afresh), so it drops the food and is free again.
+    void OnResume() override;
 
   private:
     void SetMove(float value);

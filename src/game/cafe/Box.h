@@ -19,6 +19,8 @@ class Box {
     // The box's scene object; absent once it has been destroyed.
     pinfall::Transform* Transform() const { return _transform.Get(); }
     int FoodCount() const { return _foodCount; }
+    // For a box taken up again from a dump: the portions it still held.
+    void SetFoodCount(int count) { _foodCount = count; }
 
     // Takes one portion: a food template drawn uniformly from the cafe's list (the template
     // itself, not a copy), or null when the list is empty.

@@ -23,7 +23,10 @@ void CheckCafe(const Cafe& cafe, const Transform* clientPoints,
                const std::vector<Ref<Transform>>& foods, const Transform* icon,
                std::vector<std::string>& problems) {
     const std::string who = "Cafe on '" + cafe.GetObject().Name() + "'";
-    if (cafe.GetObject().GetComponentInChildren<Barista>(true) == nullptr) {
+    // Past its first frame the barista walks on its own at the top level, named by _barista.
+    const Barista* own = cafe.Barista();
+    const bool walksOnItsOwn = cafe.IsPastFirstFrame() && own != nullptr && own->GetCafe() == &cafe;
+    if (cafe.GetObject().GetComponentInChildren<Barista>(true) == nullptr && !walksOnItsOwn) {
         problems.push_back(who + ": needs a Barista among its children, the figure that serves");
     }
     if (clientPoints != nullptr) {
@@ -44,7 +47,8 @@ void CheckCafe(const Cafe& cafe, const Transform* clientPoints,
                                "' needs a tag, the name of the customers' eating animation");
         }
     }
-    if (icon != nullptr && icon->GetObject().ActiveSelf()) {
+    // Past its first frame the field names the cafe's own copy, shown while it has no box.
+    if (icon != nullptr && icon->GetObject().ActiveSelf() && !cafe.IsPastFirstFrame()) {
         problems.push_back(who + ": _boxIcon ('" + icon->GetObject().Name() +
                            "') must be inactive; the cafe shows its own copy while it has no "
                            "box");
@@ -69,6 +73,8 @@ const ComponentType& Cafe::StaticType() {
             .PINFALL_FIELD(_player)
             .PINFALL_FIELD(_currentBox, CountRange(1000))
             .PINFALL_FIELD(_getBoxCooldown, PauseFlag())
+            .PINFALL_FIELD(_boxItems)
+            .PINFALL_FIELD(_boxPortions, CountRange(1000))
             // The landed boxes (_box) and the seat assignments (_customers) are run-time
             // state only: a level starts with an empty counter and free seats.
             .PINFALL_OPERATION(CooldownDone)
@@ -82,6 +88,26 @@ const ComponentType& Cafe::StaticType() {
 
 Cafe::Cafe() = default;
 Cafe::~Cafe() = default;
+
+void Cafe::OnResume() {
+    Scene& scene = GetScene();
+    _physics = &scene.Service<PhysicsWorld>();
+    _player = scene.FindFirst<Player>();
+    Reserve();
+    TakeUpBoxes();
+}
+
+void Cafe::Reserve() {
+    const auto seats = static_cast<std::size_t>(SeatCount());
+    _customers.reserve(seats);
+    _freeSeats.reserve(seats);
+    _box.reserve(static_cast<std::size_t>(_boxCount));
+    _boxItems.reserve(static_cast<std::size_t>(_boxCount));
+    _boxPortions.reserve(static_cast<std::size_t>(_boxCount));
+    // The counter's boxes, those in flight and the one the barista holds.
+    _boxRecords.reserve(static_cast<std::size_t>(_boxCount) + 2);
+    _hits.reserve(8);
+}
 
 void Cafe::OnFirstFrame() {
     Scene& scene = GetScene();
@@ -107,13 +133,7 @@ void Cafe::OnFirstFrame() {
         Object& copy = scene.Copy(_boxIcon->GetObject(), _boxIcon->Parent());
         _boxIcon = &copy.GetTransform();
     }
-    const auto seats = static_cast<std::size_t>(SeatCount());
-    _customers.reserve(seats);
-    _freeSeats.reserve(seats);
-    _box.reserve(static_cast<std::size_t>(_boxCount));
-    // The counter's boxes, those in flight and the one the barista holds.
-    _boxRecords.reserve(static_cast<std::size_t>(_boxCount) + 2);
-    _hits.reserve(8);
+    Reserve();
 }
 
 int Cafe::SeatCount() const {

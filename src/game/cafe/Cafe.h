@@ -89,6 +89,15 @@ class Cafe : public Component, public ICafe {
     // Opens the box shelf, raises the customer maximum and the carry limit, frees the
     // barista from the cafe's tree and makes the cafe its own box icon.
     void OnFirstFrame() override;
+    // A cafe loaded past its first frame: its barista, icon copy and the limits it raised
+    // are in the scene already; only the wiring is redone.
+    void OnResume() override;
+    // Room for every seat's customer and every box, so that the cafe allocates nothing in play.
+    void Reserve();
+    // The counter's boxes again from the fields; the boxes still in flight land at once.
+    void TakeUpBoxes();
+    // The fields follow _box.
+    void NoteBoxes();
     // Takes boxes from carriers in the delivery volume and shows the icon while no box
     // has landed.
     void OnLateFrame() override;
@@ -123,6 +132,9 @@ class Cafe : public Component, public ICafe {
     bool _getBoxCooldown = false;
     // _box and _customers: run-time state only, not scene fields. The top box is last.
     std::vector<std::shared_ptr<Box>> _box;
+    // The landed boxes as scene fields, in _box's order, with the portions each holds.
+    std::vector<Ref<Transform>> _boxItems;
+    std::vector<int> _boxPortions;
     std::vector<SeatEntry> _customers;
     std::vector<std::shared_ptr<Box>> _boxRecords;  // every record made, for NewBox
 

@@ -1,5 +1,7 @@
 // The cafe's boxes: taking them from carriers, flying them onto the counter, laying them
 // out and serving portions from the top one.
+#include <algorithm>
+
 #include "game/cafe/Cafe.h"
 #include "game/shared/IPickable.h"
 #include "game/shared/PhysicsLayers.h"
@@ -126,6 +128,7 @@ Routine Cafe::GetBox(std::shared_ptr<Box> box, int count, float time) {
         if (Distance(next, target) < kSettleDistance) {
             item->SetLocalPosition(target);
             _box.push_back(std::move(box));
+            NoteBoxes();
             co_return;
         }
         t += GetScene().GetTime().deltaTime / time;
@@ -150,6 +153,7 @@ Transform* Cafe::GetRandomFood() {
     Box& top = *_box.back();
     Transform* food = top.GetFood();
     if (top.FoodCount() != 0) {
+        NoteBoxes();
         return food;
     }
     if (Transform* item = top.Transform()) {
@@ -158,7 +162,43 @@ Transform* Cafe::GetRandomFood() {
     _box.pop_back();
     --_currentBox;
     SortBoxes();
+    NoteBoxes();
     return food;
+}
+
+void Cafe::NoteBoxes() {
+    _boxItems.clear();
+    _boxPortions.clear();
+    for (const std::shared_ptr<Box>& box : _box) {
+        _boxItems.emplace_back(box->Transform());
+        _boxPortions.push_back(box->FoodCount());
+    }
+}
+
+void Cafe::TakeUpBoxes() {
+    _box.clear();
+    for (std::size_t i = 0; i < _boxItems.size() && i < _boxPortions.size(); ++i) {
+        if (Transform* item = _boxItems[i].Get()) {
+            std::shared_ptr<Box> box = NewBox(*item);
+            box->SetFoodCount(_boxPortions[i]);
+            _box.push_back(std::move(box));
+        }
+    }
+    // A box in flight lies under the box place but is not on the counter yet: it lands.
+    if (_boxPlace) {
+        for (std::size_t i = 0; i < _boxPlace->ChildCount(); ++i) {
+            Transform& child = _boxPlace->Child(i);
+            const bool onCounter = std::any_of(_box.begin(), _box.end(), [&](const auto& box) {
+                return box->Transform() == &child;
+            });
+            if (!onCounter) {
+                _box.insert(_box.begin(), NewBox(child));
+            }
+        }
+    }
+    _currentBox = static_cast<int>(_box.size());
+    SortBoxes();
+    NoteBoxes();
 }
 
 }  // namespace pinfall

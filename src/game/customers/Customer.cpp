@@ -81,12 +81,40 @@ void Customer::OnFirstFrame() {
         .GetObject()
         .SetActive(true);
 
+    MakeModes();
+    SwitchMode<CustomerEnter>();
+}
+
+void Customer::OnResume() {
+    // Looks chosen and the door passed: the figure is in the alley, free to choose again.
+    MakeModes();
+    // A ball taken for a game that does not carry over goes with that game.
+    if (Transform* ball = _ball.Get()) {
+        GetScene().Destroy(ball->GetObject());
+        _ball = nullptr;
+    }
+    // So does food being eaten.
+    if (Transform* equip = _equipPoint.Get()) {
+        for (std::size_t i = 0; i < equip->ChildCount(); ++i) {
+            GetScene().Destroy(equip->Child(i).GetObject());
+        }
+    }
+    // Walking again, wherever the dump found it (seated, bowling or paying).
+    if (NavAgent* agent = Agent()) {
+        agent->SetEnabled(true);
+        agent->SetNextPosition(GetTransform().Position());
+        agent->SetStopped(false);
+        agent->SetUpdatePosition(true);
+    }
+    SwitchMode<CustomerFree>();
+}
+
+void Customer::MakeModes() {
     _mods = {std::make_unique<CustomerEnter>(*this), std::make_unique<CustomerFree>(*this),
              std::make_unique<CustomerBowling>(*this),
              std::make_unique<CustomerCafe>(*this, kFoodSeconds),
              std::make_unique<CustomerExit>(*this)};
     _modCount = _mods.size();
-    SwitchMode<CustomerEnter>();
 }
 
 void Customer::OnFrame() {

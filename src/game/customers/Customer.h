@@ -82,6 +82,10 @@ class Customer : public Character, public IBowler {
   protected:
     void OnCreate() override;
     void OnFirstFrame() override;
+    // A customer loaded past its first frame keeps its looks and starts free in the alley.
+    void OnResume() override;
+    // The five modes, made once.
+    void MakeModes();
     void OnFrame() override;
 
   private:

@@ -48,8 +48,17 @@ Door& Door::RequireMain(const Scene& scene, const char* who) {
 }
 
 void Door::OnCreate() {
+    if (IsPastFirstFrame()) {
+        return;  // loaded from a dump: the leaves stay as written until the resume hook
+    }
     _enter->SetLocalRotation(Quat::Identity());
     _exit->SetLocalRotation(Quat::Identity());
+}
+
+void Door::OnResume() {
+    // The swings and the pending closes do not carry over: both leaves swing shut.
+    CloseDoorEnter();
+    CloseDoorExit();
 }
 
 void Door::HideDoors() {

@@ -49,6 +49,8 @@ class Door : public Component {
     void CloseDoorExit(float delay);
 
   protected:
+    // A door loaded past its first frame swings both leaves shut.
+    void OnResume() override;
     // Both leaves start closed.
     void OnCreate() override;
 

@@ -1,5 +1,6 @@
 #include "game/economy/Cashier.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/economy/Ledger.h"
@@ -48,6 +49,11 @@ const ComponentType& Cashier::StaticType() {
             .PINFALL_FIELD(_canAddCash, ReadyFlag())  // set in dumps
             .PINFALL_FIELD(_player)
             .PINFALL_FIELD(_ui)
+            .PINFALL_FIELD(_pileObjects)
+            .PINFALL_FIELD(_pileIcons)
+            .PINFALL_FIELD(_pileWorths, MoneyRange())
+            .PINFALL_FIELD(_flyingIcons)
+            .PINFALL_FIELD(_flyingWorths, MoneyRange())
             .PINFALL_OPERATION(CanAddCash)
             .Validate([](const Cashier& till, std::vector<std::string>& problems) {
                 const std::string who = till.Type().name + " on '" + till.GetObject().Name() + "'";
@@ -68,6 +74,9 @@ const ComponentType& Cashier::StaticType() {
 void Cashier::OnCreate() {
     _ui = GetScene().FindFirst<UI>();
     _player = GetScene().FindFirst<Player>();
+    if (IsPastFirstFrame()) {
+        TakeUpPiles();
+    }
 }
 
 void Cashier::AddModifer(int modify) {
@@ -85,29 +94,9 @@ void Cashier::AddCash(Transform& /*customer*/, float money) {
     if (!(ratio > 0.0f) || !std::isfinite(ratio)) {
         return;
     }
-    Scene& scene = GetScene();
     float remainder = total;
     int made = 0;
     do {
-        const Vec3 size = _cashTemplate->LocalScale();
-        const int column = _row;
-        const int layer = static_cast<int>(_cash.size()) / _rowMax;
-
-        Object& pile = scene.Copy(_cashTemplate->GetObject(), _cashPlace.Get());
-        pile.SetActive(true);
-        pile.GetTransform().SetLocalRotation(Quat::Identity());
-        pile.GetTransform().SetLocalPosition(
-            {static_cast<float>(column) * size.x / kColumnSpacingDivisor,
-             static_cast<float>(layer) * size.y / kLayerSpacingDivisor, 0.0f});
-
-        // The icon waits hidden behind the other screen elements until the pile is taken.
-        RectTransform* icon = nullptr;
-        if (_ui) {
-            Object& copy = scene.Copy(_icon->GetObject(), &_ui->GetTransform());
-            copy.GetTransform().SetAsFirstSibling();
-            icon = copy.GetComponent<RectTransform>();
-        }
-
         float worth = 0.0f;
         if (remainder >= _moneyInStack && made + 1 < kMostPilesPerPayment) {
             worth = _moneyInStack;
@@ -116,7 +105,7 @@ void Cashier::AddCash(Transform& /*customer*/, float money) {
             // The rest rounds to the nearest whole amount, a half to the even neighbour.
             worth = std::nearbyint(remainder);
         }
-        _cash.push_back(CashStack{icon, &pile.GetTransform(), worth});
+        PushPile(MakePile(worth));
         ++_pilesMade;
         _moneyPiled += worth;
 
@@ -125,7 +114,82 @@ void Cashier::AddCash(Transform& /*customer*/, float money) {
         }
         ++made;
     } while (ratio > static_cast<float>(made) && made < kMostPilesPerPayment);
-    // Every pile waiting here flies to the player in a routine of its own.
+    // Every pile waiting here flies to the player in a routine of its own, and is on the
+    // lists of flights meanwhile: room for them now, in a frame that copies anyway.
+    ReserveRoutines(_cash.size());
+    _flyingIcons.reserve(_flyingIcons.size() + _cash.size());
+    _flyingWorths.reserve(_flyingWorths.size() + _cash.size());
+}
+
+CashStack Cashier::MakePile(float worth) {
+    Scene& scene = GetScene();
+    const Vec3 size = _cashTemplate->LocalScale();
+    const int column = _row;
+    const int layer = static_cast<int>(_cash.size()) / _rowMax;
+
+    Object& pile = scene.Copy(_cashTemplate->GetObject(), _cashPlace.Get());
+    pile.SetActive(true);
+    pile.GetTransform().SetLocalRotation(Quat::Identity());
+    pile.GetTransform().SetLocalPosition(
+        {static_cast<float>(column) * size.x / kColumnSpacingDivisor,
+         static_cast<float>(layer) * size.y / kLayerSpacingDivisor, 0.0f});
+
+    // The icon waits hidden behind the other screen elements until the pile is taken.
+    RectTransform* icon = nullptr;
+    if (_ui) {
+        Object& copy = scene.Copy(_icon->GetObject(), &_ui->GetTransform());
+        copy.GetTransform().SetAsFirstSibling();
+        icon = copy.GetComponent<RectTransform>();
+    }
+    return CashStack{icon, &pile.GetTransform(), worth};
+}
+
+void Cashier::PushPile(CashStack stack) {
+    _pileObjects.push_back(stack.Transform);
+    _pileIcons.push_back(stack.Icon);
+    _pileWorths.push_back(stack.Money);
+    _cash.push_back(std::move(stack));
+}
+
+void Cashier::ForgetFlight(const RectTransform* icon) {
+    for (std::size_t i = 0; i < _flyingIcons.size(); ++i) {
+        if (_flyingIcons[i].Get() == icon) {
+            _flyingIcons.erase(_flyingIcons.begin() + static_cast<std::ptrdiff_t>(i));
+            _flyingWorths.erase(_flyingWorths.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+void Cashier::TakeUpPiles() {
+    const std::size_t piles =
+        std::min({_pileObjects.size(), _pileIcons.size(), _pileWorths.size()});
+    _cash.clear();
+    for (std::size_t i = 0; i < piles; ++i) {
+        _cash.push_back(CashStack{_pileIcons[i], _pileObjects[i], _pileWorths[i]});
+    }
+    ReserveRoutines(_cash.size());
+}
+
+void Cashier::OnResume() {
+    // A flight's routine does not carry over: its pile goes back on the stack, to be
+    // collected again, and the money it carried is credited then (not yet, not twice).
+    std::vector<float> worths = std::move(_flyingWorths);
+    for (const Ref<RectTransform>& icon : _flyingIcons) {
+        if (icon) {
+            GetScene().Destroy(icon->GetObject());
+        }
+    }
+    _flyingIcons.clear();
+    _flyingWorths.clear();
+    for (float worth : worths) {
+        PushPile(MakePile(worth));
+        ++_pilesMade;
+        _moneyPiled += worth;
+        if (++_row >= _rowMax) {
+            _row = 0;
+        }
+    }
     ReserveRoutines(_cash.size());
 }
 
@@ -141,6 +205,11 @@ void Cashier::OnLateFrame() {
     }
     CashStack stack = std::move(_cash.back());
     _cash.pop_back();
+    _pileObjects.pop_back();
+    _pileIcons.pop_back();
+    _pileWorths.pop_back();
+    _flyingIcons.push_back(stack.Icon);
+    _flyingWorths.push_back(stack.Money);
     if (stack.Transform) {
         GetScene().Events().Announce(GameEventKind::PileCollected, stack.Transform->Position(),
                                      stack.Money);
@@ -180,6 +249,7 @@ Routine Cashier::GetCashToPlayer(CashStack stack) {
         t += scene.GetTime().deltaTime;
     }
     _moneyFlying -= stack.Money;
+    ForgetFlight(stack.Icon.Get());
     Ledger* book = Ledger::Of(scene);
 #ifdef PINFALL_PLANTED_FAULT_DROP_PILE
     // A build made to prove that the soak's books catch lost money: the first pile any

@@ -60,8 +60,12 @@ class Cashier : public Component, public ITill {
     void CanAddCash();
 
   protected:
-    // Finds the screen's cash display and the player.
+    // Finds the screen's cash display and the player; a till loaded past its first frame
+    // takes up its piles at once (TakeUpPiles), so that they are there from the start.
     void OnCreate() override;
+    // A till loaded past its first frame: the flights that were in the air start again from
+    // the beginning, as piles back on the stack to collect.
+    void OnResume() override;
     // Collects the newest pile while the player is near the cash place, one per `_delay`.
     void OnLateFrame() override;
 
@@ -69,6 +73,14 @@ class Cashier : public Component, public ITill {
     // Takes one pile: hides it in the world, flies its icon to the cash counter and credits
     // the money when the icon has flown half its course.
     Routine GetCashToPlayer(CashStack stack);
+    // Makes one pile worth `worth` at the next place of the stack, with its hidden icon.
+    CashStack MakePile(float worth);
+    // Puts a pile on the stack and on the field lists that a dump writes.
+    void PushPile(CashStack stack);
+    // The waiting piles again from the fields.
+    void TakeUpPiles();
+    // Off the lists of flights (its money arrived).
+    void ForgetFlight(const RectTransform* icon);
 
     Ref<RectTransform> _icon;      // template of the icon that flies to the cash counter
     Ref<Transform> _cashTemplate;  // template of one pile
@@ -84,6 +96,13 @@ class Cashier : public Component, public ITill {
     Ref<UI> _ui;          // found at creation
     // The waiting piles, the newest on top (last).
     std::vector<CashStack> _cash;
+    // The same piles as scene fields (entry i of each list is pile i), and the flights in
+    // the air, so that a dump of a till reloads with the money still to collect.
+    std::vector<Ref<Transform>> _pileObjects;
+    std::vector<Ref<RectTransform>> _pileIcons;
+    std::vector<float> _pileWorths;
+    std::vector<Ref<RectTransform>> _flyingIcons;
+    std::vector<float> _flyingWorths;
     // Run-time tallies, not scene fields: a dump reloads with them at 0.
     std::uint64_t _pilesMade = 0;
     double _moneyPiled = 0.0;

@@ -33,6 +33,11 @@ const ComponentType& CashierPeople::StaticType() {
     return type;
 }
 
+void CashierPeople::OnResume() {
+    Cashier::OnResume();
+    OnFirstFrame();
+}
+
 void CashierPeople::OnFirstFrame() {
     _anim = GetObject().GetComponent<Animator>();
 }

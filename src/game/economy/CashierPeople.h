@@ -21,6 +21,8 @@ class CashierPeople : public Cashier {
 
   protected:
     void OnFirstFrame() override;
+    // The till's flights as any till's, then the figure's animator found again.
+    void OnResume() override;
     void OnLateFrame() override;
 
   private:

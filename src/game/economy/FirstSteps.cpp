@@ -13,7 +13,7 @@ const ComponentType& FirstSteps::StaticType() {
         ComponentTypeBuilder<FirstSteps>("FirstSteps")
             .PINFALL_FIELD(_shelf, Required("the ball shelf, the first place to go"))
             .PINFALL_FIELD(_lane, Required("the first lane, whose rack comes next"))
-            .PINFALL_FIELD(_zone, Required("the first zone for sale"))
+            .PINFALL_FIELD(_zone, RequiredAtStart("the first zone for sale"))
             .PINFALL_FIELD(_player)
             .PINFALL_FIELD(_step, CountRange(static_cast<double>(Step::Done)))
             .Build();

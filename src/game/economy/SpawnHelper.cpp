@@ -21,7 +21,7 @@ FieldRules HireLimitRange() {
 const ComponentType& SpawnHelper::StaticType() {
     static const ComponentType type =
         ComponentTypeBuilder<SpawnHelper>("SpawnHelper")
-            .PINFALL_FIELD(_icon, Required("the price icon template") | Indicator())
+            .PINFALL_FIELD(_icon, RequiredAtStart("the price icon template") | Indicator())
             .PINFALL_FIELD(_spawnPoint, Required("where helpers appear and the player pays"))
             .PINFALL_FIELD(_helperTemplate, Required("the helper to hire") | StoredTemplate())
             .PINFALL_FIELD(_limit, HireLimitRange())
@@ -31,6 +31,7 @@ const ComponentType& SpawnHelper::StaticType() {
             .PINFALL_FIELD(_costDefault, MoneyRange())
             .PINFALL_FIELD(_costText)
             .PINFALL_FIELD(_player)
+            .PINFALL_FIELD(_hired)
             .PINFALL_OPERATION(Unlock)
             .PINFALL_OPERATION(Spawn)
             .Validate([](const SpawnHelper& point, std::vector<std::string>& problems) {
@@ -47,6 +48,19 @@ const ComponentType& SpawnHelper::StaticType() {
             })
             .Build();
     return type;
+}
+
+void SpawnHelper::OnResume() {
+    // The icon copy, the free first helper and those hired are in the scene already; the
+    // tick starts again from its beginning.
+    _hired.reserve(_hired.size() + static_cast<std::size_t>(_limit));
+    ShowPrice();
+    FindPlayer();
+    RestoreHires(std::exchange(_savedHires, 0));
+    if (Enabled()) {
+        PaidZone::RestorePaid(std::exchange(_savedPaid, 0.0f));
+        StartTicking();
+    }
 }
 
 void SpawnHelper::OnFirstFrame() {

@@ -52,6 +52,8 @@ class SpawnHelper : public PaidZone {
   protected:
     // Copies the icon onto the screen, hires the free helper and starts ticking.
     void OnFirstFrame() override;
+    // A hiring point loaded past its first frame: no second icon copy, no second free helper.
+    void OnResume() override;
     // Keeps the icon above the spawn point.
     void OnLateFrame() override;
     // A payment while the player stands at the spawn point; a hire when it reaches the price.

@@ -44,11 +44,21 @@ void Upgrade::DeliverSaved() {
         lane->RestoreUpgrade();
     }
     // Until the first frame the icon is the template, which stays.
-    if (HasStarted() && _icon) {
+    if (IsPastFirstFrame() && _icon) {
         GetScene().Destroy(*_icon);
     }
     StopTicking();
     GetScene().Destroy(GetObject());
+}
+
+void Upgrade::OnResume() {
+    // The icon field names the screen copy already; the tick starts again from its beginning.
+    if (GetObject().IsDestroyPending()) {
+        return;
+    }
+    FindPlayer();
+    ShowPrice();
+    StartTicking();
 }
 
 void Upgrade::OnFirstFrame() {

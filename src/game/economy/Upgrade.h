@@ -40,6 +40,8 @@ class Upgrade : public PaidZone {
   protected:
     // Copies the icon onto the screen, shows the price and starts ticking.
     void OnFirstFrame() override;
+    // An upgrade loaded past its first frame: its icon is the screen copy already.
+    void OnResume() override;
     // Keeps the icon above the point.
     void OnLateFrame() override;
     // At most one payment while the player stands at the point, then the upgrade once paid.

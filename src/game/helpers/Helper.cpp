@@ -154,6 +154,20 @@ float Helper::ColumnStep() const {
     return 0.5f * (scale + 0.2f);
 }
 
+void Helper::OnResume() {
+    OnFirstFrame();
+    if (Transform* hand = ItemPoint()) {
+        _items.SetStep(ColumnStep());
+        for (std::size_t i = 0; i < hand->ChildCount(); ++i) {
+            _items.Push(_pickableType, hand->Child(i));
+        }
+        _items.RelayColumn();
+    }
+    // The walk it was on does not carry over (the agent's path is not in the scene): it
+    // decides again, from the beginning of its round, with what it carries.
+    _type = WorkType::Wait;
+}
+
 void Helper::TakeItem(PickableType, Transform& item) {
     _items.SetStep(ColumnStep());
     StartRoutine(AddItem(Ref<Transform>(&item), _items.Count(), kAddItemSeconds));

@@ -70,6 +70,10 @@ class Helper : public Character, public IPickable {
   protected:
     // Every enable sets the walking speed.
     void OnEnable() override;
+    // A helper loaded past its first frame: its kind's wiring, and what it carries taken up
+    // again from its hand point (one kind only), placed at once; it decides where to go
+    // again.
+    void OnResume() override;
     // The "Move" pose, then the state's step; a state entered in the wait step is served in
     // the same frame.
     void OnFrame() override;

@@ -13,6 +13,10 @@ const ComponentType& Container::StaticType() {
             .PINFALL_FIELD(_itemTemplate, Required() | StoredTemplate())
             .PINFALL_FIELD(_box, Required("the source's volume"))
             .PINFALL_FIELD(_points, Required("the parent of the item points"))
+            .PINFALL_FIELD(_readyPoints)
+            .PINFALL_FIELD(_readyItems)
+            .PINFALL_FIELD(_growingPoints)
+            .PINFALL_FIELD(_growingItems)
             .Build();
     return type;
 }
@@ -26,27 +30,56 @@ void Container::OnFirstFrame() {
     }
 }
 
+void Container::OnResume() {
+    while (!_growingItems.empty()) {
+        Transform* item = _growingItems.front().Get();
+        if (item != nullptr && _itemTemplate) {
+            item->SetLocalScale(_itemTemplate->LocalScale());
+        }
+        MakeReady(_growingPoints.empty() ? nullptr : _growingPoints.front().Get(), item);
+    }
+}
+
+void Container::MakeReady(Transform* point, Transform* item) {
+    for (std::size_t i = 0; i < _growingItems.size(); ++i) {
+        if (_growingItems[i].Get() == item) {
+            _growingItems.erase(_growingItems.begin() + static_cast<std::ptrdiff_t>(i));
+            if (i < _growingPoints.size()) {
+                _growingPoints.erase(_growingPoints.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            break;
+        }
+    }
+    if (item != nullptr) {
+        _readyPoints.emplace_back(point);
+        _readyItems.emplace_back(item);
+    }
+}
+
 Transform* Container::CreateObject(Transform& point, bool isAddToList) {
     Object& copy = GetScene().Copy(_itemTemplate->GetObject());
     Transform& item = copy.GetTransform();
     item.SetPosition(point.Position());
     if (isAddToList) {
-        _items.emplace_back(&point, &item);
+        _readyPoints.emplace_back(&point);
+        _readyItems.emplace_back(&item);
     } else {
+        _growingPoints.emplace_back(&point);
+        _growingItems.emplace_back(&item);
         StartRoutine(AddObject(&point, &item, kGrowSeconds));
     }
     return &item;
 }
 
 Transform* Container::GetItem() {
-    if (_items.empty()) {
+    if (_readyItems.empty()) {
         return nullptr;
     }
-    const int index = GetScene().GetRandom().Range(0, static_cast<int>(_items.size()));
-    auto chosen = _items.begin() + index;
-    Ref<Transform> point = std::move(chosen->first);
-    Ref<Transform> item = std::move(chosen->second);
-    _items.erase(chosen);
+    const int index = GetScene().GetRandom().Range(0, static_cast<int>(_readyItems.size()));
+    Ref<Transform> point = std::move(_readyPoints[static_cast<std::size_t>(index)]);
+    Ref<Transform> item = std::move(_readyItems[static_cast<std::size_t>(index)]);
+    _readyPoints.erase(_readyPoints.begin() + index);
+    _readyItems.erase(_readyItems.begin() + index);
     if (point) {
         CreateObject(*point, false);
     }
@@ -58,8 +91,8 @@ Vec3 Container::GetTopUpPoint() const {
 }
 
 bool Container::IsReadyAt(const Transform& point) const {
-    return std::any_of(_items.begin(), _items.end(),
-                       [&](const auto& entry) { return entry.first == &point; });
+    return std::any_of(_readyPoints.begin(), _readyPoints.end(),
+                       [&](const auto& entry) { return entry == &point; });
 }
 
 Routine Container::AddObject(Ref<Transform> point, Ref<Transform> item, float duration) {
@@ -69,6 +102,7 @@ Routine Container::AddObject(Ref<Transform> point, Ref<Transform> item, float du
     co_await RealSeconds{kGrowPauseSeconds};
     while (t < duration) {
         if (!item) {
+            MakeReady(nullptr, nullptr);  // gone while growing: off the growing lists
             co_return;
         }
         t += GetScene().GetTime().deltaTime / duration;
@@ -76,10 +110,11 @@ Routine Container::AddObject(Ref<Transform> point, Ref<Transform> item, float du
         co_await NextFrame{};
     }
     if (!item) {
+        MakeReady(nullptr, nullptr);
         co_return;
     }
     item->SetLocalScale(fullSize);
-    _items.emplace_back(std::move(point), std::move(item));
+    MakeReady(point.Get(), item.Get());
 }
 
 }  // namespace pinfall

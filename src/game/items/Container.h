@@ -31,13 +31,16 @@ class Container : public Component {
     // Where helpers go to collect: the volume's position.
     Vec3 GetTopUpPoint() const;
     // Items ready to be taken.
-    std::size_t ReadyCount() const { return _items.size(); }
+    std::size_t ReadyCount() const { return _readyItems.size(); }
     // True when the item at `point` is ready.
     bool IsReadyAt(const Transform& point) const;
 
   protected:
     // Puts a ready item at every point.
     void OnFirstFrame() override;
+    // A source loaded past its first frame has its items; those still growing are ready at
+    // once (their growth does not carry over).
+    void OnResume() override;
 
     // Makes a new item at `point`: ready at once, or growing first.
     virtual Transform* CreateObject(Transform& point, bool isAddToList);
@@ -45,12 +48,19 @@ class Container : public Component {
     Ref<Transform> _itemTemplate;  // copied for each item; its scale is the full size
     Ref<BoxCollider> _box;         // the source's volume
     Ref<Transform> _points;        // each child is one place for an item
-    // Ready items by point, in the order they became ready; run-time state only.
-    std::vector<std::pair<Ref<Transform>, Ref<Transform>>> _items;
+    // Ready items and their points, in the order they became ready (entry i of one list
+    // goes with entry i of the other).
+    std::vector<Ref<Transform>> _readyPoints;
+    std::vector<Ref<Transform>> _readyItems;
+    // Items growing at their points, likewise paired.
+    std::vector<Ref<Transform>> _growingPoints;
+    std::vector<Ref<Transform>> _growingItems;
 
   private:
     // Grows `item` from nothing to full size, then offers it at `point`.
     Routine AddObject(Ref<Transform> point, Ref<Transform> item, float duration);
+    // Offers a grown item: off the growing lists, onto the ready ones.
+    void MakeReady(Transform* point, Transform* item);
 };
 
 }  // namespace pinfall

@@ -1,5 +1,6 @@
 #include "game/lane/Track.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -72,6 +73,11 @@ const ComponentType& Track::StaticType() {
             // scene starts a lane empty, and a dump (which carries no customer modes and no
             // routines) reloads with an empty rack and queue.
             .PINFALL_FIELD(_isPinsSetUp)
+            .PINFALL_FIELD(_pinBodies)
+            .PINFALL_FIELD(_pinRestPositions, PositionRange())
+            .PINFALL_FIELD(_pinRestRotations)
+            .PINFALL_FIELD(_balls)
+            .PINFALL_FIELD(_floatingTexts)
             .PINFALL_OPERATION(CooldownDone)
             .PINFALL_OPERATION(PlayEnd)
             .Validate([](const Track& lane, std::vector<std::string>& problems) {
@@ -90,7 +96,7 @@ Track::Track() {
 
 Track::~Track() = default;
 
-void Track::OnFirstFrame() {
+void Track::Wire() {
     Scene& scene = GetScene();
     _physics = scene.FindService<PhysicsWorld>();
     _effect = GetObject().GetComponentInChildren<ParticleEffect>(true);
@@ -98,6 +104,41 @@ void Track::OnFirstFrame() {
     // lane allocates nothing while it plays.
     _orderCustomers.reserve(static_cast<std::size_t>(_orderLimit) + 1);
     _balls.reserve(static_cast<std::size_t>(_ballLimit) + 2);
+    _floatingTexts.reserve(kFloatingTextsAhead);
+}
+
+void Track::OnResume() {
+    Wire();
+    _pins.clear();
+    const std::size_t count =
+        std::min({_pinBodies.size(), _pinRestPositions.size(), _pinRestRotations.size()});
+    for (std::size_t i = 0; i < count; ++i) {
+        Pin pin;
+        pin.Rigidbody = _pinBodies[i];
+        pin.Position = _pinRestPositions[i];
+        pin.Rotation = _pinRestRotations[i];
+        _pins.push_back(pin);
+    }
+    if (_pinsStack && _pinsStack->ChildCount() > 0) {
+        SetUpPins();  // pins the level still held under their parent
+    }
+    // The rack's glides in flight finish at once: each ball at its slot.
+    for (std::size_t i = 0; i < _balls.size(); ++i) {
+        if (Transform* ball = _balls[i].Get()) {
+            ball->SetLocalPosition(SlotPosition(static_cast<int>(i)));
+        }
+    }
+    FinishFloatingTexts();
+    // A play in progress ends at once: its bowler's mode is not in the scene.
+    if (_isPlay) {
+        PlayEnd();
+        PlayerExit();
+    }
+}
+
+void Track::OnFirstFrame() {
+    Wire();
+    Scene& scene = GetScene();
 
     // Every lane in play lets the player carry one more item and brings its queue's worth
     // of customers.

@@ -43,6 +43,8 @@ class Track : public Component {
     };
 
     static constexpr int kDefaultOrderLimit = 3;
+    // Reward texts a lane expects to show at once at most (room kept for them).
+    static constexpr std::size_t kFloatingTextsAhead = 8;
     static constexpr int kDefaultBallLimit = 3;
     static constexpr float kDefaultGetBallDelay = 0.2f;
     // Money the player earns for a ball that comes to rest in the rack and for a reset.
@@ -139,6 +141,16 @@ class Track : public Component {
 
   protected:
     void OnFirstFrame() override;
+    // A lane loaded past its first frame: its pins, queue and rack from the fields, without
+    // raising the player's and the spawner's limits or copying its indicators again.
+    void OnResume() override;
+    // What both first-frame and resume hooks find and reserve.
+    void Wire();
+    // Off the list of rising texts (it has faded).
+    void ForgetFloatingText(const Text& text);
+    // The rising texts' routines do not carry over a reload: their texts go at once (their
+    // money was credited as they appeared).
+    void FinishFloatingTexts();
     void OnFrame() override;
     void OnLateFrame() override;
 
@@ -210,6 +222,13 @@ class Track : public Component {
     // Set once the pins have left their parent: a dump of a running lane says so, and the
     // loader then does not ask for pins under the parent.
     bool _isPinsSetUp = false;
+    // The pins' bodies and rest poses as scene fields, in _pins' order, so that a dump of a
+    // running lane reloads with its pins (they have left their parent by then).
+    std::vector<Ref<pinfall::Rigidbody>> _pinBodies;
+    std::vector<Vec3> _pinRestPositions;
+    std::vector<Quat> _pinRestRotations;
+    // The reward texts rising over the lane, so that a reloaded lane can finish them.
+    std::vector<Ref<Text>> _floatingTexts;
 
     PhysicsWorld* _physics = nullptr;  // the scene's, found at the first frame
     Ref<ParticleEffect> _effect;       // the lane's burst on a reset

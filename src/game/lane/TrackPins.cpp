@@ -32,6 +32,9 @@ void Track::SetUpPins() {
         pin.Position = child.Position();
         pin.Rotation = child.Rotation();
         _pins.push_back(pin);
+        _pinBodies.push_back(pin.Rigidbody);
+        _pinRestPositions.push_back(pin.Position);
+        _pinRestRotations.push_back(pin.Rotation);
     }
     _readyPinsCount = PinCount();
     _isPinsSetUp = true;

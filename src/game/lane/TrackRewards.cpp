@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -29,6 +30,7 @@ Text* Track::MakeRewardText(Vec3 position, std::string message) {
     Text* text = copy.GetComponent<Text>();
     if (text != nullptr) {
         text->SetText(std::move(message));
+        _floatingTexts.emplace_back(text);
     }
     return text;
 }
@@ -55,6 +57,7 @@ Routine Track::FloatText(Ref<Text> text, float speed) {
     Color working = text->GetColor();
     while (text) {
         if (!(text->GetColor().a > 0.0f)) {
+            ForgetFloatingText(*text);
             GetScene().Destroy(text->GetObject());
             co_return;
         }
@@ -63,10 +66,28 @@ Routine Track::FloatText(Ref<Text> text, float speed) {
         transform.SetPosition(transform.Position() + Vec3{0.0f, speed * dt, 0.0f});
         working.a -= dt;
         Color shown = text->GetColor();
-        shown.a = working.a;
+        shown.a = std::max(working.a, 0.0f);  // a colour channel, as a scene file holds it
         text->SetColor(shown);
         co_await NextFrame{};
     }
+}
+
+void Track::ForgetFloatingText(const Text& text) {
+    for (std::size_t i = 0; i < _floatingTexts.size(); ++i) {
+        if (_floatingTexts[i].Get() == &text) {
+            _floatingTexts.erase(_floatingTexts.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+void Track::FinishFloatingTexts() {
+    for (const Ref<Text>& text : _floatingTexts) {
+        if (Text* shown = text.Get()) {
+            GetScene().Destroy(shown->GetObject());
+        }
+    }
+    _floatingTexts.clear();
 }
 
 void Track::Upgrade(Vec3 position) {

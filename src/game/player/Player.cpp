@@ -45,6 +45,8 @@ const ComponentType& Player::StaticType() {
             .PINFALL_FIELD(_cooldownToTakeItem, PauseFlag())
             .PINFALL_FIELD(_itemLimit, CountRange(10000))
             .PINFALL_FIELD(_arrowTarget)
+            .PINFALL_FIELD(_carried)
+            .PINFALL_FIELD(_carriedKinds)
             // The carried stack (_totalItems with _items) is run-time state only: a scene
             // cannot start a figure with items in its hands, and a dumped run reloads with
             // empty hands rather than with a list that no longer matches the stacks by kind.
@@ -60,6 +62,36 @@ const ComponentType& Player::StaticType() {
 }
 
 // ---- start-up and the frame ----
+
+void Player::NoteCarried() {
+    _carried.clear();
+    _carriedKinds.clear();
+    for (const Ref<Transform>& item : _stack.Column()) {
+        _carried.push_back(item);
+        PickableType kind = PickableType::Ball;
+        for (PickableType each : kPickableTypes) {
+            const auto& ofKind = _stack.OfKind(each);
+            if (std::find(ofKind.begin(), ofKind.end(), item) != ofKind.end()) {
+                kind = each;
+            }
+        }
+        _carriedKinds.push_back(kind);
+    }
+}
+
+void Player::OnResume() {
+    OnFirstFrame();
+    const std::vector<Ref<Transform>> carried = std::move(_carried);
+    const std::vector<PickableType> kinds = std::move(_carriedKinds);
+    for (std::size_t i = 0; i < carried.size() && i < kinds.size(); ++i) {
+        if (Transform* item = carried[i].Get()) {
+            _stack.Push(kinds[i], *item);
+        }
+    }
+    _stack.RelayColumn();
+    NoteCarried();
+    SetWithBall(!_stack.Empty());
+}
 
 void Player::OnFirstFrame() {
     Scene& scene = GetScene();
@@ -86,6 +118,8 @@ void Player::OnFirstFrame() {
         agent->SetAvoidancePriority(0);
     }
     _stack.Reserve(8);
+    _carried.reserve(8);
+    _carriedKinds.reserve(8);
 }
 
 void Player::OnFrame() {
@@ -261,6 +295,7 @@ void Player::CooldownTakeBallDone() {
 void Player::TakeItem(PickableType type, Transform& item) {
     StartRoutine(AddItem(Ref<Transform>(&item), CarriedCount(), kAddItemSeconds));
     _stack.Push(type, item);
+    NoteCarried();
     GetScene().Events().Announce(
         GameEventKind::PlayerTookItem,
         (ItemPoint() != nullptr ? *ItemPoint() : GetTransform()).Position());
@@ -313,6 +348,7 @@ Transform* Player::IsCanGetItem(PickableType type) {
     if (item == nullptr) {
         return nullptr;
     }
+    NoteCarried();
     item->SetParent(nullptr, true);
     RefreshPosItemsInHand();
     if (_stack.Empty()) {
@@ -330,6 +366,7 @@ Transform* Player::GetItem() {
     if (item == nullptr) {
         return nullptr;
     }
+    NoteCarried();
     if (_itemLimit > static_cast<float>(CarriedCount())) {
         ShowMaxCount(false);
     }

@@ -84,6 +84,11 @@ class Player : public Character, public IPickable, public IBinCarrier {
 
   protected:
     void OnFirstFrame() override;
+    // A player loaded past its first frame: the wiring, and its carried column taken up
+    // again (items still gliding into the hand are placed at once).
+    void OnResume() override;
+    // The fields follow the carried column.
+    void NoteCarried();
     void OnFrame() override;
     void OnLateFrame() override;
 
@@ -118,6 +123,10 @@ class Player : public Character, public IPickable, public IBinCarrier {
     Ref<Transform> _arrowTarget;
     // _totalItems and _items: run-time state only, not scene fields.
     CarriedStack _stack{kColumnStep};
+    // The carried column as scene fields (item i is of kind i), so that a dump reloads with
+    // the player's hands as they were.
+    std::vector<Ref<Transform>> _carried;
+    std::vector<PickableType> _carriedKinds;
 
     PhysicsWorld* _physics = nullptr;  // the scene's, found at the first frame
     SourcePickup _pickup;

@@ -1,5 +1,8 @@
 #include "game/shared/ScreenAnchor.h"
 
+#include <algorithm>
+
+#include "platform/core/ComponentType.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Camera.h"
 
@@ -15,7 +18,13 @@ std::optional<Vec3> ScreenAnchor::ScreenPoint(const Camera* camera, Vec3 world) 
 
 void ScreenAnchor::Place(Transform& element, const Camera* camera, Vec3 world) const {
     if (std::optional<Vec3> at = ScreenPoint(camera, world)) {
-        element.SetPosition(*at);
+        // A point far behind the camera projects to huge pixels: kept within what a scene
+        // file holds, so that a dump of the screen loads (it is off the screen either way).
+        const auto within = [](float v) {
+            const auto limit = static_cast<float>(bounds::kPosition);
+            return std::clamp(v, -limit, limit);
+        };
+        element.SetPosition({within(at->x), within(at->y), at->z});
     }
 }
 

@@ -48,6 +48,12 @@ class Component {
     bool IsDestroyPending() const { return destroyPending_; }
     // Whether the first-frame hook has run.
     bool HasStarted() const { return started_; }
+    // Whether the component is past its first frame: its first-frame hook has run, or it was
+    // loaded from a dump of a scene where it had (then its resume hook runs instead). Dumps
+    // write it, so that first-frame additions are made once in a game, not once per load.
+    bool IsPastFirstFrame() const { return started_ || resumes_; }
+    // Loads the component as past its first frame (for the loader, before the scene starts).
+    void MarkPastFirstFrame() { resumes_ = !started_; }
     // Creation order across the scene: the stable order of hooks and of query results.
     std::uint64_t Sequence() const { return sequence_; }
 
@@ -102,6 +108,12 @@ class Component {
     virtual void OnDisable() {}
     // First-frame hook: once, before the component's first frame hook.
     virtual void OnFirstFrame() {}
+    // Resume hook: in place of the first-frame hook, for a component loaded past its first
+    // frame (MarkPastFirstFrame). It redoes the wiring every start needs (services, others
+    // found, room reserved) and none of the one-time additions (limits raised, objects copied
+    // or moved) that the loaded scene holds already. By default the first-frame hook, for the
+    // classes whose first frame is wiring only.
+    virtual void OnResume() { OnFirstFrame(); }
     // Frame hook: every frame.
     virtual void OnFrame() {}
     // Late-frame hook: every frame, after all frame hooks, routines and navigation.
@@ -130,6 +142,7 @@ class Component {
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool firstFramePending_ = false;
+    bool resumes_ = false;  // loaded past its first frame: the resume hook runs instead
     bool inRunList_ = false;
     bool destroyPending_ = false;
     bool typeIndexed_ = false;  // in the scene's type index: searches by type find it

@@ -101,6 +101,8 @@ struct FieldRules {
     // See FieldInfo::required.
     bool required = false;
     std::string requiredWhat;
+    // See FieldInfo::requiredOnlyAtStart.
+    bool requiredOnlyAtStart = false;
     // See FieldInfo::pauseFlag and FieldInfo::pausedValue.
     bool pauseFlag = false;
     bool pausedValue = true;
@@ -111,6 +113,11 @@ struct FieldRules {
 // The field must be set; `what` says in the designer's words what it is for.
 inline FieldRules Required(std::string what = {}) {
     return {.required = true, .requiredWhat = std::move(what)};
+}
+// Required of a level, but the owner clears it at run time (its zone bought, its last helper
+// hired): a dump of a component past its first frame may hold it unset.
+inline FieldRules RequiredAtStart(std::string what = {}) {
+    return {.required = true, .requiredWhat = std::move(what), .requiredOnlyAtStart = true};
 }
 inline FieldRules AtLeast(double min) {
     return {.limits = {.min = min}};
@@ -231,6 +238,7 @@ inline FieldRules operator|(FieldRules a, FieldRules b) {
     if (b.required) {
         a.required = true;
         a.requiredWhat = std::move(b.requiredWhat);
+        a.requiredOnlyAtStart = b.requiredOnlyAtStart;
     }
     if (b.pauseFlag) {
         a.pauseFlag = true;
@@ -263,6 +271,8 @@ struct FieldInfo {
     // designer's words what the field is for ("the pick-up volume"); it may be empty.
     bool required = false;
     std::string requiredWhat;
+    // Required only of a component before its first frame (RequiredAtStart).
+    bool requiredOnlyAtStart = false;
     // A bool that is true only while a delayed call of the component is pending. A dump
     // carries no pending calls, so it writes the flag clear: a reloaded dump starts with
     // the pause over instead of a pause that never ends.
@@ -482,6 +492,7 @@ class ComponentTypeBuilder {
         info.limits = rules.limits;
         info.required = rules.required;
         info.requiredWhat = std::move(rules.requiredWhat);
+        info.requiredOnlyAtStart = rules.requiredOnlyAtStart;
         info.pauseFlag = rules.pauseFlag;
         info.reference = std::move(rules.reference);
         info.pausedValue = rules.pausedValue;

@@ -153,11 +153,11 @@ TEST(GameSetupTest, FieldTablesListTheFieldsInDeclaredOrderWithTheirOperations) 
     for (const FieldInfo& field : Player::StaticType().fields) {
         names.push_back(field.name);
     }
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"_itemPoint", "_agent", "_anim", "_helpArrow", "_maxCount",
-                                        "_box", "_speed", "_cash", "_startMousePosition", "_cam",
-                                        "_camPosOffset", "_magnitude", "_delayToTakeItem",
-                                        "_cooldownToTakeItem", "_itemLimit", "_arrowTarget"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "_itemPoint", "_agent", "_anim", "_helpArrow", "_maxCount", "_box",
+                         "_speed", "_cash", "_startMousePosition", "_cam", "_camPosOffset",
+                         "_magnitude", "_delayToTakeItem", "_cooldownToTakeItem", "_itemLimit",
+                         "_arrowTarget", "_carried", "_carriedKinds"}));
     EXPECT_NE(Player::StaticType().FindOperation("CooldownTakeBallDone"), nullptr);
 }
 
