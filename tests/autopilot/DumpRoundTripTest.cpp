@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -98,6 +99,19 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 
 class DumpRoundTrip : public ::testing::TestWithParam<Seed> {};
 
+// How many moments apart the play-ons are: PINFALL_DUMPS_PLAY_ON_EVERY when it holds a
+// whole number from 1 up, else `fallback`.
+int PlayOnEvery(int fallback) {
+    const char* text = std::getenv("PINFALL_DUMPS_PLAY_ON_EVERY");
+    if (text == nullptr) {
+        return fallback;
+    }
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value >= 1 && value <= 1000 ? static_cast<int>(value)
+                                                                      : fallback;
+}
+
 // Every dump the game writes loads, dumps again unchanged before it plays a frame, and plays
 // on as the same game: with the limits the first frames raised raised once, not twice, and,
 // over ten more game minutes from some of the moments, with the soak's checks holding (money
@@ -118,6 +132,9 @@ TEST_P(DumpRoundTrip, DumpsAlongAGameReloadAndPlayOnAsTheSameGame) {
     constexpr double kSpacing = 30.0;
     constexpr int kPlayOnEvery = 10;
 #endif
+    // CI's own step plays on from every moment (PINFALL_DUMPS_PLAY_ON_EVERY=1); the suite's
+    // runs, four of them in CI, from every tenth.
+    const int playOnEvery = PlayOnEvery(kPlayOnEvery);
     constexpr double kPlayOn = 600.0;
     constexpr int kMomentsPerPlayOn = static_cast<int>(kPlayOn / kSpacing);
     struct Later {
@@ -163,7 +180,7 @@ TEST_P(DumpRoundTrip, DumpsAlongAGameReloadAndPlayOnAsTheSameGame) {
             EXPECT_EQ(Limits(reloaded.world.scene), Limits(run.world.scene))
                 << "limits raised again after a reload at " << run.world.Now() << " s";
         }
-        if (moment % kPlayOnEvery == 0) {
+        if (moment % playOnEvery == 0) {
             const double startWallet = run.Wallet();
             reloaded.Play(kPlayOn - kHeadlessFrameSeconds);
             EXPECT_TRUE(reloaded.Failures().empty())
