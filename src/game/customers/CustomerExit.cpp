@@ -104,7 +104,10 @@ bool CustomerExit::Resume() {
     if (_exitType == ExitType::PrepareExit) {
         GoToMarker();
     } else {
+        // Out through the door again, which a reloaded game has shut.
         agent.SetDestination(_target);
+        _door->OpenDoorExit();
+        _door->CloseDoorExit(kDoorCloseSeconds);
     }
     _anim->SetFloat("Move", Customer::kWalkMove);
     return true;
