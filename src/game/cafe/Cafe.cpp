@@ -102,10 +102,10 @@ const ComponentType& Cafe::StaticType() {
             .PINFALL_FIELD(_player)
             .PINFALL_FIELD(_currentBox, CountRange(1000))
             .PINFALL_FIELD(_getBoxCooldown, PauseFlag())
-            .PINFALL_FIELD(_boxItems)
-            .PINFALL_FIELD(_boxPortions, CountRange(1000))
-            .PINFALL_FIELD(_takenSeats)
-            .PINFALL_FIELD(_seatedCustomers)
+            .PINFALL_FIELD(_boxItems, WrittenByTheGame())
+            .PINFALL_FIELD(_boxPortions, CountRange(1000) | WrittenByTheGame())
+            .PINFALL_FIELD(_takenSeats, WrittenByTheGame())
+            .PINFALL_FIELD(_seatedCustomers, WrittenByTheGame())
             // The landed boxes' records (_box) are made again from _boxItems.
             .PINFALL_OPERATION(CooldownDone)
             .Validate([](const Cafe& cafe, std::vector<std::string>& problems) {
