@@ -149,6 +149,7 @@ void CustomerBowling::Init() {
     }
     _track = lane;
     _isPlay = false;
+    _reward = 0;  // until this game's pins are reported
     _customer.Agent()->SetDestination(lane->GoToOrder(_customer));
     SetMove(Customer::kWalkMove);
     SetStep(GameType::Prepare);
