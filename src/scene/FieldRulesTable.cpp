@@ -117,6 +117,10 @@ std::string FieldRulesTable::Markdown(const Catalog& catalog) {
             if (field.fate != RunTimeFate::None) {
                 rule += (rule.empty() ? "" : "; ") + FateText(field.fate);
             }
+            if (field.writtenByTheGame) {
+                rule += std::string(rule.empty() ? "" : "; ") +
+                        "written by the game: only with \"started\"";
+            }
             out += "| " + type->name + " | `" + field.name + "` | " + ValueText(field) + " | " +
                    (IsNumber(field.kind) ? RangeText(field.limits) : "") + " | " + rule + " |\n";
         }

@@ -800,6 +800,18 @@ bool Reader::ReadComponent(const Json& j, const ComponentType& type, const std::
             ok = false;
         }
     }
+    // The game's own run-time state comes only with a component the game has started.
+    if (!out.started) {
+        for (const SceneDocument::FieldEntry& entry : out.fields) {
+            if (entry.field->writtenByTheGame) {
+                Problem(entry.Path(),
+                        "is run-time state the game writes as it plays; only a "
+                        "component marked \"started\": true (as a dump writes "
+                        "it) may set it");
+                ok = false;
+            }
+        }
+    }
     return ok;
 }
 

@@ -9,7 +9,10 @@
 
 #include "app/autopilot/Autopilot.h"
 #include "app/autopilot/BalanceRecorder.h"
+#include "game/customers/Customer.h"
 #include "game/customers/CustomerController.h"
+#include "game/customers/ITill.h"
+#include "game/lane/Track.h"
 #include "game/player/Player.h"
 #include "platform/core/ComponentType.h"
 #include "platform/core/FrameLoop.h"
@@ -188,6 +191,194 @@ TEST_P(DumpRoundTrip, DumpsAlongAGameReloadAndPlayOnAsTheSameGame) {
             later.push_back({moment + kMomentsPerPlayOn, startWallet, reloaded.Wallet(),
                              Limits(reloaded.world.scene)});
         }
+    }
+}
+
+// What a customer is doing, as a dump holds it: its mode, that mode's step, where it stands,
+// and the lane place or seat it holds.
+struct Doing {
+    Customer::ModeName mode = Customer::ModeName::None;
+    int step = -1;
+    Vec3 at;
+    int lane = -1;   // the lane's place among the lanes, while at one
+    int place = -1;  // its place in that lane's queue, 0 the head
+    std::string seat;
+    bool operator==(const Doing&) const = default;
+    friend void PrintTo(const Doing& doing, std::ostream* out) {
+        *out << "mode " << static_cast<int>(doing.mode) << " step " << doing.step << " at ("
+             << doing.at.x << ", " << doing.at.y << ", " << doing.at.z << ") lane " << doing.lane
+             << " place " << doing.place << " seat '" << doing.seat << "'";
+    }
+};
+
+Doing DoingOf(const Scene& scene, const Customer& customer) {
+    Doing doing;
+    doing.mode = customer.CurrentModeName();
+    // Positions to a ten-thousandth of a unit, past the float noise of reading them back.
+    const Vec3 at = customer.GetTransform().Position();
+    doing.at = {std::round(at.x * 1e4f) / 1e4f, std::round(at.y * 1e4f) / 1e4f,
+                std::round(at.z * 1e4f) / 1e4f};
+    switch (doing.mode) {
+        case Customer::ModeName::Bowling: {
+            doing.step = static_cast<int>(customer.BowlingStep());
+            const std::vector<Track*> lanes = scene.FindAll<Track>();
+            for (std::size_t i = 0; i < lanes.size(); ++i) {
+                const auto& queue = lanes[i]->OrderCustomers();
+                for (std::size_t k = 0; k < queue.size(); ++k) {
+                    if (queue[k].Get() == &customer) {
+                        doing.lane = static_cast<int>(i);
+                        doing.place = static_cast<int>(k);
+                    }
+                }
+            }
+            break;
+        }
+        case Customer::ModeName::Cafe:
+            doing.step = static_cast<int>(customer.CafeStep());
+            doing.seat = customer.CafeTarget() ? customer.CafeTarget()->GetObject().Name() : "";
+            break;
+        case Customer::ModeName::Exit:
+            doing.step = static_cast<int>(customer.ExitStep());
+            break;
+        default:
+            break;
+    }
+    return doing;
+}
+
+// The customers in the alley, in the scene's order (a reloaded dump keeps it).
+std::vector<Customer*> CustomersOf(const Scene& scene) {
+    std::vector<Customer*> customers;
+    for (const auto& object : scene.Objects()) {
+        if (object != nullptr && !object->IsTemplate() && object->ActiveInHierarchy()) {
+            if (Customer* customer = object->GetComponent<Customer>()) {
+                customers.push_back(customer);
+            }
+        }
+    }
+    return customers;
+}
+
+// The three moments a dump must carry a customer through.
+enum class Midway { InTheQueue, BallRolling, Eating };
+
+const char* NameOf(Midway moment) {
+    switch (moment) {
+        case Midway::InTheQueue:
+            return "queued behind another";
+        case Midway::BallRolling:
+            return "bowling, its ball rolling";
+        case Midway::Eating:
+            return "eating";
+    }
+    return "";
+}
+
+bool IsAt(const Customer& customer, Midway moment) {
+    if (customer.IsInMode<CustomerBowling>()) {
+        const Track* lane = customer.Lane();
+        if (lane == nullptr) {
+            return false;
+        }
+        if (moment == Midway::InTheQueue) {
+            const auto& queue = lane->OrderCustomers();
+            return customer.BowlingStep() == CustomerBowling::GameType::Order && queue.size() > 1 &&
+                   queue.front().Get() != &customer;
+        }
+        return moment == Midway::BallRolling &&
+               customer.BowlingStep() == CustomerBowling::GameType::Game && lane->IsPlay() &&
+               lane->CustomerPlayer() == &customer;
+    }
+    return moment == Midway::Eating && customer.IsInMode<CustomerCafe>() &&
+           customer.CafeStep() == CustomerCafe::Step::Served && customer.EquipPoint() != nullptr &&
+           customer.EquipPoint()->ChildCount() > 0;
+}
+
+// True while the customer walks to a till to pay for its game or meal.
+bool IsGoingToPay(const Customer& customer) {
+    return (customer.IsInMode<CustomerBowling>() &&
+            customer.BowlingStep() == CustomerBowling::GameType::Cashier) ||
+           (customer.IsInMode<CustomerCafe>() && customer.CafeStep() == CustomerCafe::Step::ToPay);
+}
+
+// A customer dumped in the queue, with its ball rolling or while eating reloads in the same
+// mode and step at the same place (and so does everyone else in the alley), finishes that
+// game or meal and pays for it once (a game for the pins its lane counted), and the reloaded
+// alley plays on with the soak's checks holding.
+TEST_P(DumpRoundTrip, ACustomerDumpedMidGameOrMealResumesItAndPaysOnce) {
+    const std::uint64_t seed = GetParam().value;
+    PilotedAlley run(ShippedAlley(), seed);
+    ASSERT_TRUE(run.world.loaded) << run.world.Problems();
+    constexpr double kLongest = 1800.0;  // every case comes within half an hour of play
+    constexpr double kToPay = 120.0;     // a game or meal ends and is paid within this
+    std::vector<Midway> pending{Midway::InTheQueue, Midway::BallRolling, Midway::Eating};
+    while (!pending.empty() && run.world.Now() < kLongest) {
+        run.Play(kHeadlessFrameSeconds);
+        ASSERT_TRUE(run.Failures().empty()) << run.Failures().front();
+        const std::vector<Customer*> customers = CustomersOf(run.world.scene);
+        for (auto moment = pending.begin(); moment != pending.end(); ++moment) {
+            std::size_t index = customers.size();
+            for (std::size_t i = 0; i < customers.size() && index == customers.size(); ++i) {
+                index = IsAt(*customers[i], *moment) ? i : customers.size();
+            }
+            if (index == customers.size()) {
+                continue;
+            }
+            SCOPED_TRACE(std::string("a customer ") + NameOf(*moment) + " at " +
+                         std::to_string(run.world.Now()) + " s");
+            const Customer& original = *customers[index];
+            const int pinsSoFar = original.Lane() ? original.Lane()->GetScore() : 0;
+            PilotedAlley reloaded(DumpScene(run.world.scene), seed);
+            ASSERT_TRUE(reloaded.world.loaded) << reloaded.world.Problems();
+            const std::vector<Customer*> again = CustomersOf(reloaded.world.scene);
+            ASSERT_EQ(again.size(), customers.size());
+            for (std::size_t i = 0; i < customers.size(); ++i) {
+                EXPECT_EQ(DoingOf(reloaded.world.scene, *again[i]),
+                          DoingOf(run.world.scene, *customers[i]))
+                    << "customer " << i << " of " << customers.size();
+            }
+            // Its first frame resumes the mode it was dumped in, at the same step.
+            const Doing dumped = DoingOf(run.world.scene, original);
+            Ref<Customer> followed(again[index]);
+            reloaded.Play(kHeadlessFrameSeconds);
+            ASSERT_TRUE(followed);
+            const Doing resumed = DoingOf(reloaded.world.scene, *followed);
+            EXPECT_EQ(resumed.mode, dumped.mode);
+            EXPECT_EQ(resumed.step, dumped.step);
+            const bool inThatMode = *moment == Midway::Eating
+                                        ? followed->IsInMode<CustomerCafe>()
+                                        : followed->IsInMode<CustomerBowling>();
+            EXPECT_TRUE(inThatMode) << "the customer's running mode is not the one it names";
+            // Played on until it has paid and set off on whatever it does next.
+            int payments = 0;
+            bool paying = false;
+            const double until = reloaded.world.Now() + kToPay;
+            while (followed && reloaded.world.Now() < until && payments == 0) {
+                reloaded.Play(kHeadlessFrameSeconds);
+                if (!followed) {
+                    break;
+                }
+                if (paying && !IsGoingToPay(*followed)) {
+                    ++payments;
+                    if (*moment == Midway::BallRolling) {
+                        EXPECT_EQ(followed->Pins(), pinsSoFar)
+                            << "paid for other pins than its lane counted at the dump";
+                    }
+                }
+                paying = IsGoingToPay(*followed);
+            }
+            EXPECT_EQ(payments, 1) << "the reloaded customer did not pay for its "
+                                   << (*moment == Midway::Eating ? "meal" : "game");
+            reloaded.Play(kToPay - kHeadlessFrameSeconds);
+            EXPECT_TRUE(reloaded.Failures().empty()) << reloaded.Failures().front();
+            EXPECT_EQ(reloaded.books->CheckMoney(), "");
+            pending.erase(moment);
+            break;
+        }
+    }
+    for (const Midway moment : pending) {
+        ADD_FAILURE() << "no customer was " << NameOf(moment) << " in the first " << kLongest
+                      << " s";
     }
 }
 

@@ -101,6 +101,9 @@ void ExpectEachRefused(const std::vector<Row>& rows) {
 }
 
 TEST(BrokenScene, EachKindOfFaultIsRefusedAtLoadWithWhereAndWhat) {
+    const std::string gameWritten =
+        "is run-time state the game writes as it plays; only a component marked \"started\": "
+        "true (as a dump writes it) may set it";
     const std::vector<Row> rows = {
         // Navigation sizes and positions.
         {"a walkable surface of a million units",
@@ -216,6 +219,20 @@ TEST(BrokenScene, EachKindOfFaultIsRefusedAtLoadWithWhereAndWhat) {
              Object(alley, "Player")["components"]["Player"]["_helpArrow"] = "mainCamera";
          },
          {"_helpArrow: 'Main camera' is a camera"}},
+        // Run-time state only the running game writes, which a dump carries with its
+        // component marked "started".
+        {"a level that lists customers for the spawner",
+         Set("Spawn point", "CustomerController", "_bots", {"customerA"}),
+         {"CustomerController._bots: " + gameWritten}},
+        {"a lane whose queue the level fills",
+         Set("Lane 1", "Track", "_orderCustomers", {"player"}),
+         {"Track._orderCustomers: " + gameWritten}},
+        {"a till with a pile waiting in the level",
+         Set("Cafe till", "Cashier", "_pileWorths", {10}),
+         {"Cashier._pileWorths: " + gameWritten}},
+        {"a player that starts with an item in hand",
+         Set("Player", "Player", "_carried", {"ballShelf"}),
+         {"Player._carried: " + gameWritten}},
     };
     ExpectEachRefused(rows);
 }
@@ -288,9 +305,14 @@ TEST(BrokenScene, ObjectsTheGameRemovesAtRunTimeAreNeededNowhereElse) {
         {"a new area's obstacle that is the cafe itself",
          Set("Cafe", "NewZone", "_obstacle", "cafe"),
          {obstacle + "'Cafe' at run time, and it holds the field's own object"}},
-        // The spawner's own list, which a level leaves for it to fill.
-        {"a spawner that starts with a customer template among its customers",
-         Set("Spawn point", "CustomerController", "_bots", {"customerA"}),
+        // The spawner's own list, which a level leaves for it to fill: in a dump (its
+        // component started), a list the spawner could not have made.
+        {"a dumped spawner with a customer template among its customers",
+         [](Json& alley) {
+             Json& spawner = Object(alley, "Spawn point")["components"]["CustomerController"];
+             spawner["started"] = true;
+             spawner["_bots"] = {"customerA"};
+         },
          {"CustomerController on 'Spawn point': _bots lists 1 customer, more than "
           "_maxCustomers (0)",
           "_bots: 'Customer' is a stored template"}},

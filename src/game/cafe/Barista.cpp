@@ -22,9 +22,9 @@ const ComponentType& Barista::StaticType() {
             .PINFALL_FIELD(_quipPoint, Required("the hand point where the food is held"))
             .PINFALL_FIELD(_anim)
             .PINFALL_FIELD(_agent)
-            .PINFALL_FIELD(_waitCustomer)
-            .PINFALL_FIELD(_customerPlace)
-            .PINFALL_FIELD(_food)
+            .PINFALL_FIELD(_waitCustomer, WrittenByTheGame())
+            .PINFALL_FIELD(_customerPlace, WrittenByTheGame())
+            .PINFALL_FIELD(_food, WrittenByTheGame())
             .PINFALL_FIELD(_cafe)
             .PINFALL_FIELD(_IsFree)
             .PINFALL_FIELD(_state)
@@ -66,18 +66,43 @@ void Barista::OnCreate() {
 }
 
 void Barista::OnResume() {
-    if (Transform* food = _food.Get()) {
-        GetScene().Destroy(food->GetObject());
-    }
-    _waitCustomer = nullptr;
-    _customerPlace = nullptr;
-    _food = nullptr;
-    _state = State::Wait;
-    _IsFree = true;
-    if (NavAgent* agent = _agent.Get()) {
+    NavAgent* agent = _agent.Get();
+    if (agent != nullptr) {
         agent->SetEnabled(true);
     }
     SetMove(0.0f);
+    if (_IsFree) {
+        return;
+    }
+    switch (_state) {
+        case State::Food:
+            if (_food) {
+                // The portion was taken, its clip playing: in hand and on the way at once.
+                Equip();
+                Done();
+            } else if (agent != nullptr && _cafe) {
+                // Walking to the box row again, to the box served from now.
+                const Transform* place = _cafe->BoxPlace();
+                Vec3 at = place != nullptr ? place->Position() : GetTransform().Position();
+                if (!_cafe->Boxes().empty() && _cafe->Boxes().back()->Transform() != nullptr) {
+                    at = _cafe->Boxes().back()->Transform()->Position();
+                }
+                at.y = 0.0f;
+                agent->SetDestination(at);
+                SetMove(kWalkMove);
+            }
+            break;
+        case State::Customer:
+            // Walking to the seat again; one there serves again.
+            if (agent != nullptr && _customerPlace && _customerPlace->ChildCount() > 0) {
+                agent->SetDestination(_customerPlace->Child(0).Position());
+                SetMove(kWalkMove);
+            }
+            break;
+        case State::Wait:
+            Done();  // served, the clip ending: free at once
+            break;
+    }
 }
 
 void Barista::SetMove(float value) {

@@ -61,8 +61,8 @@ class Barista : public Component {
     void OnCreate() override;
     // Arrivals: at the box row it takes a portion, at the seat it starts the hand-over.
     void OnLateFrame() override;
-    // A barista loaded past its first frame: an order in hand does not carry over (its
-    // customer starts afresh), so it drops the food and is free again.
+    // A barista loaded past its first frame keeps its order and its waiting customer: it
+    // walks to the box row or the seat again, and a clip in progress finishes at once.
     void OnResume() override;
 
   private:

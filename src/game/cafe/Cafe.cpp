@@ -55,6 +55,35 @@ void CheckCafe(const Cafe& cafe, const Transform* clientPoints,
     }
 }
 
+// Seats taken as the cafe gives them: one customer for each, every one of its own seats,
+// none twice.
+void CheckSeats(const Cafe& cafe, const Transform* clientPoints,
+                const std::vector<Ref<Transform>>& seats,
+                const std::vector<Ref<Customer>>& customers, std::vector<std::string>& problems) {
+    const std::string who = "Cafe on '" + cafe.GetObject().Name() + "': ";
+    if (seats.size() != customers.size()) {
+        problems.push_back(who + "_takenSeats lists " + std::to_string(seats.size()) +
+                           " seats and _seatedCustomers " + std::to_string(customers.size()) +
+                           " customers; they go in pairs");
+    }
+    for (std::size_t i = 0; i < seats.size(); ++i) {
+        const Transform* seat = seats[i].Get();
+        if (seat == nullptr) {
+            continue;
+        }
+        if (seat->Parent() != clientPoints) {
+            problems.push_back(who + "_takenSeats[" + std::to_string(i) + "] ('" +
+                               seat->GetObject().Name() + "') is not one of its seats");
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (seats[j].Get() == seat) {
+                problems.push_back(who + "_takenSeats lists '" + seat->GetObject().Name() +
+                                   "' twice");
+            }
+        }
+    }
+}
+
 }  // namespace
 
 const ComponentType& Cafe::StaticType() {
@@ -73,14 +102,17 @@ const ComponentType& Cafe::StaticType() {
             .PINFALL_FIELD(_player)
             .PINFALL_FIELD(_currentBox, CountRange(1000))
             .PINFALL_FIELD(_getBoxCooldown, PauseFlag())
-            .PINFALL_FIELD(_boxItems)
-            .PINFALL_FIELD(_boxPortions, CountRange(1000))
-            // The landed boxes (_box) and the seat assignments (_customers) are run-time
-            // state only: a level starts with an empty counter and free seats.
+            .PINFALL_FIELD(_boxItems, WrittenByTheGame())
+            .PINFALL_FIELD(_boxPortions, CountRange(1000) | WrittenByTheGame())
+            .PINFALL_FIELD(_takenSeats, WrittenByTheGame())
+            .PINFALL_FIELD(_seatedCustomers, WrittenByTheGame())
+            // The landed boxes' records (_box) are made again from _boxItems.
             .PINFALL_OPERATION(CooldownDone)
             .Validate([](const Cafe& cafe, std::vector<std::string>& problems) {
                 CheckCafe(cafe, cafe._clientPoints.Get(), cafe._foodsTemplates, cafe._boxIcon.Get(),
                           problems);
+                CheckSeats(cafe, cafe._clientPoints.Get(), cafe._takenSeats, cafe._seatedCustomers,
+                           problems);
             })
             .Build();
     return type;
@@ -99,7 +131,8 @@ void Cafe::OnResume() {
 
 void Cafe::Reserve() {
     const auto seats = static_cast<std::size_t>(SeatCount());
-    _customers.reserve(seats);
+    _takenSeats.reserve(seats);
+    _seatedCustomers.reserve(seats);
     _freeSeats.reserve(seats);
     _box.reserve(static_cast<std::size_t>(_boxCount));
     _boxItems.reserve(static_cast<std::size_t>(_boxCount));
@@ -147,9 +180,9 @@ Vec3 Cafe::GoTopUpBoxes() const {
 // ---- seats and orders ----
 
 Transform* Cafe::SeatOf(const Customer& customer) const {
-    for (const SeatEntry& entry : _customers) {
-        if (entry.customer.Get() == &customer) {
-            return entry.seat.Get();
+    for (std::size_t i = 0; i < _seatedCustomers.size() && i < _takenSeats.size(); ++i) {
+        if (_seatedCustomers[i].Get() == &customer) {
+            return _takenSeats[i].Get();
         }
     }
     return nullptr;
@@ -161,17 +194,18 @@ Transform* Cafe::BaristaFigure() const {
 }
 
 bool Cafe::IsHaveFreePlace() const {
-    return static_cast<int>(_customers.size()) < SeatCount();
+    return static_cast<int>(_takenSeats.size()) < SeatCount();
 }
 
 Transform* Cafe::GetFreePlace(Customer& customer) {
-    if (static_cast<int>(_customers.size()) >= SeatCount()) {
+    if (static_cast<int>(_takenSeats.size()) >= SeatCount()) {
         return nullptr;
     }
     _freeSeats.clear();
     for (Transform* seat : _clientPoints->Children()) {
-        const bool taken = std::any_of(_customers.begin(), _customers.end(),
-                                       [seat](const SeatEntry& e) { return e.seat.Get() == seat; });
+        const bool taken =
+            std::any_of(_takenSeats.begin(), _takenSeats.end(),
+                        [seat](const Ref<Transform>& held) { return held.Get() == seat; });
         if (!taken) {
             _freeSeats.push_back(seat);
         }
@@ -181,7 +215,8 @@ Transform* Cafe::GetFreePlace(Customer& customer) {
     }
     const int drawn = GetScene().GetRandom().Range(0, static_cast<int>(_freeSeats.size()));
     Transform* seat = _freeSeats[static_cast<std::size_t>(drawn)];
-    _customers.push_back({Ref<Transform>(seat), Ref<Customer>(&customer)});
+    _takenSeats.emplace_back(seat);
+    _seatedCustomers.emplace_back(&customer);
     return seat;
 }
 
@@ -198,10 +233,12 @@ bool Cafe::IsCanMakeOrder(Customer& customer) {
 }
 
 void Cafe::CustomerDone(Customer& customer) {
-    const auto it = std::find_if(_customers.begin(), _customers.end(),
-                                 [&](const SeatEntry& e) { return e.customer.Get() == &customer; });
-    if (it != _customers.end()) {
-        _customers.erase(it);
+    for (std::size_t i = 0; i < _seatedCustomers.size() && i < _takenSeats.size(); ++i) {
+        if (_seatedCustomers[i].Get() == &customer) {
+            _seatedCustomers.erase(_seatedCustomers.begin() + static_cast<std::ptrdiff_t>(i));
+            _takenSeats.erase(_takenSeats.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
     }
 }
 

@@ -80,6 +80,9 @@ class Cafe : public Component, public ICafe {
     Transform* GetRandomFood();
     // Frees the customer's seat, if it holds one.
     void CustomerDone(Customer& customer) override;
+    bool IsSeatOf(const Customer& customer, const Transform& seat) const override {
+        return SeatOf(customer) == &seat;
+    }
     // Ends the pause after a box was accepted (delayed call "CooldownDone").
     void CooldownDone();
     // Lays the landed boxes out again, the newest at slot 0.
@@ -103,12 +106,6 @@ class Cafe : public Component, public ICafe {
     void OnLateFrame() override;
 
   private:
-    // One seat and the customer sitting on it or walking to it.
-    struct SeatEntry {
-        Ref<Transform> seat;
-        Ref<Customer> customer;
-    };
-
     // Flies a handed-over box past the end of the row, then settles it onto slot `count`.
     Routine GetBox(std::shared_ptr<Box> box, int count, float time);
     void TakeBoxes();
@@ -130,12 +127,15 @@ class Cafe : public Component, public ICafe {
     Ref<Player> _player;                          // found at the first frame
     int _currentBox = 0;                          // accepted and not used up, in flight too
     bool _getBoxCooldown = false;
-    // _box and _customers: run-time state only, not scene fields. The top box is last.
+    // _box: run-time state only, not a scene field. The top box is last.
     std::vector<std::shared_ptr<Box>> _box;
     // The landed boxes as scene fields, in _box's order, with the portions each holds.
     std::vector<Ref<Transform>> _boxItems;
     std::vector<int> _boxPortions;
-    std::vector<SeatEntry> _customers;
+    // The seats taken, each with the customer sitting on it or walking to it (run-time
+    // state the game writes: a level starts with every seat free).
+    std::vector<Ref<Transform>> _takenSeats;
+    std::vector<Ref<Customer>> _seatedCustomers;
     std::vector<std::shared_ptr<Box>> _boxRecords;  // every record made, for NewBox
 
     PhysicsWorld* _physics = nullptr;    // the scene's, found at the first frame

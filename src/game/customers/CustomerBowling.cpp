@@ -22,10 +22,92 @@ namespace {
 constexpr float kStandingSquaredDistance = 1e-10f;
 }  // namespace
 
+const EnumInfo& EnumNames<CustomerBowling::GameType>::Get() {
+    static const EnumInfo info{{{"Prepare", 0},
+                                {"Order", 1},
+                                {"GetBall", 2},
+                                {"PrepareGame", 3},
+                                {"Game", 4},
+                                {"Cashier", 5}}};
+    return info;
+}
+
 CustomerBowling::CustomerBowling(Customer& customer)
     : CustomerMode(customer),
       _cashier(customer.GetScene().FindFirstWhere<ITill>(
           [](const ITill& till) { return till.IsStaffed(); })) {}
+
+void CustomerBowling::SetStep(GameType step) {
+    _gameType = step;
+    _customer.NoteBowling(step, _track.Get(), _reward);
+}
+
+bool CustomerBowling::Resume() {
+    _track = _customer.Lane();
+    _gameType = _customer.BowlingStep();
+    _reward = _customer.Pins();
+    Track* lane = _track.Get();
+    // Every step before paying is at a lane, in its queue.
+    if (_gameType != GameType::Cashier && (lane == nullptr || !lane->IsInQueue(_customer))) {
+        return false;
+    }
+    NavAgent& agent = *_customer.Agent();
+    switch (_gameType) {
+        case GameType::Prepare:
+        case GameType::Order:
+            ResumeAgent();
+            agent.SetDestination(lane->StayInOrder(_customer));
+            SetMove(Customer::kWalkMove);
+            break;
+        case GameType::GetBall:
+            ResumeAgent();
+            agent.SetDestination(lane->GoTopUpBall());
+            SetMove(Customer::kWalkMove);
+            break;
+        case GameType::PrepareGame:
+            if (_customer.Ball() == nullptr) {
+                return false;
+            }
+            ResumeAgent();
+            agent.SetDestination(lane->StayInOrder(_customer));
+            if (_anim) {
+                _anim->SetBool("WithBall", true);
+            }
+            SetMove(Customer::kWalkMove);
+            break;
+        case GameType::Game: {
+            _isPlay = true;
+            const Transform* ball = _customer.Ball();
+            if (ball != nullptr && ball->Parent() == _customer.ItemPoint()) {
+                // Not thrown yet: the throw starts again.
+                if (_anim) {
+                    _anim->SetBool("WithBall", false);
+                    _anim->SetFloat("Move", 0.0f);
+                    _anim->SetTrigger("Play");
+                }
+            } else if (lane->CustomerPlayer() != &_customer) {
+                // The lane has reported the pins (before the dump or as it resumed): the
+                // pause before paying starts again.
+                Result();
+            }
+            // Otherwise the lane's play is still on and reports to this customer.
+            break;
+        }
+        case GameType::Cashier: {
+            ITill* cashier = _cashier.Get();
+            if (cashier == nullptr || cashier->Point() == nullptr) {
+                return false;
+            }
+            agent.SetEnabled(true);
+            agent.SetSpeed(kCashierSpeed);
+            ResumeAgent();
+            agent.SetDestination(cashier->Point()->Position());
+            SetMove(Customer::kWalkMove);
+            break;
+        }
+    }
+    return true;
+}
 
 void CustomerBowling::SetMove(float move) {
     if (_anim) {
@@ -67,9 +149,10 @@ void CustomerBowling::Init() {
     }
     _track = lane;
     _isPlay = false;
+    _reward = 0;  // until this game's pins are reported
     _customer.Agent()->SetDestination(lane->GoToOrder(_customer));
     SetMove(Customer::kWalkMove);
-    _gameType = GameType::Prepare;
+    SetStep(GameType::Prepare);
 }
 
 void CustomerBowling::Execute() {
@@ -132,13 +215,13 @@ void CustomerBowling::GoToOrder() {
         // Through the agent, which drops the rest of its walk: it would carry the figure on.
         _customer.Agent()->Warp(destination);
         _track->LookAtPins(_customer);
-        _gameType = GameType::Order;
+        SetStep(GameType::Order);
     }
 }
 
 void CustomerBowling::GoToBall() {
     _customer.Agent()->SetDestination(_track->GoTopUpBall());
-    _gameType = GameType::GetBall;
+    SetStep(GameType::GetBall);
 }
 
 void CustomerBowling::TakeBall() {
@@ -164,7 +247,7 @@ void CustomerBowling::Action() {
     if (Transform* ball = _track->GetBall()) {
         _customer.TakeItem(PickableType::Ball, *ball);
     }
-    _gameType = GameType::PrepareGame;
+    SetStep(GameType::PrepareGame);
 }
 
 void CustomerBowling::PrepareGame() {
@@ -174,7 +257,7 @@ void CustomerBowling::PrepareGame() {
     NavAgent& agent = *_customer.Agent();
     _customer.GetTransform().SetPosition(agent.Destination());
     agent.SetEnabled(false);
-    _gameType = GameType::Game;
+    SetStep(GameType::Game);
     if (_anim) {
         _anim->SetBool("WithBall", false);
         _anim->SetFloat("Move", 0.0f);
@@ -230,6 +313,7 @@ void CustomerBowling::Game() {
 void CustomerBowling::Action(const ModeValue& value) {
     if (const int* pins = std::get_if<int>(&value)) {
         _reward = *pins;
+        SetStep(_gameType);
     }
 }
 
@@ -265,7 +349,7 @@ void CustomerBowling::GoToCashier() {
     if (_track) {
         _track->PlayerExit();
     }
-    _gameType = GameType::Cashier;
+    SetStep(GameType::Cashier);
     if (ITill* cashier = _cashier.Get(); cashier != nullptr && cashier->Point() != nullptr) {
         agent.SetDestination(cashier->Point()->Position());
     }

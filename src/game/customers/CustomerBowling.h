@@ -2,6 +2,7 @@
 
 #include "game/customers/CustomerMode.h"
 #include "game/customers/IEvent.h"
+#include "platform/core/ComponentType.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 
@@ -62,6 +63,10 @@ class CustomerBowling : public CustomerMode, public IEvent {
     void Result() override;
     // Records the visit and leaves for the exit choice.
     void Exit() override;
+    // Back in the queue place, on the way to the rack or the spot, or on the way to pay:
+    // walking there again. At the spot: a ball in hand is thrown again; a play over (its
+    // pins reported) sets off to pay after the usual pause.
+    bool Resume() override;
     bool IsCanAgain() const override { return true; }
 
     Track* GetTrack() const { return _track.Get(); }
@@ -78,6 +83,8 @@ class CustomerBowling : public CustomerMode, public IEvent {
     int _reward = 0;  // fallen pins the lane reported at the end of the play
 
   private:
+    // The step changes, noted with the customer.
+    void SetStep(GameType step);
     void GoToOrder();
     void GoToBall();
     void TakeBall();
@@ -91,6 +98,11 @@ class CustomerBowling : public CustomerMode, public IEvent {
     void ResumeAgent();
     void SetMove(float move);
     float DistanceToDestination() const;
+};
+
+template <>
+struct EnumNames<CustomerBowling::GameType> {
+    static const EnumInfo& Get();
 };
 
 }  // namespace pinfall

@@ -12,6 +12,11 @@
 
 namespace pinfall {
 
+const EnumInfo& EnumNames<CustomerCafe::Step>::Get() {
+    static const EnumInfo info{{{"ToSeat", 0}, {"Seated", 1}, {"Served", 2}, {"ToPay", 3}}};
+    return info;
+}
+
 CustomerCafe::CustomerCafe(Customer& customer, float foodTime)
     : CustomerMode(customer), _foodTime(foodTime) {}
 
@@ -42,6 +47,68 @@ void CustomerCafe::Init() {
     }
     _customer.Agent()->SetDestination(_target->Position());
     _anim->SetFloat("Move", Customer::kWalkMove);
+    SetStep(Step::ToSeat);
+}
+
+void CustomerCafe::SetStep(Step step) {
+    _step = step;
+    _customer.NoteCafe(step, _cafe.Get(), _target.Get());
+}
+
+bool CustomerCafe::Resume() {
+    _cafe = _customer.GetCafe();
+    _target = _customer.CafeTarget();
+    _step = _customer.CafeStep();
+    ICafe* cafe = _cafe.Get();
+    if (cafe == nullptr || _target == nullptr) {
+        return false;
+    }
+    Transform* equip = _customer.EquipPoint();
+    _food = equip != nullptr && equip->ChildCount() > 0 ? &equip->Child(0) : nullptr;
+    _isEating = _step == Step::Served;
+    NavAgent& agent = *_customer.Agent();
+    const auto walkTo = [&](const Transform& to) {
+        agent.SetEnabled(true);
+        agent.SetNextPosition(_customer.GetTransform().Position());
+        agent.SetStopped(false);
+        agent.SetUpdatePosition(true);
+        agent.SetDestination(to.Position());
+        _anim->SetFloat("Move", Customer::kWalkMove);
+    };
+    const bool seated = cafe->IsSeatOf(_customer, *_target);
+    switch (_step) {
+        case Step::ToSeat:
+            if (!seated) {
+                return false;
+            }
+            walkTo(*_target);
+            break;
+        case Step::Seated:
+            if (!seated) {
+                return false;
+            }
+            _anim->SetFloat("Move", 0.0f);
+            break;
+        case Step::Served:
+            if (Transform* food = _food.Get()) {
+                // The meal starts again.
+                _anim->SetTrigger(food->GetObject().Tag());
+                _customer.StartRoutine(FoodStop(_foodTime));
+            } else if (!seated) {
+                Result();  // the meal was over, its clip ending: off to pay at once
+            }
+            // Otherwise the barista is on its way with the food.
+            break;
+        case Step::ToPay: {
+            const ITill* cashier = cafe->Cashier();
+            if (cashier == nullptr || cashier->Point() != _target.Get()) {
+                return false;
+            }
+            walkTo(*_target);
+            break;
+        }
+    }
+    return true;
 }
 
 void CustomerCafe::FaceBarista() {
@@ -71,6 +138,7 @@ void CustomerCafe::Execute() {
         transform.SetPosition(_target->Position());
         transform.SetRotation(_target->Rotation());
         FaceBarista();
+        SetStep(Step::Seated);
         return;
     }
     if (agent.Enabled() || _isEating) {
@@ -78,6 +146,9 @@ void CustomerCafe::Execute() {
     }
     FaceBarista();
     _isEating = _cafe->IsCanMakeOrder(_customer);
+    if (_isEating) {
+        SetStep(Step::Served);
+    }
 }
 
 void CustomerCafe::Action(const ModeValue& value) {
@@ -123,6 +194,7 @@ void CustomerCafe::WalkToPay() {
         _customer.Agent()->SetDestination(_target->Position());
     }
     _anim->SetFloat("Move", Customer::kWalkMove);
+    SetStep(Step::ToPay);
 }
 
 void CustomerCafe::Result() {

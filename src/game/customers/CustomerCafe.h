@@ -2,6 +2,7 @@
 
 #include "game/customers/CustomerMode.h"
 #include "game/customers/IEvent.h"
+#include "platform/core/ComponentType.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Transform.h"
@@ -16,6 +17,10 @@ class ICafe;
 // back to choosing at once.
 class CustomerCafe : public CustomerMode, public IEvent {
   public:
+    // The steps of a visit: walking to the seat, seated and ordering, served (the barista
+    // on its way, the meal, the clip that ends it), walking to pay.
+    enum class Step { ToSeat = 0, Seated = 1, Served = 2, ToPay = 3 };
+
     // Seconds of eating unless the customer says otherwise.
     static constexpr float kDefaultFoodTime = 2.0f;
     // What a visit costs, before the till's bonus.
@@ -37,6 +42,9 @@ class CustomerCafe : public CustomerMode, public IEvent {
     // The meal is over (the eating-end clip): stand up and walk to pay.
     void Result() override;
     bool IsCanAgain() const override { return false; }
+    // Walking to the seat or the till again; seated, ordering again; served: the food on
+    // its way is waited for, a meal in hand starts again, a meal over sets off to pay.
+    bool Resume() override;
 
     // Yielding delay of the meal: adds each frame's time and runs FoodEnd() once `time`
     // is reached.
@@ -49,6 +57,7 @@ class CustomerCafe : public CustomerMode, public IEvent {
     Transform* Food() const { return _food.Get(); }
     float FoodTime() const { return _foodTime; }
     bool IsEating() const { return _isEating; }
+    Step GetStep() const { return _step; }
 
   protected:
     Ref<ICafe> _cafe;        // the cafe chosen for this visit
@@ -56,10 +65,18 @@ class CustomerCafe : public CustomerMode, public IEvent {
     Ref<Transform> _food;    // the food in the hand
     float _foodTime;         // seconds that eating lasts
     bool _isEating = false;  // the order was accepted; cleared on setting off to pay
+    Step _step = Step::ToSeat;
 
   private:
+    // The step changes, noted with the customer.
+    void SetStep(Step step);
     void WalkToPay();
     void FaceBarista();
+};
+
+template <>
+struct EnumNames<CustomerCafe::Step> {
+    static const EnumInfo& Get();
 };
 
 }  // namespace pinfall

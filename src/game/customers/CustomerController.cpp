@@ -44,7 +44,7 @@ const ComponentType& CustomerController::StaticType() {
             .PINFALL_FIELD(_botTemplates, Required("the customer templates") | StoredTemplate())
             .PINFALL_FIELD(_spawnInterval, SecondsRange())
             .PINFALL_FIELD(_maxCustomers, CountRange(1000))
-            .PINFALL_FIELD(_bots)
+            .PINFALL_FIELD(_bots, WrittenByTheGame())
             .PINFALL_FIELD(_priority, InRange(0.0, kLeastPriority))
             .PINFALL_OPERATION(Spawn)
             .Validate([](const CustomerController& spawner, std::vector<std::string>& problems) {

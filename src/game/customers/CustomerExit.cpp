@@ -14,6 +14,11 @@
 
 namespace pinfall {
 
+const EnumInfo& EnumNames<CustomerExit::ExitType>::Get() {
+    static const EnumInfo info{{{"Wait", 0}, {"PrepareExit", 1}, {"Exit", 2}}};
+    return info;
+}
+
 CustomerExit::CustomerExit(Customer& customer)
     : CustomerMode(customer),
       _door(&Door::RequireMain(customer.GetScene(), "a customer going out")) {}
@@ -58,9 +63,8 @@ Transform& CustomerExit::Marker() const {
 void CustomerExit::Execute() {
     const Vec3 position = _customer.GetTransform().Position();
     if (_exitType == ExitType::PrepareExit && Distance(position, _target) < kMarkerReach) {
-        _target = Marker().Child(0).Position();
+        SetStep(ExitType::Exit, Marker().Child(0).Position());
         _customer.Agent()->SetDestination(_target);
-        _exitType = ExitType::Exit;
         _door->OpenDoorExit();
         _door->CloseDoorExit(kDoorCloseSeconds);
     }
@@ -76,9 +80,37 @@ void CustomerExit::Action() {
 }
 
 void CustomerExit::GoToMarker() {
-    _target = Marker().Position();
+    SetStep(ExitType::PrepareExit, Marker().Position());
     _customer.Agent()->SetDestination(_target);
-    _exitType = ExitType::PrepareExit;
+}
+
+void CustomerExit::SetStep(ExitType step, Vec3 target) {
+    _exitType = step;
+    _target = target;
+    _customer.NoteExit(step, target);
+}
+
+bool CustomerExit::Resume() {
+    _exitType = _customer.ExitStep();
+    _target = _customer.ExitTarget();
+    if (_exitType == ExitType::Wait) {
+        return false;  // never current while waiting: its Init draws on at once
+    }
+    NavAgent& agent = *_customer.Agent();
+    agent.SetEnabled(true);
+    agent.SetNextPosition(_customer.GetTransform().Position());
+    agent.SetStopped(false);
+    agent.SetUpdatePosition(true);
+    if (_exitType == ExitType::PrepareExit) {
+        GoToMarker();
+    } else {
+        // Out through the door again, which a reloaded game has shut.
+        agent.SetDestination(_target);
+        _door->OpenDoorExit();
+        _door->CloseDoorExit(kDoorCloseSeconds);
+    }
+    _anim->SetFloat("Move", Customer::kWalkMove);
+    return true;
 }
 
 }  // namespace pinfall

@@ -6,6 +6,7 @@
 #include "game/customers/CustomerMode.h"
 #include "game/customers/Door.h"
 #include "game/customers/IEvent.h"
+#include "platform/core/ComponentType.h"
 #include "platform/core/Math.h"
 
 namespace pinfall {
@@ -35,6 +36,8 @@ class CustomerExit : public CustomerMode, public IEvent {
     void Action() override;
     using CustomerMode::Action;
     bool IsCanAgain() const override { return true; }
+    // Walking to the marker, or out through the door, again.
+    bool Resume() override;
 
     ExitType Step() const { return _exitType; }
     // The class drawn by the latest draw to finish (null before the first; a draw further
@@ -45,6 +48,8 @@ class CustomerExit : public CustomerMode, public IEvent {
     Door* MainDoor() const { return _door.Get(); }
 
   private:
+    // The step and target change, noted with the customer.
+    void SetStep(ExitType step, Vec3 target);
     // Sends the agent to the exit marker.
     void GoToMarker();
     // The exit marker; throws if the level has none with a child.
@@ -55,6 +60,11 @@ class CustomerExit : public CustomerMode, public IEvent {
     ExitType _exitType = ExitType::Wait;
     const std::type_info* _lastDraw = nullptr;
     std::uint64_t _draws = 0;
+};
+
+template <>
+struct EnumNames<CustomerExit::ExitType> {
+    static const EnumInfo& Get();
 };
 
 }  // namespace pinfall

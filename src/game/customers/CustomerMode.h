@@ -43,6 +43,15 @@ class CustomerMode {
     virtual void Result() {}
     // The mode is asked to end (Customer::ModeExit()).
     virtual void Exit() {}
+    // The mode was current when the game was dumped and is current again in the loaded game:
+    // it takes its step from its customer's fields and starts that step again from its
+    // beginning (or finishes it at once). False when those fields do not hold together (a
+    // lane or cafe gone, a place not held); the customer then starts free. By default the
+    // mode starts again from its Init.
+    virtual bool Resume() {
+        Init();
+        return true;
+    }
 
     Customer& Owner() const { return _customer; }
 

@@ -11,6 +11,8 @@ class Transform;
 // the barista to face. The cafe folder's Cafe is one.
 class ICafe {
   public:
+    static constexpr const char* kInterfaceName = "ICafe";
+
     // True while a seat is free.
     virtual bool IsHaveFreePlace() const = 0;
     // Gives the customer one of the free seats, or null when all are taken.
@@ -19,6 +21,8 @@ class ICafe {
     virtual bool IsCanMakeOrder(Customer& customer) = 0;
     // Frees the customer's seat, if it holds one.
     virtual void CustomerDone(Customer& customer) = 0;
+    // True when the customer holds that seat.
+    virtual bool IsSeatOf(const Customer& customer, const Transform& seat) const = 0;
     // The till the cafe's visitors pay at, or null.
     virtual ITill* Cashier() const = 0;
     // The barista's figure, which a seated visitor faces, or null without one.

@@ -49,11 +49,11 @@ const ComponentType& Cashier::StaticType() {
             .PINFALL_FIELD(_canAddCash, ReadyFlag())  // set in dumps
             .PINFALL_FIELD(_player)
             .PINFALL_FIELD(_ui)
-            .PINFALL_FIELD(_pileObjects)
-            .PINFALL_FIELD(_pileIcons)
-            .PINFALL_FIELD(_pileWorths, MoneyRange())
-            .PINFALL_FIELD(_flyingIcons)
-            .PINFALL_FIELD(_flyingWorths, MoneyRange())
+            .PINFALL_FIELD(_pileObjects, WrittenByTheGame())
+            .PINFALL_FIELD(_pileIcons, WrittenByTheGame())
+            .PINFALL_FIELD(_pileWorths, MoneyRange() | WrittenByTheGame())
+            .PINFALL_FIELD(_flyingIcons, WrittenByTheGame())
+            .PINFALL_FIELD(_flyingWorths, MoneyRange() | WrittenByTheGame())
             .PINFALL_OPERATION(CanAddCash)
             .Validate([](const Cashier& till, std::vector<std::string>& problems) {
                 const std::string who = till.Type().name + " on '" + till.GetObject().Name() + "'";

@@ -31,7 +31,7 @@ const ComponentType& SpawnHelper::StaticType() {
             .PINFALL_FIELD(_costDefault, MoneyRange())
             .PINFALL_FIELD(_costText)
             .PINFALL_FIELD(_player)
-            .PINFALL_FIELD(_hired)
+            .PINFALL_FIELD(_hired, WrittenByTheGame())
             .PINFALL_OPERATION(Unlock)
             .PINFALL_OPERATION(Spawn)
             .Validate([](const SpawnHelper& point, std::vector<std::string>& problems) {

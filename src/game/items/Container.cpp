@@ -13,10 +13,10 @@ const ComponentType& Container::StaticType() {
             .PINFALL_FIELD(_itemTemplate, Required() | StoredTemplate())
             .PINFALL_FIELD(_box, Required("the source's volume"))
             .PINFALL_FIELD(_points, Required("the parent of the item points"))
-            .PINFALL_FIELD(_readyPoints)
-            .PINFALL_FIELD(_readyItems)
-            .PINFALL_FIELD(_growingPoints)
-            .PINFALL_FIELD(_growingItems)
+            .PINFALL_FIELD(_readyPoints, WrittenByTheGame())
+            .PINFALL_FIELD(_readyItems, WrittenByTheGame())
+            .PINFALL_FIELD(_growingPoints, WrittenByTheGame())
+            .PINFALL_FIELD(_growingItems, WrittenByTheGame())
             .Build();
     return type;
 }

@@ -10,6 +10,8 @@ class Transform;
 // score on to its current mode.
 class IBowler {
   public:
+    static constexpr const char* kInterfaceName = "IBowler";
+
     // The figure, which the lane turns toward the pins.
     virtual Transform& Figure() const = 0;
     // The play is over with `fallen` pins counted; the figure reacts to it.

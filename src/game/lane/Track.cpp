@@ -42,6 +42,24 @@ void CheckLane(const Track& lane, const Transform* pinsStack, bool pinsSetUp,
     }
 }
 
+// A queue the lane could have made itself: no longer than its limit, nobody in it twice.
+void CheckQueue(const Track& lane, const std::vector<Ref<IBowler>>& queue, int limit,
+                std::vector<std::string>& problems) {
+    const std::string who = "Track on '" + lane.GetObject().Name() + "': _orderCustomers";
+    if (static_cast<int>(queue.size()) > limit) {
+        problems.push_back(who + " lists " + std::to_string(queue.size()) +
+                           " customers, more than _orderLimit (" + std::to_string(limit) + ")");
+    }
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (queue[i] && queue[i].Get() == queue[j].Get()) {
+                problems.push_back(who + " lists '" + queue[i]->Figure().GetObject().Name() +
+                                   "' twice");
+            }
+        }
+    }
+}
+
 }  // namespace
 
 const ComponentType& Track::StaticType() {
@@ -69,19 +87,20 @@ const ComponentType& Track::StaticType() {
             .PINFALL_FIELD(_getBallCooldown, PauseFlag())
             .PINFALL_FIELD(_isPlay)
             .PINFALL_FIELD(_isUpgraded)
-            // _customerPlayer, _pins, _orderCustomers and _balls are run-time state: a
-            // scene starts a lane empty, and a dump (which carries no customer modes and no
-            // routines) reloads with an empty rack and queue.
-            .PINFALL_FIELD(_isPinsSetUp)
-            .PINFALL_FIELD(_pinBodies)
-            .PINFALL_FIELD(_pinRestPositions, PositionRange())
-            .PINFALL_FIELD(_pinRestRotations)
-            .PINFALL_FIELD(_balls)
-            .PINFALL_FIELD(_floatingTexts)
+            // Run-time state the game writes: a scene starts a lane empty.
+            .PINFALL_FIELD(_customerPlayer, WrittenByTheGame())
+            .PINFALL_FIELD(_orderCustomers, WrittenByTheGame())
+            .PINFALL_FIELD(_isPinsSetUp, WrittenByTheGame())
+            .PINFALL_FIELD(_pinBodies, WrittenByTheGame())
+            .PINFALL_FIELD(_pinRestPositions, PositionRange() | WrittenByTheGame())
+            .PINFALL_FIELD(_pinRestRotations, WrittenByTheGame())
+            .PINFALL_FIELD(_balls, WrittenByTheGame())
+            .PINFALL_FIELD(_floatingTexts, WrittenByTheGame())
             .PINFALL_OPERATION(CooldownDone)
             .PINFALL_OPERATION(PlayEnd)
             .Validate([](const Track& lane, std::vector<std::string>& problems) {
                 CheckLane(lane, lane._pinsStack.Get(), lane._isPinsSetUp, problems);
+                CheckQueue(lane, lane._orderCustomers, lane._orderLimit, problems);
             })
             .Build();
     return type;
@@ -129,10 +148,12 @@ void Track::OnResume() {
         }
     }
     FinishFloatingTexts();
-    // A play in progress ends at once: its bowler's mode is not in the scene.
-    if (_isPlay) {
+    // A play still being scored ends at once and reports to its bowler, which then leaves
+    // for the till as after any play (and the queue moves up then).
+    if (_isPlay && _customerPlayer) {
         PlayEnd();
-        PlayerExit();
+    } else if (_isPlay && (_orderCustomers.empty() || !_orderCustomers.front())) {
+        PlayerExit();  // nobody at the head to leave for the till: the play is simply over
     }
 }
 

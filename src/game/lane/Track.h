@@ -130,6 +130,12 @@ class Track : public Component {
     // pins again.
     void PlayerExit();
     const std::vector<Ref<IBowler>>& OrderCustomers() const { return _orderCustomers; }
+    // True while the customer holds a place in the queue (the head included).
+    bool IsInQueue(const IBowler& customer) const { return IndexOf(customer) >= 0; }
+    // The customer gives up its place: at the head during a play, the play ends and the
+    // bowler leaves as after a game; elsewhere the places behind move up. Nothing happens
+    // for a customer not in the queue.
+    void Forget(IBowler& customer);
 
     // ---- rewards and upgrade ----
 
@@ -141,8 +147,8 @@ class Track : public Component {
 
   protected:
     void OnFirstFrame() override;
-    // A lane loaded past its first frame: its pins, queue and rack from the fields, without
-    // raising the player's and the spawner's limits or copying its indicators again.
+    // A lane loaded past its first frame: its pins, queue, bowler and rack from the fields,
+    // without raising the player's and the spawner's limits or copying its indicators again.
     void OnResume() override;
     // What both first-frame and resume hooks find and reserve.
     void Wire();
@@ -214,9 +220,11 @@ class Track : public Component {
     bool _getBallCooldown = false;
     bool _isPlay = false;
     bool _isUpgraded = false;
-    Ref<IBowler> _customerPlayer;  // checked: reads absent once the customer is destroyed
-    // The three collections are run-time state, made with the lane (not scene fields).
-    std::vector<Pin> _pins;
+    // The bowler whose play is being scored (until its pins are reported); checked: reads
+    // absent once the customer is destroyed.
+    Ref<IBowler> _customerPlayer;
+    // Run-time state: a scene starts a lane empty, and a dump holds the queue and the rack.
+    std::vector<Pin> _pins;                     // made from the pin fields below
     std::vector<Ref<IBowler>> _orderCustomers;  // index 0 is the head
     std::vector<Ref<Transform>> _balls;         // first in, first out; front in slot 0
     // Set once the pins have left their parent: a dump of a running lane says so, and the

@@ -42,6 +42,21 @@ void Track::LookAtPins(IBowler& customer) const {
     }
 }
 
+void Track::Forget(IBowler& customer) {
+    const int index = IndexOf(customer);
+    if (index < 0) {
+        return;
+    }
+    if (index == 0 && _isPlay) {
+        if (_customerPlayer) {
+            PlayEnd();
+        }
+        PlayerExit();
+        return;
+    }
+    _orderCustomers.erase(_orderCustomers.begin() + index);
+}
+
 void Track::PlayerExit() {
     _isPlay = false;
     if (!_orderCustomers.empty()) {

@@ -45,8 +45,8 @@ const ComponentType& Player::StaticType() {
             .PINFALL_FIELD(_cooldownToTakeItem, PauseFlag())
             .PINFALL_FIELD(_itemLimit, CountRange(10000))
             .PINFALL_FIELD(_arrowTarget)
-            .PINFALL_FIELD(_carried)
-            .PINFALL_FIELD(_carriedKinds)
+            .PINFALL_FIELD(_carried, WrittenByTheGame())
+            .PINFALL_FIELD(_carriedKinds, WrittenByTheGame())
             // The carried stack (_totalItems with _items) is run-time state only: a scene
             // cannot start a figure with items in its hands, and a dumped run reloads with
             // empty hands rather than with a list that no longer matches the stacks by kind.

@@ -108,6 +108,8 @@ struct FieldRules {
     bool pausedValue = true;
     // See FieldInfo::fate.
     RunTimeFate fate = RunTimeFate::None;
+    // See FieldInfo::writtenByTheGame.
+    bool writtenByTheGame = false;
 };
 
 // The field must be set; `what` says in the designer's words what it is for.
@@ -136,6 +138,13 @@ inline FieldRules PauseFlag() {
 // pending ("may collect now"); dumps write it set.
 inline FieldRules ReadyFlag() {
     return {.pauseFlag = true, .pausedValue = false};
+}
+
+// Run-time state the game writes as it plays (a till's piles, a lane's queue): a dump holds
+// it, with its component marked "started"; a component without the mark, as a level gives
+// it, may not set it.
+inline FieldRules WrittenByTheGame() {
+    return {.writtenByTheGame = true};
 }
 
 // The ranges a level could mean, one per kind of number. Every number field declares one
@@ -248,6 +257,7 @@ inline FieldRules operator|(FieldRules a, FieldRules b) {
         a.reference = std::move(b.reference);
     }
     a.fate = a.fate | b.fate;
+    a.writtenByTheGame = a.writtenByTheGame || b.writtenByTheGame;
     return a;
 }
 
@@ -286,6 +296,9 @@ struct FieldInfo {
     // For references: what the owner does to the target at run time (DestroyedAtRunTime,
     // HiddenAtRunTime, MovedAtRunTime), checked at load against every other use of it.
     RunTimeFate fate = RunTimeFate::None;
+    // Only the running game writes the field (WrittenByTheGame): the loader refuses it in a
+    // component block without "started": true.
+    bool writtenByTheGame = false;
 };
 
 // A named operation: a member function without arguments, callable by its name from
@@ -497,6 +510,7 @@ class ComponentTypeBuilder {
         info.reference = std::move(rules.reference);
         info.pausedValue = rules.pausedValue;
         info.fate = rules.fate;
+        info.writtenByTheGame = rules.writtenByTheGame;
         if constexpr (detail::IsVector<M>::value) {
             using E = typename detail::IsVector<M>::Element;
             info.list = true;
