@@ -77,8 +77,16 @@ TEST_P(AutopilotHalfHour, PaysOnlyWhereItBuysLosesNothingAndChingsSparingly) {
     EXPECT_LE(most, kMostChingsAMinute);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizers, which run ten times slower and look for memory faults rather than
+// routes, three seeds spread over the table.
+constexpr Seed kSanitizedSeeds[] = {{1}, {8}, {15}};
+INSTANTIATE_TEST_SUITE_P(SpreadSeeds, AutopilotHalfHour, ::testing::ValuesIn(kSanitizedSeeds),
+                         CaseName());
+#else
 INSTANTIATE_TEST_SUITE_P(EverySeed, AutopilotHalfHour, ::testing::ValuesIn(kWholeGameSeeds),
                          CaseName());
+#endif
 
 }  // namespace
 }  // namespace pinfall::test
