@@ -151,7 +151,7 @@ export async function waitForFrames(page, frames, timeoutMs = 30000) {
 
 // Pixel statistics of a PNG screenshot, decoded by the browser itself in a blank page:
 // the whole picture's spread of brightness and number of distinct colours, and, inside the
-// top-centre band where the cash panel sits, how many pixels have the banknote's green and
+// top-left band where the cash panel sits, how many pixels have the banknote's green and
 // how many the white of the cash figure.
 export async function screenshotStatistics(browser, png) {
   const page = await browser.newPage();
@@ -169,7 +169,8 @@ export async function screenshotStatistics(browser, png) {
       let sumOfSquares = 0;
       let hudGreen = 0;
       let hudWhite = 0;
-      const hud = { left: 0.2 * width, right: 0.8 * width, bottom: 0.14 * height };
+      // The cash panel: top left, below the lanes' counters (whose green "READY" stays out).
+      const hud = { left: 0, right: 0.45 * width, top: 0.08 * height, bottom: 0.2 * height };
       for (let y = 0; y < height; y++) {
         for (let x = 0; x < width; x++) {
           const i = 4 * (y * width + x);
@@ -180,7 +181,7 @@ export async function screenshotStatistics(browser, png) {
           sum += luminance;
           sumOfSquares += luminance * luminance;
           colours.add(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-          if (x >= hud.left && x < hud.right && y < hud.bottom) {
+          if (x >= hud.left && x < hud.right && y >= hud.top && y < hud.bottom) {
             if (g > 100 && g > r + 60 && g > b + 60) {
               hudGreen++;
             } else if (r > 230 && g > 230 && b > 230) {
