@@ -301,7 +301,18 @@ bool Autopilot::ChooseCash(const Player& player, float atLeast, Goal& goal) {
         for (const CashStack& pile : till->WaitingPiles()) {
             worth += pile.Money;
         }
-        if (worth >= atLeast && worth > bestWorth && till->CashPlace() != nullptr) {
+        if (worth < atLeast || till->CashPlace() == nullptr) {
+            continue;
+        }
+        // A trip under way keeps its till while piles wait there: two busy tills would
+        // otherwise take turns at being the richer, and the walk would turn back and forth
+        // between them without reaching either (the lanes meanwhile left unreset).
+        if (task_ == Task::CollectCash &&
+            FlatDistance(target_, till->CashPlace()->Position()) < 0.01f) {
+            best = till;
+            break;
+        }
+        if (worth > bestWorth) {
             best = till;
             bestWorth = worth;
         }
