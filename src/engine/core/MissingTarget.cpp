@@ -1,9 +1,5 @@
 #include "platform/core/MissingTarget.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,16 +8,31 @@
 namespace pinfall {
 
 namespace {
-// The class's own name, without its namespace ("Transform", "Track").
+// The class's own name, without its namespace ("Transform", "Track"), read from the type's
+// mangled name: the last of its length-prefixed parts ("N7pinfall5TrackE" gives "Track").
+// Read by hand rather than by the C++ library's demangler, which would add a good part of the
+// browser build's download for one message.
 std::string ReadableName(const std::type_info& type) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> readable(
-        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    std::string name = status == 0 && readable != nullptr ? readable.get() : type.name();
-    if (const auto colons = name.rfind("::"); colons != std::string::npos) {
-        name.erase(0, colons + 2);
+    const std::string mangled = type.name();
+    std::string last;
+    std::size_t at = 0;
+    while (at < mangled.size()) {
+        if (mangled[at] < '0' || mangled[at] > '9') {
+            ++at;
+            continue;
+        }
+        std::size_t length = 0;
+        while (at < mangled.size() && mangled[at] >= '0' && mangled[at] <= '9') {
+            length = length * 10 + static_cast<std::size_t>(mangled[at] - '0');
+            ++at;
+        }
+        if (length == 0 || at + length > mangled.size()) {
+            return mangled;
+        }
+        last = mangled.substr(at, length);
+        at += length;
     }
-    return name;
+    return last.empty() ? mangled : last;
 }
 
 // Worked out once per class: a step that fails every frame repeats no demangling.
