@@ -78,27 +78,13 @@ struct PriceOnScreen {
 // The width of a line of digits and a "$" in DejaVu Sans, as a share of the font size.
 constexpr float kDigitWidth = 0.64f;
 
-// The point on the floor a paid zone stands on: its paying area, upgrade point or spot.
-const Transform* PadOf(const PaidZone& zone) {
-    if (const auto* unlock = dynamic_cast<const UnlockZone*>(&zone)) {
-        return unlock->PayingArea() != nullptr ? &unlock->PayingArea()->GetTransform() : nullptr;
-    }
-    if (const auto* upgrade = dynamic_cast<const Upgrade*>(&zone)) {
-        return upgrade->Point();
-    }
-    if (const auto* hire = dynamic_cast<const SpawnHelper*>(&zone)) {
-        return hire->SpawnPoint();
-    }
-    return nullptr;
-}
-
 // The prices on screen of every paid zone that shows one.
 std::vector<PriceOnScreen> PricesOnScreen(const Scene& scene, const Camera& camera) {
     const Vec2 screen = scene.Service<Screen>().Size();
     std::vector<PriceOnScreen> prices;
     for (const PaidZone* zone : scene.FindAll<PaidZone>()) {
         const Text* label = zone->CostText();
-        const Transform* pad = PadOf(*zone);
+        const Transform* pad = zone->Pad();
         if (label == nullptr || pad == nullptr || !label->GetObject().ActiveInHierarchy()) {
             continue;
         }

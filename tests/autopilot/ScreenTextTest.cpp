@@ -59,17 +59,13 @@ class TextLayout {
     // A text of `pixels` at `at` (vertically centred), aligned as `align` says.
     TextOnScreen Place(const std::string& text, float pixels, Vec2 at, Text::Alignment align,
                        float rim, Color color) {
-        const int bake = FontAtlas::BakeSize(pixels);
-        const float scale = pixels / static_cast<float>(bake);
+        const FontAtlas::LinePlacement line = font_->Place(text, pixels, at, align);
+        const int bake = line.bake;
+        const float scale = line.scale;
         const BakedFont& baked = font_->At(bake);
-        const float width = font_->Width(text, bake) * scale;
-        float left = at.x;
-        if (align == Text::Alignment::Center) {
-            left -= width * 0.5f;
-        } else if (align == Text::Alignment::Right) {
-            left -= width;
-        }
-        const float baseline = at.y - (baked.ascent - baked.descent) * 0.5f * scale;
+        const float width = line.width;
+        const float left = line.left;
+        const float baseline = line.baseline;
         glyphs_.clear();
         font_->Layout("H", bake, {0.0f, 0.0f}, glyphs_);
         const float cap = glyphs_.empty() ? 0.0f : (glyphs_[0].max.y - glyphs_[0].min.y) * scale;

@@ -77,22 +77,6 @@ std::optional<Bounds> AreaOf(const PaidZone& zone) {
     return unlock->PayingArea()->WorldBounds();
 }
 
-// The point a paid zone takes money around, and for a point how near the figure comes
-// before it pays.
-const Transform* PadOf(const PaidZone& zone, float& berth) {
-    berth = kPointPadBerth;
-    if (const auto* unlock = dynamic_cast<const UnlockZone*>(&zone)) {
-        return unlock->PayingArea() != nullptr ? &unlock->PayingArea()->GetTransform() : nullptr;
-    }
-    if (const auto* upgrade = dynamic_cast<const Upgrade*>(&zone)) {
-        return upgrade->Point();
-    }
-    if (const auto* hire = dynamic_cast<const SpawnHelper*>(&zone)) {
-        return hire->SpawnPoint();
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 Autopilot::Autopilot(Scene& scene) : scene_(scene) {}
@@ -506,9 +490,8 @@ bool Autopilot::IsOnPad(Vec3 at, const PaidZone& zone) {
     if (const std::optional<Bounds> area = AreaOf(zone)) {
         return Reaches(at, *area);
     }
-    float berth = 0.0f;
-    const Transform* pad = PadOf(zone, berth);
-    return pad != nullptr && FlatDistance(at, pad->Position()) < berth;
+    const Transform* pad = zone.Pad();
+    return pad != nullptr && FlatDistance(at, pad->Position()) < kPointPadBerth;
 }
 
 bool Autopilot::Enters(Vec3 from, Vec3 to, const Bounds& area) {
@@ -563,8 +546,8 @@ bool Autopilot::AroundArea(Vec3 at, Vec3 aim, const Bounds& area, bool otherWay,
 
 Vec3 Autopilot::AroundPads(Vec3 at, Vec3 aim, Vec3 goal, const PaidZone* buying) const {
     Vec3 steer;
-    const auto avoid = [&](const PaidZone& zone, float berth) {
-        const Transform* pad = PadOf(zone, berth);
+    const auto avoid = [&](const PaidZone& zone) {
+        const Transform* pad = zone.Pad();
         // The pad the walk ends on is its goal's business: a zone on sale that the goal lies
         // in is walked to, not round.
         if (&zone == buying || pad == nullptr || !zone.IsOpen() || IsOnPad(goal, zone)) {
@@ -573,21 +556,20 @@ Vec3 Autopilot::AroundPads(Vec3 at, Vec3 aim, Vec3 goal, const PaidZone* buying)
         if (const std::optional<Bounds> area = AreaOf(zone)) {
             return AroundArea(at, aim, *area, detour_ % 4 >= 2, steer);
         }
-        return Around(at, aim, pad->Position(), berth, steer);
+        return Around(at, aim, pad->Position(), kPointPadBerth, steer);
     };
-    float berth = 0.0f;
     for (const UnlockZone* zone : zones_) {
-        if (avoid(*zone, berth)) {
+        if (avoid(*zone)) {
             return steer;
         }
     }
     for (const Upgrade* upgrade : upgrades_) {
-        if (avoid(*upgrade, berth)) {
+        if (avoid(*upgrade)) {
             return steer;
         }
     }
     for (const SpawnHelper* hire : hiring_) {
-        if (hire->Limit() > 0 && avoid(*hire, berth)) {
+        if (hire->Limit() > 0 && avoid(*hire)) {
             return steer;
         }
     }

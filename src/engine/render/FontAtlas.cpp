@@ -71,6 +71,23 @@ int FontAtlas::BakeSize(float pixels) {
     return (p + step / 2) / step * step;
 }
 
+FontAtlas::LinePlacement FontAtlas::Place(std::string_view text, float pixels, Vec2 at,
+                                          Text::Alignment align) {
+    LinePlacement line;
+    line.bake = BakeSize(pixels);
+    line.scale = pixels / static_cast<float>(line.bake);
+    const BakedFont& font = At(line.bake);
+    line.width = Width(text, line.bake) * line.scale;
+    line.left = at.x;
+    if (align == Text::Alignment::Center) {
+        line.left -= line.width * 0.5f;
+    } else if (align == Text::Alignment::Right) {
+        line.left -= line.width;
+    }
+    line.baseline = at.y - (font.ascent - font.descent) * 0.5f * line.scale;
+    return line;
+}
+
 const BakedFont& FontAtlas::At(int pixelSize) {
     pixelSize = std::clamp(pixelSize, 6, 256);
     if (auto it = baked_.find(pixelSize); it != baked_.end()) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/ui/Text.h"
 
 namespace pinfall {
 
@@ -50,6 +51,19 @@ class FontAtlas {
 
     // The advance width of `text` at `pixelSize`.
     float Width(std::string_view text, int pixelSize);
+
+    // Where one line of text asked at some pixel size goes: the size it is baked at, the
+    // scale from that to the asked size, and its left end, width and baseline on the screen.
+    struct LinePlacement {
+        int bake = 0;
+        float scale = 1.0f;
+        float left = 0.0f;
+        float width = 0.0f;
+        float baseline = 0.0f;
+    };
+    // The placement of `text` at `pixels` around `at`: its left end, middle or right end at
+    // `at.x` as `align` says, its middle at `at.y` (y up).
+    LinePlacement Place(std::string_view text, float pixels, Vec2 at, Text::Alignment align);
     // Appends the glyph quads of `text` with its baseline starting at `origin` (y up).
     // Characters outside printable ASCII show as '?'.
     void Layout(std::string_view text, int pixelSize, Vec2 origin, std::vector<GlyphQuad>& out);

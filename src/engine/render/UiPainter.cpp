@@ -243,23 +243,14 @@ void UiPainter::AddScreenText(std::string_view text, float pixelSize, Vec2 at,
     if (text.empty() || color.a <= 0.0f || pixelSize <= 0.0f) {
         return;
     }
-    const int bake = BakeSize(pixelSize);
-    const float scale = pixelSize / static_cast<float>(bake);
-    const BakedFont& font = font_->At(bake);
-    const float width = font_->Width(text, bake) * scale;
-    float left = at.x;
-    if (align == Text::Alignment::Center) {
-        left -= width * 0.5f;
-    } else if (align == Text::Alignment::Right) {
-        left -= width;
-    }
-    const float baseline = at.y - (font.ascent - font.descent) * 0.5f * scale;
+    const FontAtlas::LinePlacement line = font_->Place(text, pixelSize, at, align);
+    const float scale = line.scale;
     glyphs_.clear();
-    font_->Layout(text, bake, {0, 0}, glyphs_);
-    UseTexture(FontTexture(bake));
+    font_->Layout(text, line.bake, {0, 0}, glyphs_);
+    UseTexture(FontTexture(line.bake));
     // Whole pixels keep glyphs sharp when the text is drawn at its baked size.
-    const float ox = std::round(left);
-    const float oy = std::round(baseline);
+    const float ox = std::round(line.left);
+    const float oy = std::round(line.baseline);
     const auto emit = [&](Vec2 offset, Color c) {
         for (const GlyphQuad& q : glyphs_) {
             const float x0 = ox + offset.x + q.min.x * scale;

@@ -51,6 +51,9 @@ class PaidZone : public Component {
     // The zone's own object, its parent's and its root's own active flags: the zone takes
     // payments only while all three are set.
     bool IsOpen() const;
+    // The spot on the floor the zone takes money around (an unlock zone's paying area, an
+    // upgrade's point, a hire point's spot), or null where the level left it unset.
+    virtual const Transform* Pad() const = 0;
     // Takes `paid` off the price: payments made toward the zone in an earlier session, put
     // back as a saved game starts, before the zone's first frame.
     virtual void RestorePaid(float paid);

@@ -36,6 +36,7 @@ class SpawnHelper : public PaidZone {
     // The icon: the template until the first frame, then its copy on the screen.
     Object* Icon() const { return _icon.Get(); }
     Transform* SpawnPoint() const { return _spawnPoint.Get(); }
+    const Transform* Pad() const override { return _spawnPoint.Get(); }
     // The helpers this point has hired, in order.
     const std::vector<Ref<Helper>>& Hired() const { return _hired; }
 

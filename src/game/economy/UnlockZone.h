@@ -32,6 +32,9 @@ class UnlockZone : public PaidZone {
     // Whether the zone is still for sale (a zone delivered by another purchase is not).
     bool IsNeedUnlock() const { return _isNeedUnlock; }
     BoxCollider* PayingArea() const { return _collider.Get(); }
+    const Transform* Pad() const override {
+        return _collider ? &_collider->GetTransform() : nullptr;
+    }
     Transform* Icon() const { return _icon.Get(); }
 
     // Delivers a purchase made in an earlier session, as a saved game starts: what the sale

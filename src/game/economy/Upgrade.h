@@ -29,6 +29,7 @@ class Upgrade : public PaidZone {
     // The icon: the template until the first frame, then its copy on the screen.
     Object* Icon() const { return _icon.Get(); }
     Transform* Point() const { return _point.Get(); }
+    const Transform* Pad() const override { return _point.Get(); }
     // The nearest lane among the zone's parents, or null.
     Track* Lane() const;
 
